@@ -1,0 +1,85 @@
+# make run   - install what is missing, build, start vn in this terminal
+# make test  - install what is missing, build, run every test
+# make bench - build and run the benchmarks
+
+BUILD       ?= build
+BUILD_ASAN  ?= build-asan
+BUILD_FUZZ  ?= build-fuzz
+JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 20
+
+# Debian packages the build and the tests need.
+BUILD_PKGS := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
+TEST_PKGS  := tmux clang libclang-rt-14-dev zip unzip arj jlha-utils file
+BENCH_PKGS := mc
+
+.PHONY: all build run test unit asan fuzz bench deps deps-test deps-bench clean
+
+all: build
+
+define ensure_packages
+	@missing=""; for p in $(1); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q "install ok installed" || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ] && command -v apt-get >/dev/null; then \
+	    echo "Installing:$$missing"; \
+	    DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing >/dev/null || \
+	    { DEBIAN_FRONTEND=noninteractive apt-get update -q >/dev/null && \
+	      DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing >/dev/null; } || exit 1; \
+	  else \
+	    echo "Please install these Debian packages:$$missing"; exit 1; \
+	  fi; \
+	fi
+endef
+
+deps:
+	$(call ensure_packages,$(BUILD_PKGS))
+
+deps-test: deps
+	$(call ensure_packages,$(TEST_PKGS))
+
+deps-bench: deps
+	$(call ensure_packages,$(BENCH_PKGS))
+
+build: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	./$(BUILD)/vn
+
+test: deps-test build
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	$(MAKE) asan
+	$(MAKE) fuzz
+
+# The unit tests once more under AddressSanitizer and UndefinedBehaviorSanitizer,
+# with the C++ library's allocator in place of the pool.
+asan: deps-test
+	cmake -S . -B $(BUILD_ASAN) -DCMAKE_BUILD_TYPE=Debug -DVN_SANITIZE=ON >/dev/null
+	cmake --build $(BUILD_ASAN) -j $(JOBS)
+	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) -L unit --timeout 600
+
+# Each libFuzzer target runs for a while over its seed corpus.
+fuzz: deps-test
+	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=Debug -DVN_FUZZ=ON -DVN_TESTS=OFF >/dev/null
+	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+	@set -e; for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
+	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
+	  mkdir -p $(BUILD_FUZZ)/corpus/$$name; \
+	  seeds=fuzz/corpus/$$name; [ -d "$$seeds" ] || seeds=; \
+	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 -close_fd_mask=3 \
+	      $(BUILD_FUZZ)/corpus/$$name $$seeds >$(BUILD_FUZZ)/$$name.log 2>&1 || \
+	    { tail -50 $(BUILD_FUZZ)/$$name.log; exit 1; }; \
+	done
+
+bench: deps-bench
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVN_BENCH=ON -DVN_TESTS=OFF >/dev/null
+	cmake --build build-bench -j $(JOBS)
+	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && $$b; done; true
+
+clean:
+	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
