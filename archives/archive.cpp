@@ -1,0 +1,294 @@
+#include "archives/archive.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "archives/archive_readers.h"
+#include "dialogs/message_box.h"
+#include "panels/dir_read_progress.h"
+#include "panels/panel_hooks.h"
+#include "foundation/os_services.h"
+#include "panels/panel_services.h"
+#include "platform/drives.h"
+#include "viewer/random_file.h"
+
+namespace {
+
+void showErrorPrompt(const char* message, const char* text, int flag) { messageBox(message, text, flag); }
+
+// Byte order of paths: "\" ranks 1, below every other byte but the end.
+inline unsigned pathRank(unsigned char c) { return c == '\\' ? 1u : c; }
+
+int comparePaths(const char* a, const char* b) {
+    for (;; ++a, ++b) {
+        unsigned ca = pathRank(static_cast<unsigned char>(*a));
+        unsigned cb = pathRank(static_cast<unsigned char>(*b));
+        if (ca != cb) return ca < cb ? -1 : 1;
+        if (ca == 0) return 0;
+    }
+}
+
+bool equalNoCase(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[i]);
+        if (ca >= 'a' && ca <= 'z') ca = static_cast<unsigned char>(ca - 32);
+        if (cb >= 'a' && cb <= 'z') cb = static_cast<unsigned char>(cb - 32);
+        if (ca != cb) return false;
+    }
+    return true;
+}
+
+// The readPanel side: the panel reaches an open archive through these.
+struct HookInstaller {
+    HookInstaller() {
+        archiveHooks.displayPath = [](Archive& a, Estring& out) { a.displayPath(out); };
+        archiveHooks.fileName = [](Archive& a) { return a.fileName.c_str(); };
+        archiveHooks.parent = [](Archive& a) { return a.parent; };
+        archiveHooks.findFirst = [](Archive& a, const char* dir, DirEntry** out) { return a.findFirst(dir, out); };
+        archiveHooks.findNext = [](Archive& a, DirEntry** out) { return a.findNext(out); };
+        archiveHooks.release = [](Archive* a) { delete a; };
+    }
+} hookInstaller;
+
+}  // namespace
+
+void (*Archive::errorSink)(const char*, const char*, int) = showErrorPrompt;
+void (*Archive::releaseTempDir)(Archive&) = nullptr;
+
+ArchiveEntryList::~ArchiveEntryList() { clear(); }
+void ArchiveEntryList::releaseItem(void* item) { delete static_cast<ArchiveEntry*>(item); }
+
+int compareArchiveEntries(const ArchiveEntry& a, const ArchiveEntry& b) {
+    int c = comparePaths(a.path.c_str(), b.path.c_str());
+    if (c != 0) return c;
+    return compareNational(a.name.c_str(), b.name.c_str());
+}
+
+Archive::Archive(const char* archiveFileName, Archive* parentArchive) : parent(parentArchive) {
+    std::memset(&record, 0, sizeof record);
+    fileName = archiveFileName;
+    read(-1);
+}
+
+Archive::Archive(const char* archiveFileName, Archive* parentArchive, ArchiveType onlyFormat) : parent(parentArchive) {
+    std::memset(&record, 0, sizeof record);
+    fileName = archiveFileName;
+    read(onlyFormat);
+}
+
+Archive::~Archive() {
+    if (!tempDir.empty() && releaseTempDir) releaseTempDir(*this);
+    delete progress;
+    delete file;
+}
+
+void Archive::read(int onlyFormat) {
+    std::string full;
+    if (sys::fullPath(fileName.c_str(), full) == 0) fileName = full.c_str();
+    file = new RandomFile(fileName.c_str(), 2);
+    if (file->openError != 0) {
+        status = -1;
+        delete file;
+        file = nullptr;
+        return;
+    }
+    progress = new DirReadProgress(&readCount);
+    writeBusyState(1);
+
+    static bool (*const readers[])(Archive&, RandomFile&) = {readZipArchive, readRarArchive, readLhaArchive,
+                                                            readArjArchive, readAceArchive};
+    status = -1;
+    for (int t = ARCHIVE_ZIP; t <= ARCHIVE_ACE; ++t) {
+        if (onlyFormat >= 0 && t != onlyFormat) continue;
+        if (readers[t](*this, *file)) {
+            type = static_cast<ArchiveType>(t);
+            status = 0;
+            break;
+        }
+    }
+    if (status == 0) {
+        std::sort(entries.items, entries.items + entries.count, [](void* x, void* y) {
+            return compareArchiveEntries(*static_cast<ArchiveEntry*>(x), *static_cast<ArchiveEntry*>(y)) < 0;
+        });
+        file->lastWriteDateTime(fileDate, fileTime);
+    }
+    delete progress;
+    progress = nullptr;
+    writeBusyState(0);
+    delete file;
+    file = nullptr;
+}
+
+void Archive::reportError(const char* message, const char* text, int flag) {
+    if (progress) progress->stop();
+    if (errorSink) errorSink(message, text, flag);
+}
+
+uint32_t Archive::normaliseName(char* name, uint32_t n) {
+    uint32_t len = 0;
+    while (len < n && name[len] != 0) {
+        if (name[len] == '/') name[len] = '\\';
+        ++len;
+    }
+    name[len] = 0;
+    return len;
+}
+
+void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned rules) {
+    auto* e = new ArchiveEntry;
+    e->size = fields.size;
+    e->packedSize = fields.packedSize;
+    e->attributes = fields.attributes;
+    e->date = fields.date;
+    e->time = fields.time;
+    const bool directory = (fields.attributes & 0x10) != 0;
+    const char* lastSep = std::strrchr(name, '\\');
+    if ((rules & MEMBER_DIR_WHOLE) && directory) {
+        e->path = name;
+    } else if (lastSep) {
+        e->path = Estring(static_cast<unsigned>(lastSep - name));
+        std::memcpy(e->path.text, name, static_cast<size_t>(lastSep - name));
+        e->path.text[lastSep - name] = 0;
+        e->name = lastSep + 1;
+    } else {
+        e->name = name;
+    }
+    // A stored ".\" goes; a top-level "./name" leaves "." alone in path, which
+    // must go the same way.
+    if (e->path[0] == '.' && (e->path[1] == '\\' || e->path[1] == 0)) {
+        Estring rest(e->path.text + (e->path[1] == 0 ? 1 : 2));
+        e->path = rest;
+        if (!(rules & MEMBER_NO_DOT_PREFIX)) e->dotPrefix = true;
+    }
+    if (rules & MEMBER_DROP_EA_FILES) {
+        if (Estring::compare(e->path, "EAS") == 0 || Estring::compare(e->name, "Apply-Ea.Cmd") == 0) {
+            delete e;
+            return;
+        }
+    }
+    entries.add(e);
+    storeReadCount(&readCount, entries.count);
+}
+
+bool Archive::liesInside(const Estring& path, const Estring& dir) const {
+    size_t n = static_cast<size_t>(dir.length());
+    if (n == 0) return true;
+    if (static_cast<size_t>(path.length()) < n) return false;
+    if (!equalNoCase(path.c_str(), dir.c_str(), n)) return false;
+    return path[static_cast<unsigned>(n)] == '\\' || path[static_cast<unsigned>(n)] == 0;
+}
+
+DirEntry* Archive::produce(const char* name, uint16_t attributes, uint64_t size, uint16_t date, uint16_t time,
+                           DirEntry** out) {
+    DirEntry* e;
+    if (allocateEntries) {
+        e = allocateDirEntry(name);
+    } else {
+        std::memset(&record, 0, sizeof record);
+        e = &record.entry;
+        size_t room = sizeof record.room;
+        size_t n = std::min(std::strlen(name), room);
+        std::memcpy(e->name, name, n);
+        e->name[n] = 0;
+    }
+    e->size = size;
+    e->attributes = attributes;
+    e->date = date;
+    e->time = time;
+    if (out) *out = e;
+    return e;
+}
+
+int Archive::findFirst(const char* dir, DirEntry** out) {
+    currentDir = dir ? dir : "";
+    while (!currentDir.empty() && currentDir[currentDir.length() - 1] == '\\')
+        currentDir = currentDir.dropRight(1);
+    ArchiveEntry probe;
+    probe.path = currentDir;
+    int32_t count = entries.count;
+    int32_t low = 0, high = count, position = -1;
+    while (low <= high && low < count) {
+        int32_t mid = (low + high) / 2;
+        int c = compareArchiveEntries(probe, *entries[mid]);
+        if (c == 0) {
+            position = mid;
+            break;
+        }
+        if (c < 0)
+            high = mid - 1;
+        else
+            low = mid + 1;
+    }
+    if (position < 0) position = low;
+    cursor = position - 1;
+    const ArchiveEntry* at = position < count ? entries[position] : nullptr;
+    dotPrefix = at ? at->dotPrefix : false;
+    lastSubdir = "";
+    bool exists = status == 0 && (currentDir.empty() || (at && liesInside(at->path, currentDir)));
+    if (!exists) return -1;
+    produce("..", 0x10, 0, fileDate, fileTime, out);
+    return 0;
+}
+
+int Archive::findNext(DirEntry** out) {
+    const unsigned dirLength = static_cast<unsigned>(currentDir.length());
+    for (;;) {
+        ++cursor;
+        if (status != 0 || cursor >= entries.count) {
+            cursor = entries.count;
+            return -1;
+        }
+        const ArchiveEntry& e = *entries[cursor];
+        if (!e.name.empty() && std::strcmp(e.path.c_str(), currentDir.c_str()) == 0) {
+            produce(e.name.c_str(), 0, e.size, e.date, e.time, out);
+            dotPrefix = e.dotPrefix;
+            return 0;
+        }
+        if (!liesInside(e.path, currentDir)) return -1;
+        const char* below = e.path.c_str() + dirLength;
+        if (dirLength > 0 && *below == '\\') ++below;
+        const char* end = std::strchr(below, '\\');
+        size_t n = end ? static_cast<size_t>(end - below) : std::strlen(below);
+        if (n == 0) continue;
+        if (std::strlen(lastSubdir.c_str()) == n && std::memcmp(lastSubdir.c_str(), below, n) == 0) continue;
+        lastSubdir = Estring(static_cast<unsigned>(n));
+        std::memcpy(lastSubdir.text, below, n);
+        lastSubdir.text[n] = 0;
+        produce(lastSubdir.c_str(), 0x10, 0, e.date, e.time, out);
+        dotPrefix = e.dotPrefix;
+        return 0;
+    }
+}
+
+void Archive::displayPath(Estring& out) const {
+    if (!parent) {
+        out = fileName;
+        return;
+    }
+    parent->displayPath(out);
+    if (out.empty() || out[out.length() - 1] != '\\') out += '\\';
+    if (!parent->currentDir.empty()) {
+        out += parent->currentDir;
+        if (out[out.length() - 1] != '\\') out += '\\';
+    }
+    int sep = fileName.findLast('\\');
+    out += fileName.c_str() + (sep >= 0 ? sep + 1 : 0);
+}
+
+void Archive::totals(uint64_t& size, uint64_t& packedSize) const {
+    size = packedSize = 0;
+    for (int32_t i = 0; i < entries.count; ++i) {
+        const ArchiveEntry& e = *entries[i];
+        if (e.attributes & 0x10) continue;
+        size += e.size;
+        packedSize += e.packedSize;
+    }
+}
+
+const char* Archive::typeNameOf(int t) {
+    static const char* const names[] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
+    return t >= 0 && t <= 4 ? names[t] : "";
+}
+
+void Archive::typeName(Estring& out) const { out = typeNameOf(type); }

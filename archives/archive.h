@@ -1,0 +1,132 @@
+#pragma once
+// Archive: the member list of a ZIP, RAR (1.5 to 4.x), LHA, ARJ or ACE archive,
+// read once from its headers and then handed to a panel one directory level at a
+// time through findFirst/findNext, in the DirEntry records the directory reader
+// gives. Nothing is decompressed; extracting, adding and deleting go through the
+// external archivers, which also use the temporary-directory fields.
+//
+// The list is sorted by path with "\" ranking below every other character, so the
+// members of one directory and of all its subdirectories follow each other; a
+// directory is then found by binary search and listed by walking forward, and
+// directories that exist only inside member paths show up as well.
+#include <cstdint>
+
+#include "foundation/estring.h"
+#include "foundation/ptr_list.h"
+#include "panels/dir_entry.h"
+
+class RandomFile;
+class DirReadProgress;
+
+enum ArchiveType : int8_t {
+    ARCHIVE_NONE = -1,
+    ARCHIVE_ZIP = 0,
+    ARCHIVE_RAR = 1,
+    ARCHIVE_LHA = 2,
+    ARCHIVE_ARJ = 3,
+    ARCHIVE_ACE = 4,
+};
+
+// One member. Directory members of RAR, ARJ and ACE keep their whole name in
+// `path`; ZIP and LHA directory members end the same way because their stored
+// names end in "\".
+struct ArchiveEntry {
+    Estring path;            // directory part, "\" separated, empty at the top level
+    Estring name;            // last component; empty for directory members
+    uint64_t size = 0;       // uncompressed bytes (64-bit for ZIP64 and large RAR members)
+    uint64_t packedSize = 0;
+    uint16_t attributes = 0; // only 0x10 (directory) is derived
+    uint16_t date = 0;       // packed date and time, as the file system's
+    uint16_t time = 0;
+    bool dotPrefix = false;  // the stored name began with ".\", which was removed
+};
+
+class ArchiveEntryList : public PtrList {
+public:
+    ~ArchiveEntryList() override;
+    void add(ArchiveEntry* e) { PtrList::add(e); }
+    ArchiveEntry* operator[](int32_t i) const { return static_cast<ArchiveEntry*>(items[i]); }
+
+protected:
+    void releaseItem(void* item) override;
+};
+
+// How the common member handling treats a name.
+enum MemberRules : unsigned {
+    MEMBER_SPLIT_AT_LAST = 0,      // ZIP, LHA: a directory's name ends in "\" anyway
+    MEMBER_DIR_WHOLE = 1,          // RAR, ARJ, ACE: a directory's whole name goes to path
+    MEMBER_NO_DOT_PREFIX = 2,      // RAR: ".\" is removed without setting dotPrefix
+    MEMBER_DROP_EA_FILES = 4,      // LHA: drop the "EAS" directory and "Apply-Ea.Cmd"
+};
+
+class Archive {
+public:
+    static constexpr int headerBufferSize = 8192;
+
+    // Reads the listing of the archive file; test `status` (0 read, -1 not an
+    // archive or not readable) and destroy the object when it is not 0.
+    Archive(const char* archiveFileName, Archive* parentArchive);
+    // Tries only one reader (fuzzing and tests of a single format).
+    Archive(const char* archiveFileName, Archive* parentArchive, ArchiveType onlyFormat);
+    ~Archive();
+    Archive(const Archive&) = delete;
+    Archive& operator=(const Archive&) = delete;
+
+    // Starts listing a directory inside the archive ("" for the top level); the
+    // first record is "..". 0, or -1 when no member lies in that directory.
+    int findFirst(const char* dir, DirEntry** out);
+    // The next file or subdirectory of that directory, or -1.
+    int findNext(DirEntry** out);
+
+    void displayPath(Estring& out) const;
+    // Sums of sizes and packed sizes of the members without the directory attribute.
+    void totals(uint64_t& size, uint64_t& packedSize) const;
+    void typeName(Estring& out) const;
+    static const char* typeNameOf(int type);
+    // Stops the progress display, then shows the error prompt.
+    void reportError(const char* message, const char* text, int flag);
+
+    // The common handling of one member: name (stored bytes, NUL-terminated in
+    // place, "/" already turned into "\" by normaliseName) and header fields.
+    void addMember(const char* name, const ArchiveEntry& fields, unsigned rules);
+    // Turns every "/" into "\" in the first n bytes and returns the length up to
+    // the first NUL (at most n); name[result] is set to NUL (room for n + 1 bytes).
+    static uint32_t normaliseName(char* name, uint32_t n);
+
+    bool dotPrefix = false;         // of the record last returned
+    bool allocateEntries = true;    // records are allocated for the caller
+    DirEntryBuffer record;          // the record reused when allocateEntries is off
+    ArchiveEntryList entries;       // sorted after reading
+    ArchiveType type = ARCHIVE_NONE;
+    Estring fileName;               // full path of the archive file
+    Archive* parent = nullptr;      // not owned
+    uint16_t fileDate = 0, fileTime = 0;
+    Estring currentDir;
+    Estring lastSubdir;
+    Estring tempDir;                // extracted members (archive operations)
+    Estring extractedMember;
+    uint16_t extractedDate = 0, extractedTime = 0;
+    int32_t cursor = -1;
+    int32_t status = 0;
+    RandomFile* file = nullptr;     // open only while reading
+    char headerBuffer[headerBufferSize + 64];  // headers and names; a margin for field reads
+    DirReadProgress* progress = nullptr;
+    int32_t readCount = 0;
+
+    // Shows an error prompt; tests replace it to record the messages. The
+    // default shows a message box.
+    static void (*errorSink)(const char* message, const char* text, int flag);
+    // Brings modified extracted members back and removes tempDir; set by the
+    // archive operations. Called by the destructor when tempDir is not empty.
+    static void (*releaseTempDir)(Archive& a);
+
+private:
+    void read(int onlyFormat);
+    DirEntry* produce(const char* name, uint16_t attributes, uint64_t size, uint16_t date, uint16_t time,
+                      DirEntry** out);
+    bool liesInside(const Estring& path, const Estring& dir) const;
+};
+
+// Ordering of the sorted list: path byte by byte with "\" ranking 1, then name
+// with the national comparison.
+int compareArchiveEntries(const ArchiveEntry& a, const ArchiveEntry& b);

@@ -1,0 +1,177 @@
+// readPanel of a directory of 100,000 files against the host's floor (a bare
+// getdents64 + fstatat loop over the same directory), sortPanel of 100,000
+// names, and evaluateFilter per entry.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "panels/filter.h"
+#include "panels/panel_state.h"
+#include "panels/read_panel.h"
+#include "panels/sort_panel.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "shell/config.h"
+
+namespace {
+
+constexpr int fileCount = 100000;
+
+struct BigDir {
+    std::filesystem::path host;
+    std::string system;
+    BigDir()
+    {
+        host = std::filesystem::temp_directory_path() / ("vn-bench-read-" + std::to_string(getpid()));
+        std::filesystem::create_directories(host);
+        for (int i = 0; i < fileCount; ++i) {
+            std::string name = "file_" + std::to_string(i * 7919 % fileCount) + (i % 3 ? ".txt" : ".c");
+            int fd = ::open((host / name).c_str(), O_CREAT | O_WRONLY, 0644);
+            if (i % 5 == 0 && fd >= 0)
+                (void)!::write(fd, "data", 4);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        sys::resetDrives();
+        sys::toSystem(host.string(), system);
+    }
+    ~BigDir()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(host, ec);
+    }
+};
+
+BigDir& bigDir()
+{
+    static BigDir d;
+    return d;
+}
+
+struct LinuxDirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[];
+};
+
+void BM_Floor_Getdents64Fstatat(benchmark::State& state)
+{
+    BigDir& d = bigDir();
+    static char buf[1 << 16];
+    for (auto _ : state) {
+        int fd = ::open(d.host.c_str(), O_RDONLY | O_DIRECTORY);
+        long n, count = 0;
+        uint64_t total = 0;
+        while ((n = syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
+            for (long off = 0; off < n;) {
+                auto* e = reinterpret_cast<LinuxDirent64*>(buf + off);
+                struct stat st;
+                if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                    total += uint64_t(st.st_size);
+                    ++count;
+                }
+                off += e->d_reclen;
+            }
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+
+// The platform's find services alone, as readPanel asks them.
+void BM_PlatformFind(benchmark::State& state)
+{
+    BigDir& d = bigDir();
+    for (auto _ : state) {
+        sys::FindRecord rec;
+        sys::FindHandle h = 0;
+        long count = 0;
+        for (unsigned rc = sys::findFirst(d.system + "\\*", 0x31, h, rec); rc == 0; rc = sys::findNext(h, rec))
+            ++count;
+        sys::findClose(h);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+
+void BM_ReadPanel(benchmark::State& state)
+{
+    BigDir& d = bigDir();
+    resetConfig();
+    allocatePanels();
+    PanelState& p = panels[0];
+    p.showing = true;
+    p.pageSize = 20;
+    p.sortOrder = uint8_t(state.range(0));
+    p.setPath(d.system.c_str());
+    copyText(p.listedPath, PanelState::pathSize, d.system.c_str());
+    for (auto _ : state) {
+        readPanel(p);
+        benchmark::DoNotOptimize(p.count);
+    }
+    if (p.count != fileCount + 1)
+        state.SkipWithError("listing incomplete");
+    state.SetItemsProcessed(state.iterations() * fileCount);
+    releasePanels();
+}
+
+void BM_SortPanel(benchmark::State& state)
+{
+    PanelState p;
+    p.setPath("C:\\x");
+    std::mt19937 rng(42);
+    for (int i = 0; i < fileCount; ++i) {
+        std::string name = "name_" + std::to_string(rng() % 1000000) + (i % 4 ? ".txt" : ".dat");
+        DirEntry* e = allocateDirEntry(name.c_str());
+        e->sortGroup = 'C';
+        e->size = rng() % 100000;
+        e->date = uint16_t(rng());
+        e->time = uint16_t(rng());
+        appendEntry(p, e);
+    }
+    std::vector<DirEntry*> shuffled(p.entries, p.entries + p.count);
+    p.sortOrder = uint8_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::memcpy(p.entries, shuffled.data(), sizeof(DirEntry*) * shuffled.size());
+        state.ResumeTiming();
+        sortPanel(p);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+
+void BM_EvaluateFilter(benchmark::State& state, const char* expression)
+{
+    DirEntry* e = allocateDirEntry("readme_2024.txt");
+    e->size = 123456;
+    e->attributes = 0x20;
+    e->date = uint16_t(((2024 - 1980) << 9) | (6 << 5) | 1);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(evaluateFilter(expression, *e));
+    freeDirEntry(e);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Floor_Getdents64Fstatat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlatformFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPanel)->Arg(SORT_NAME)->Arg(SORT_UNSORTED)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortPanel)->Arg(SORT_NAME)->Arg(SORT_EXTENSION)->Arg(SORT_TIME)->Arg(SORT_RSIZE)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_EvaluateFilter, star, "*")->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_EvaluateFilter, two_patterns, "*.c | *.h")->Unit(benchmark::kNanosecond);
+BENCHMARK_CAPTURE(BM_EvaluateFilter, tests, "!*.bak & %size>100k & %attrib=A")->Unit(benchmark::kNanosecond);
+
+BENCHMARK_MAIN();

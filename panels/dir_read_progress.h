@@ -1,0 +1,44 @@
+#pragma once
+// DirReadProgress: while a directory or an archive is read, a worker thread
+// waits one second; if the read is still going it shows "Reading directory:"
+// with a spinner and the running entry count, redrawn every 250 ms, until the
+// reader is done. The thread only reads the count; the reader writes it
+// (relaxed atomic stores, see storeReadCount).
+#include <cstdint>
+
+#include "foundation/os_services.h"
+
+// Drawing of the progress window, supplied by the screen layer. Called on the
+// worker thread; none set: nothing is drawn (the timing still runs).
+struct DirReadProgressDraw {
+    void (*open)() = nullptr;                         // window 35 x 6, "Reading directory:"
+    void (*update)(char spinner, int32_t count) = nullptr;  // "-" "\" "|" "/" and "Files: %s"
+    void (*close)() = nullptr;                        // window destroyed, screen restored
+};
+extern DirReadProgressDraw dirReadProgressDraw;
+
+class DirReadProgress {
+public:
+    static constexpr int32_t delayMs = 1000;
+    static constexpr int32_t stepMs = 250;
+
+    explicit DirReadProgress(const int32_t* counter);
+    ~DirReadProgress();                 // posts the event and waits for the thread
+    DirReadProgress(const DirReadProgress&) = delete;
+    DirReadProgress& operator=(const DirReadProgress&) = delete;
+
+    void stop();                        // the same, earlier; idempotent
+    bool shown() const { return wasShown; }
+
+private:
+    static void run(void* self);
+
+    EventSem event;
+    ThreadHandle thread;
+    const int32_t* counter;             // not owned; the reader's running count
+    bool wasShown = false;              // written by the worker, read after the join
+};
+
+// The reader's side of the shared count.
+inline void storeReadCount(int32_t* counter, int32_t value) { __atomic_store_n(counter, value, __ATOMIC_RELAXED); }
+inline int32_t loadReadCount(const int32_t* counter) { return __atomic_load_n(counter, __ATOMIC_RELAXED); }

@@ -1,0 +1,54 @@
+#pragma once
+// Drawing a file panel into its window: frame and title, entry lines in the
+// full, brief, wide and tree styles, the cursor bar, the status line, and the
+// cursor movement with scrolling.
+//
+// The window of a panel has no border of its own: the frame, the column joints
+// and the separator line are drawn here, at window coordinates where (0, 0) is
+// the top-left corner of the frame.
+#include <cstdint>
+
+#include "foundation/estring.h"
+#include "panels/panel_state.h"
+
+class Win;
+
+// 66 on screens wider than 131 columns, else 40.
+int panelWidth();
+int panelRowsNow();
+
+// Creates the panel's window on its side (none while the panel is off).
+void makePanelWindow(PanelState& p);
+void destroyPanelWindow(PanelState& p);
+
+// Recomputes pageSize, keeps the cursor on the page, draws every row and the frame.
+void redrawPanel(PanelState& p);
+// One entry line at the window's current position. colour 0 picks the entry's
+// own colour; nameOffset < 0 shows the name from its start.
+void drawEntry(Win& w, const DirEntry& e, int style, uint8_t colour, int nameOffset);
+// The text of an entry line (without colour), as drawEntry shows it.
+Estring entryLine(const DirEntry& e, int style, int nameOffset);
+// The colour an entry is drawn in when it is not under the cursor.
+uint8_t entryColour(const PanelState& p, const DirEntry& e);
+void drawCursor(PanelState* both, int side, bool on);
+void movePanelCursor(PanelState& p, int delta);
+void drawStatus(PanelState& p);
+void drawFrame(PanelState& p, bool active, bool clockShown);
+void activateSide(PanelState* both, int side);
+// Forgets the side last activated, so that the next activateSide does its work.
+void resetActivatedSide();
+
+// The directory on disk a panel stands in: its path, or for an archive the
+// directory that holds the outermost archive file.
+Estring panelDiskDirectory(const PanelState& p);
+// The path shown in the title and the prompt: the panel path, for an archive
+// the archive's display path and inner directory.
+Estring panelShownPath(const PanelState& p);
+
+// Hooks for the display of other panel types (the info panel draws itself).
+struct PanelViewHooks {
+    void (*drawInfo)(PanelState& p) = nullptr;
+    // The session title, cut to 50 characters by the caller.
+    void (*setTitle)(const char* text) = nullptr;
+};
+extern PanelViewHooks panelViewHooks;

@@ -1,0 +1,20 @@
+#pragma once
+// The one mapping between host file state and the original attribute bits.
+// Internal to the platform layer (files.cpp, find.cpp).
+#include <cstdint>
+#include <string>
+#include <sys/stat.h>
+
+namespace sys {
+
+// Attribute bits of a host file. name is its last component; extra is the value of
+// user.vn.attrib (bits the host cannot show by other means), 0 when absent.
+uint32_t hostAttributes(mode_t mode, const char* name, uint32_t extra);
+// The stored extra bits of a host path (0 when none or unsupported).
+uint32_t storedExtraBits(const char* hostPath);
+// Applies attribute bits to a host path: permission bits for read-only, the
+// extended attribute for the rest. 282 when a bit needs the attribute and the file
+// system refuses it.
+unsigned applyAttributes(const std::string& hostPath, uint32_t attributes);
+
+}  // namespace sys

@@ -1,0 +1,42 @@
+#pragma once
+// Code pages: the process code page, translation of text between code pages
+// (through iconv) and the case mapping of a code page.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace sys {
+
+// The process code page: the CodePage setting when it is not 0, else from the
+// locale's language (866 ru/uk/be/bg, 852 pl/cs/sk/hu/hr/sl/ro, 857 tr, 862 he,
+// 869 el, 437 en and C, 850 other languages).
+unsigned processCodePage();
+void setCodePageSetting(unsigned codePage);  // 0 = from the locale
+// Code page for a locale name such as "ru_RU.UTF-8".
+unsigned codePageForLocale(const char* localeName);
+
+// iconv name of a code page number (1208 is UTF-8); nullptr when unknown.
+const char* iconvName(unsigned codePage);
+bool isSingleByte(unsigned codePage);
+
+// Translates text from one code page to another; characters the target lacks
+// become '?'. 87 for an unknown code page.
+unsigned translate(const std::string& text, unsigned fromCodePage, unsigned toCodePage,
+                   std::string& out);
+
+// The upper-case form of each byte 0-255 in a code page (identity for bytes
+// without a case pair).
+unsigned upperCaseMap(unsigned codePage, unsigned char table[256]);
+
+// Unicode code point of each byte of a single-byte code page (0 for unused bytes);
+// the table lives as long as the process. nullptr when the code page is unknown.
+const uint32_t* codePageToUnicode(unsigned codePage);
+// Byte of a single-byte code page for a code point; -1 when the code page lacks it.
+int unicodeToCodePage(unsigned codePage, uint32_t codePoint);
+
+// UTF-8 helpers: decode one well-formed character at text[i] (advancing i), -1 for
+// a malformed or overlong sequence (i then advances by one byte); encode one.
+int32_t decodeUtf8(const unsigned char* text, size_t size, size_t& i);
+void appendUtf8(std::string& out, uint32_t codePoint);
+
+}  // namespace sys

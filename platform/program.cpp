@@ -1,0 +1,48 @@
+#include "platform/program.h"
+
+#include "platform/drives.h"
+
+#include <cstdlib>
+#include <mutex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace sys {
+
+namespace {
+std::mutex lock;
+std::string forced;
+}  // namespace
+
+std::string programPath() {
+    {
+        std::lock_guard<std::mutex> g(lock);
+        if (!forced.empty()) return forced;
+    }
+    char buf[4096];
+    ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    std::string system;
+    if (!toSystem(std::string(buf, size_t(n)), system)) return {};
+    return system;
+}
+
+void setProgramPathForTest(const std::string& systemPath) {
+    std::lock_guard<std::mutex> g(lock);
+    forced = systemPath;
+}
+
+std::string configDirectory() {
+    std::string base;
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.config";
+    else return {};
+    ::mkdir(base.c_str(), 0700);
+    std::string dir = base + "/vn";
+    struct stat st;
+    if (::mkdir(dir.c_str(), 0700) != 0 && (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) return {};
+    std::string system;
+    return toSystem(dir, system) ? system : std::string();
+}
+
+}  // namespace sys

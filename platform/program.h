@@ -1,0 +1,15 @@
+#pragma once
+// The running program.
+#include <string>
+
+namespace sys {
+
+// Full path of the running program in system form ("C:\opt\vn\vn").
+std::string programPath();
+// Test hook: makes programPath answer a fixed path (empty restores the real one).
+void setProgramPathForTest(const std::string& systemPath);
+// The user's configuration directory for vn ($XDG_CONFIG_HOME/vn, default
+// ~/.config/vn), created when missing; system form, "" when it cannot be made.
+std::string configDirectory();
+
+}  // namespace sys

@@ -1,0 +1,230 @@
+#include "platform/terminal_writer.h"
+
+#include <cstdio>
+
+namespace sys {
+namespace {
+
+void appendNumber(std::string& s, int n) {
+    char buf[16];
+    int len = std::snprintf(buf, sizeof buf, "%d", n);
+    s.append(buf, static_cast<size_t>(len));
+}
+
+int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }
+
+// The VGA palette: AA for dark, 55/FF for bright, brown AA5500.
+void appendVga(std::string& s, int pc) {
+    int bright = pc & 8;
+    int rgb[3] = {pc & 4, pc & 2, pc & 1};
+    for (int i = 0; i < 3; ++i) {
+        int v = bright ? (rgb[i] ? 0xFF : 0x55) : (rgb[i] ? 0xAA : 0x00);
+        if (pc == 6 && i == 1) v = 0x55;
+        s += ';';
+        appendNumber(s, v);
+    }
+}
+
+bool isBlinkForm(int attr, bool linuxVt) { return linuxVt && attr >= 0 && (attr & 0x80); }
+
+}  // namespace
+
+TerminalWriter::TerminalWriter(Sink sink, const GlyphTable* glyphs, Options options)
+    : sink_(std::move(sink)), glyphs_(glyphs), options_(options) {
+    buildSgr();
+}
+
+void TerminalWriter::setOptions(Options options) {
+    options_ = options;
+    buildSgr();
+    invalidate();
+}
+
+void TerminalWriter::setGlyphs(const GlyphTable* glyphs) {
+    glyphs_ = glyphs;
+    invalidate();
+}
+
+void TerminalWriter::buildSgr() {
+    for (int a = 0; a < 256; ++a) {
+        int fg = a & 15, bg = a >> 4;
+        std::string body;
+        if (options_.exactColours) {
+            body = "38;2";
+            appendVga(body, fg);
+            body += ";48;2";
+            appendVga(body, bg);
+        } else {
+            int f = ansiColour(fg), b = ansiColour(bg);
+            appendNumber(body, f < 8 ? 30 + f : 90 + f - 8);
+            body += ';';
+            if (b >= 8 && options_.linuxVt) {
+                // The VT shows 100-107 dark; blink with 40-47 is the bright form on fbcon.
+                body += "5;";
+                appendNumber(body, 40 + b - 8);
+            } else {
+                appendNumber(body, b < 8 ? 40 + b : 100 + b - 8);
+            }
+        }
+        sgrPlain_[a] = "\x1b[" + body + "m";
+        sgrReset_[a] = "\x1b[0;" + body + "m";
+    }
+}
+
+std::string_view TerminalWriter::sgr(int attr, int previous) const {
+    if (previous < 0 || isBlinkForm(previous, options_.linuxVt)) return sgrReset_[attr & 0xFF];
+    return sgrPlain_[attr & 0xFF];
+}
+
+void TerminalWriter::invalidate() {
+    valid_ = false;
+    curRow_ = curCol_ = -1;
+    curAttr_ = -1;
+    shownShape_ = -1;
+    cursorVisible_ = -1;
+    lastCursor_ = CursorState{-1, -1, -1};
+}
+
+void TerminalWriter::putCell(std::string& out, Cell c) {
+    if (c.attr != curAttr_) {
+        out += sgr(c.attr, curAttr_);
+        curAttr_ = c.attr;
+    }
+    out += (*glyphs_)[c.ch].view();
+    ++counters_.cellsWritten;
+    if (++curCol_ >= shownCols_) curCol_ = -1;  // pending wrap: position unknown
+}
+
+void TerminalWriter::moveTo(std::string& out, const VideoBuffer& buf, int row, int col) {
+    if (curRow_ == row && curCol_ == col) return;
+    if (curRow_ == row && curCol_ >= 0 && curCol_ < col) {
+        // Reprinting the unchanged cells in between may be shorter than a move.
+        int moveCost = 3 + digits(col + 1);
+        int cost = 0;
+        const Cell* cells = buf.rowCells(row);
+        bool ok = true;
+        for (int c = curCol_; c < col && ok; ++c) {
+            if (cells[c].attr != curAttr_ || !(cells[c] == shown_[static_cast<size_t>(row) * shownCols_ + c])) ok = false;
+            cost += (*glyphs_)[cells[c].ch].len;
+            if (cost >= moveCost) ok = false;
+        }
+        if (ok) {
+            for (int c = curCol_; c < col; ++c) putCell(out, cells[c]);
+            return;
+        }
+        out += "\x1b[";
+        appendNumber(out, col + 1);
+        out += 'G';
+    } else {
+        out += "\x1b[";
+        appendNumber(out, row + 1);
+        out += ';';
+        appendNumber(out, col + 1);
+        out += 'H';
+    }
+    curRow_ = row;
+    curCol_ = col;
+}
+
+void TerminalWriter::cursorShape(std::string& out, int size) {
+    if (size == shownShape_) return;
+    shownShape_ = size;
+    if (options_.linuxVt) {
+        int n = size <= 20 ? 2 : size <= 40 ? 3 : size <= 58 ? 4 : size <= 83 ? 5 : 6;
+        out += "\x1b[?";
+        appendNumber(out, n);
+        out += 'c';
+    } else {
+        int n = size < 50 ? (options_.blinkingCursor ? 3 : 4) : (options_.blinkingCursor ? 1 : 2);
+        out += "\x1b[";
+        appendNumber(out, n);
+        out += " q";
+    }
+}
+
+bool TerminalWriter::flush(VideoBuffer& buf, const CursorState& cursor) {
+    auto guard = buf.lock();
+    if (!valid_ || shownRows_ != buf.rows() || shownCols_ != buf.cols()) {
+        shownRows_ = buf.rows();
+        shownCols_ = buf.cols();
+        shown_.assign(static_cast<size_t>(shownRows_) * shownCols_, Cell{});
+        curRow_ = curCol_ = -1;
+        curAttr_ = -1;
+        valid_ = false;
+        buf.damageAll();
+    }
+    bool repaint = !valid_ || buf.dirty();
+    if (!repaint && cursor == lastCursor_) return false;
+
+    std::string& out = out_;
+    out.clear();
+    const bool sync = !options_.linuxVt;
+    if (buf.dirty()) {
+        for (int r = 0; r < shownRows_; ++r) {
+            int first = buf.damageFirst(r), last = buf.damageLast(r);
+            const Cell* cells = buf.rowCells(r);
+            Cell* shown = &shown_[static_cast<size_t>(r) * shownCols_];
+            for (int c = first; c <= last; ++c) {
+                if (valid_ && cells[c] == shown[c]) {
+                    ++counters_.cellsSkipped;
+                    continue;
+                }
+                if (out.empty()) {
+                    if (sync) out += "\x1b[?2026h";
+                    if (cursorVisible_ != 0) out += "\x1b[?25l";
+                    cursorVisible_ = 0;
+                }
+                moveTo(out, buf, r, c);
+                putCell(out, cells[c]);
+                shown[c] = cells[c];
+            }
+        }
+        buf.clearDamage();
+    }
+    valid_ = true;
+    bool cellsSent = !out.empty();
+    if (!cellsSent && cursor == lastCursor_) return false;
+    if (!cellsSent && sync) out += "\x1b[?2026h";
+
+    if (cursor.size > 0 && cursor.row >= 0 && cursor.row < shownRows_ && cursor.col >= 0 && cursor.col < shownCols_) {
+        moveTo(out, buf, cursor.row, cursor.col);
+        cursorShape(out, cursor.size);
+        if (cursorVisible_ != 1) out += "\x1b[?25h";
+        cursorVisible_ = 1;
+    } else if (cursorVisible_ != 0) {
+        out += "\x1b[?25l";
+        cursorVisible_ = 0;
+    }
+    if (sync) out += "\x1b[?2026l";
+    lastCursor_ = cursor;
+
+    ++counters_.flushes;
+    counters_.bytes += out.size();
+    counters_.lastBytes = out.size();
+    sink_(out);
+    return true;
+}
+
+void TerminalWriter::setTitle(std::string_view codePageText) {
+    if (options_.linuxVt) return;
+    std::string s = "\x1b]2;";
+    for (char ch : codePageText) {
+        auto b = static_cast<uint8_t>(ch);
+        if (b < 0x20 || b == 0x7F) continue;
+        s += (*glyphs_)[b].view();
+    }
+    s += "\x1b\\";
+    sink_(s);
+}
+
+void TerminalWriter::requestSize(int rows, int cols) {
+    if (options_.linuxVt) return;
+    std::string s = "\x1b[8;";
+    appendNumber(s, rows);
+    s += ';';
+    appendNumber(s, cols);
+    s += 't';
+    sink_(s);
+}
+
+}  // namespace sys

@@ -1,0 +1,104 @@
+#include "platform/video_buffer.h"
+
+#include <algorithm>
+
+namespace sys {
+
+VideoBuffer::VideoBuffer(int rows, int cols)
+    : rows_(std::max(rows, 1)), cols_(std::max(cols, 1)),
+      cells_(static_cast<size_t>(rows_) * cols_), damage_(rows_, Range{cols_, -1}) {
+    damageAll();
+}
+
+bool VideoBuffer::clip(int row, int& col, int& n, int* skip) const {
+    if (skip) *skip = 0;
+    if (row < 0 || row >= rows_ || n <= 0) return false;
+    if (col < 0) {
+        if (skip) *skip = -col;
+        n += col;
+        col = 0;
+    }
+    if (col >= cols_) return false;
+    n = std::min(n, cols_ - col);
+    return n > 0;
+}
+
+void VideoBuffer::damage(int row, int first, int last) {
+    Range& r = damage_[row];
+    r.first = std::min(r.first, first);
+    r.last = std::max(r.last, last);
+    dirty_ = true;
+}
+
+void VideoBuffer::write(int row, int col, const Cell* cells, int n) {
+    auto guard = lock();
+    int skip;
+    if (!clip(row, col, n, &skip)) return;
+    std::copy(cells + skip, cells + skip + n, &cells_[static_cast<size_t>(row) * cols_ + col]);
+    damage(row, col, col + n - 1);
+}
+
+void VideoBuffer::writeText(int row, int col, const char* text, int n, uint8_t attr) {
+    auto guard = lock();
+    int skip;
+    if (!clip(row, col, n, &skip)) return;
+    Cell* dst = &cells_[static_cast<size_t>(row) * cols_ + col];
+    for (int i = 0; i < n; ++i) dst[i] = Cell{static_cast<uint8_t>(text[skip + i]), attr};
+    damage(row, col, col + n - 1);
+}
+
+void VideoBuffer::writeChars(int row, int col, const char* text, int n) {
+    auto guard = lock();
+    int skip;
+    if (!clip(row, col, n, &skip)) return;
+    Cell* dst = &cells_[static_cast<size_t>(row) * cols_ + col];
+    for (int i = 0; i < n; ++i) dst[i].ch = static_cast<uint8_t>(text[skip + i]);
+    damage(row, col, col + n - 1);
+}
+
+void VideoBuffer::fill(int row, int col, int n, Cell c) {
+    auto guard = lock();
+    if (!clip(row, col, n)) return;
+    std::fill_n(&cells_[static_cast<size_t>(row) * cols_ + col], n, c);
+    damage(row, col, col + n - 1);
+}
+
+void VideoBuffer::read(int row, int col, Cell* out, int n) const {
+    auto guard = lock();
+    for (int i = 0; i < n; ++i) out[i] = at(row, col + i);
+}
+
+Cell VideoBuffer::at(int row, int col) const {
+    auto guard = lock();
+    if (row < 0 || row >= rows_ || col < 0 || col >= cols_) return Cell{};
+    return cells_[static_cast<size_t>(row) * cols_ + col];
+}
+
+void VideoBuffer::resize(int rows, int cols) {
+    auto guard = lock();
+    rows = std::max(rows, 1);
+    cols = std::max(cols, 1);
+    if (rows == rows_ && cols == cols_) return;
+    std::vector<Cell> next(static_cast<size_t>(rows) * cols);
+    for (int r = 0; r < std::min(rows, rows_); ++r)
+        std::copy_n(&cells_[static_cast<size_t>(r) * cols_], std::min(cols, cols_), &next[static_cast<size_t>(r) * cols]);
+    cells_.swap(next);
+    rows_ = rows;
+    cols_ = cols;
+    damage_.assign(rows_, Range{cols_, -1});
+    damageAll();
+}
+
+void VideoBuffer::damageAll() {
+    auto guard = lock();
+    for (int r = 0; r < rows_; ++r) damage_[r] = Range{0, cols_ - 1};
+    dirty_ = true;
+}
+
+void VideoBuffer::clearDamage() {
+    auto guard = lock();
+    for (Range& r : damage_) r = Range{cols_, -1};
+    dirty_ = false;
+}
+
+}  // namespace sys

@@ -1,0 +1,191 @@
+#include "platform/volume.h"
+
+#include "platform/drives.h"
+#include "platform/errors.h"
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace sys {
+
+namespace {
+
+struct Mount {
+    std::string point, type, source;
+};
+
+std::string unescapeMount(const std::string& s) {
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\\' && i + 3 < s.size() + 0 && std::isdigit((unsigned char)s[i + 1])) {
+            out.push_back(char(std::strtol(s.substr(i + 1, 3).c_str(), nullptr, 8)));
+            i += 3;
+        } else {
+            out.push_back(s[i]);
+        }
+    }
+    return out;
+}
+
+// The mount holding a host path (the longest mount point that is a prefix).
+bool mountOf(const std::string& hostPath, Mount& m) {
+    char real[PATH_MAX];
+    if (!::realpath(hostPath.c_str(), real)) return false;
+    std::string path = real;
+    std::ifstream in("/proc/self/mountinfo");
+    std::string line;
+    size_t best = 0;
+    bool found = false;
+    while (std::getline(in, line)) {
+        std::istringstream ls(line);
+        std::string id, parent, dev, root, point, field;
+        ls >> id >> parent >> dev >> root >> point;
+        while (ls >> field && field != "-") {
+        }
+        Mount cand;
+        ls >> cand.type >> cand.source;
+        cand.point = unescapeMount(point);
+        const std::string& p = cand.point;
+        bool under = p == "/" || path == p || (path.compare(0, p.size(), p) == 0 && path[p.size()] == '/');
+        if (under && (!found || p.size() >= best)) {
+            best = p.size();
+            m = cand;
+            found = true;
+        }
+    }
+    return found;
+}
+
+unsigned hostDirOf(char letter, std::string& host) {
+    std::string dir;
+    char d = letter ? letter : currentDrive();
+    if (unsigned rc = currentDir(d, dir)) return rc;
+    if (unsigned rc = toHost(std::string(1, d) + ":\\" + dir, host)) return rc;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) return ERROR_NOT_READY;
+    return NO_ERROR;
+}
+
+std::string systemTypeName(const std::string& type) {
+    if (type == "vfat" || type == "msdos" || type == "fat") return "FAT";
+    if (type == "iso9660" || type == "udf") return "CDFS";
+    if (type.compare(0, 3, "nfs") == 0) return "NFS";
+    if (type == "cifs" || type == "smb3" || type == "smbfs") return "LAN";
+    std::string up = type;
+    for (char& c : up) c = char(std::toupper((unsigned char)c));
+    return up;
+}
+
+}  // namespace
+
+unsigned diskSpace(char letter, DiskSpace& space) {
+    std::string host;
+    if (unsigned rc = hostDirOf(letter, host)) return rc;
+    struct statfs fs;
+    if (::statfs(host.c_str(), &fs) != 0) return fromErrno(errno, host);
+    uint64_t unit = fs.f_frsize ? uint64_t(fs.f_frsize) : uint64_t(fs.f_bsize);
+    space.clusterSize = uint32_t(unit);
+    space.total = unit * uint64_t(fs.f_blocks);
+    space.free = unit * uint64_t(fs.f_bavail);
+    return NO_ERROR;
+}
+
+unsigned volumeLabel(char letter, std::string& label) {
+    label.clear();
+    std::string host;
+    if (unsigned rc = hostDirOf(letter, host)) return rc;
+    Mount m;
+    if (!mountOf(host, m) || m.source.empty() || m.source[0] != '/') return ERROR_NO_VOLUME_LABEL;
+    char dev[PATH_MAX];
+    if (!::realpath(m.source.c_str(), dev)) return ERROR_NO_VOLUME_LABEL;
+    DIR* d = ::opendir("/dev/disk/by-label");
+    if (!d) return ERROR_NO_VOLUME_LABEL;
+    unsigned rc = ERROR_NO_VOLUME_LABEL;
+    while (dirent* e = ::readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::string link = std::string("/dev/disk/by-label/") + e->d_name;
+        char target[PATH_MAX];
+        if (::realpath(link.c_str(), target) && std::strcmp(target, dev) == 0) {
+            std::string name = e->d_name;
+            // udev escapes as \xNN
+            for (size_t i; (i = name.find("\\x")) != std::string::npos && i + 3 < name.size() + 0;)
+                name.replace(i, 4, 1, char(std::strtol(name.substr(i + 2, 2).c_str(), nullptr, 16)));
+            label = name;
+            rc = NO_ERROR;
+            break;
+        }
+    }
+    ::closedir(d);
+    return rc;
+}
+
+unsigned setVolumeLabel(char letter, const std::string&) {
+    if (driveRoot(letter ? letter : currentDrive()).empty()) return ERROR_INVALID_DRIVE;
+    return ERROR_ACCESS_DENIED;
+}
+
+unsigned volumeSerial(char letter, uint32_t& serial) {
+    serial = 0;
+    std::string root = driveRoot(letter ? letter : currentDrive());
+    if (root.empty()) return ERROR_INVALID_DRIVE;
+    struct statfs fs;
+    struct stat st;
+    if (::statfs(root.c_str(), &fs) != 0 || ::stat(root.c_str(), &st) != 0) return ERROR_NOT_READY;
+    if (isRemoteDrive(letter)) return NO_ERROR;
+    int v[2];
+    std::memcpy(v, &fs.f_fsid, sizeof v);
+    serial = uint32_t(v[0]) ^ uint32_t(v[1]);
+    if (serial == 0) serial = uint32_t(st.st_dev) ^ uint32_t(uint64_t(st.st_dev) >> 32);
+    return NO_ERROR;
+}
+
+unsigned fileSystemName(char letter, std::string& name) {
+    name.clear();
+    std::string host;
+    if (unsigned rc = hostDirOf(letter, host)) return rc;
+    Mount m;
+    if (!mountOf(host, m)) return ERROR_NOT_READY;
+    name = systemTypeName(m.type);
+    return NO_ERROR;
+}
+
+bool isRemoteDrive(char letter) {
+    std::string name;
+    if (fileSystemName(letter, name)) return false;
+    return name == "NFS" || name == "LAN" || name == "FUSE.SSHFS" || name == "9P";
+}
+
+bool isPseudoFileSystem(const std::string& systemPath) {
+    std::string host;
+    if (toHost(systemPath, host)) return false;
+    for (const char* p : {"/proc", "/sys", "/dev", "/run"})
+        if (host == p || host.compare(0, std::strlen(p) + 1, std::string(p) + "/") == 0) return true;
+    struct statfs fs;
+    if (::statfs(host.c_str(), &fs) != 0) return false;
+    switch (fs.f_type) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1cd1:      // devpts
+    case 0x64626720:  // debugfs
+    case 0x73636673:  // securityfs
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0xcafe4a11:  // bpf
+    case 0x74726163:  // tracefs
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace sys

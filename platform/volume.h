@@ -1,0 +1,31 @@
+#pragma once
+// Volume queries of a drive. Space, label and file-system name answer for the file
+// system holding the drive's current directory; the serial for the one at its root.
+#include <cstdint>
+#include <string>
+
+namespace sys {
+
+struct DiskSpace {
+    uint64_t total = 0, free = 0;
+    uint32_t clusterSize = 0;
+};
+
+// letter 0 = current drive. 15 for a letter that is not mapped, 21 when the
+// directory cannot be reached.
+unsigned diskSpace(char letter, DiskSpace& space);
+// Label from the block device where one can be read; 125 when there is none.
+unsigned volumeLabel(char letter, std::string& label);
+unsigned setVolumeLabel(char letter, const std::string& label);  // always 5
+// Serial of the file system at the drive's root; 0 for remote file systems.
+unsigned volumeSerial(char letter, uint32_t& serial);
+// Host file-system type in upper case; vfat/msdos "FAT", iso9660/udf "CDFS",
+// nfs* "NFS", cifs/smb3 "LAN".
+unsigned fileSystemName(char letter, std::string& name);
+// True for file systems the original would call remote (NFS, LAN, ...).
+bool isRemoteDrive(char letter);
+// True for /proc, /sys, /dev, /run and other pseudo file systems (host path), which
+// a walk over a whole drive does not enter.
+bool isPseudoFileSystem(const std::string& systemPath);
+
+}  // namespace sys

@@ -1,0 +1,248 @@
+#include "screen/screen.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+
+#include "platform/codepage.h"
+#include "platform/glyphs.h"
+#include "platform/terminal.h"
+#include "platform/terminal_writer.h"
+#include "shell/config.h"
+
+int screenRows = 25;
+int screenCols = 80;
+
+namespace {
+
+struct ScreenModel {
+    sys::VideoBuffer buffer{25, 80};
+    ConsoleState state;
+    std::string testOutput;                      // declared before testTerm, which writes to it when it goes
+    sys::Terminal* term = nullptr;               // not owned when it is the process-wide session
+    std::unique_ptr<sys::Terminal> testTerm;     // tests: a session on a string sink
+    std::unique_ptr<sys::TerminalWriter> writer;
+};
+
+ScreenModel& model() {
+    static ScreenModel m;
+    return m;
+}
+
+void adoptSizeFields(int rows, int cols) {
+    screenRows = rows;
+    screenCols = cols;
+    config().screenRows = rows;
+    config().screenColumns = cols;
+}
+
+void makeWriter(ScreenModel& m) {
+    sys::Terminal* t = m.term;
+    sys::TerminalWriter::Options o;
+    o.linuxVt = t->isLinuxVt();
+    m.writer = std::make_unique<sys::TerminalWriter>([t](std::string_view s) { t->write(s); }, &sys::glyphs(), o);
+}
+
+}  // namespace
+
+ConsoleState& consoleState() { return model().state; }
+sys::VideoBuffer& videoBuffer() { return model().buffer; }
+
+void putText(int col, int row, const char* text) { putText(col, row, text, static_cast<int>(std::strlen(text))); }
+
+void putText(int col, int row, const char* text, int length) {
+    ScreenModel& m = model();
+    m.buffer.writeText(row, col, text, length, m.state.attribute);
+    setCursorPos(col + length, row);
+}
+
+void clearToLineEnd() {
+    ScreenModel& m = model();
+    int col = m.state.cursorCol;
+    m.buffer.fill(m.state.cursorRow, col, screenCols - col, sys::Cell{' ', m.state.attribute});
+}
+
+void setAttribute(uint8_t attribute) { model().state.attribute = attribute; }
+uint8_t getAttribute() { return model().state.attribute; }
+
+void setCursorPos(int col, int row) {
+    ConsoleState& s = model().state;
+    s.cursorCol = static_cast<uint8_t>(std::clamp(col, 0, 255));
+    s.cursorRow = static_cast<uint8_t>(std::clamp(row, 0, 255));
+}
+
+void getCursorPos(int& col, int& row) {
+    col = model().state.cursorCol;
+    row = model().state.cursorRow;
+}
+
+void placeCursor() { flushScreen(); }
+
+// Byte order as the original's 32-bit value: attribute lowest, cursor size highest.
+uint32_t saveConsoleState() {
+    const ConsoleState& s = model().state;
+    return s.attribute | (s.cursorCol << 8) | (s.cursorRow << 16) | (static_cast<uint32_t>(s.cursorSize) << 24);
+}
+
+void restoreConsoleState(uint32_t state) {
+    ConsoleState& s = model().state;
+    s.attribute = static_cast<uint8_t>(state);
+    s.cursorCol = static_cast<uint8_t>(state >> 8);
+    s.cursorRow = static_cast<uint8_t>(state >> 16);
+    setCursorSize(static_cast<uint8_t>(state >> 24));
+}
+
+void setCursorSize(int percent) { model().state.cursorSize = static_cast<uint8_t>(std::clamp(percent, 0, 100)); }
+
+void clearScreen() {
+    ScreenModel& m = model();
+    for (int r = 0; r < screenRows; ++r) m.buffer.fill(r, 0, screenCols, sys::Cell{' ', m.state.attribute});
+}
+
+void drawKeyBar(const char* const labels[10]) {
+    const int w = screenCols / 10;
+    std::vector<sys::Cell> row(static_cast<size_t>(screenCols), sys::Cell{' ', namedColour(colourMenuBar)});
+    auto number = [&](int from, int to) {
+        for (int c = from; c <= to; ++c)
+            if (c >= 0 && c < screenCols) row[c].attr = namedColour(colourCommandLine);
+    };
+    number(0, 0);
+    for (int i = 1; i <= 8; ++i) number(w * i - 1, w * i);
+    number(9 * w - 1, 9 * w + 1);
+    for (int i = 0; i < 10; ++i) {
+        if (!labels[i]) continue;
+        for (int c = w * i, k = 0; labels[i][k] && c < screenCols; ++k, ++c) row[c].ch = static_cast<uint8_t>(labels[i][k]);
+    }
+    model().buffer.write(screenRows - 1, 0, row.data(), screenCols);
+}
+
+void setScreenLines(int rows) {
+    ScreenModel& m = model();
+    rows = std::max(rows, 25);
+    const int oldRows = screenRows, oldCols = screenCols;
+    // A terminal cannot be switched like a video mode: ask, then take what arrives.
+    auto ask = [&](int r, int c) {
+        int haveRows = screenRows, haveCols = screenCols;
+        if (!m.term || !m.term->size(haveRows, haveCols) || (haveRows == r && haveCols == c)) return;
+        if (m.writer) m.writer->requestSize(r, c);
+        if (m.term->onSink()) return;
+        for (int i = 0; i < 20; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            int nr = haveRows, nc = haveCols;
+            if (m.term->size(nr, nc) && (nr != haveRows || nc != haveCols)) return;
+        }
+    };
+    const int wantCols = config().Use132 ? 132 : 80;
+    ask(rows, wantCols);
+    int gotRows = screenRows, gotCols = screenCols;
+    if (wantCols == 132 && m.term && m.term->size(gotRows, gotCols) && gotCols != 132) ask(rows, 80);
+    if (adoptTerminalSize()) {
+        m.state.attribute = namedColour(colourCommandLine);
+        if (screenCols != oldCols || screenRows > oldRows) clearScreen();
+    }
+    setCursorSize(m.state.cursorSize);
+}
+
+void showMousePointer() {}
+void hideMousePointer() {}
+
+uint8_t namedColour(int slot) {
+    if (slot < 0 || slot >= colourSlotCount) return 0x07;
+    return config().Colours[slot];
+}
+
+unsigned startScreen() {
+    ScreenModel& m = model();
+    if (m.term && m.term->started()) return 0;
+    sys::Terminal& t = sys::terminal();
+    if (unsigned rc = t.start()) return rc;
+    m.testTerm.reset();
+    m.term = &t;
+    sys::setGlyphCodePage(static_cast<int>(sys::processCodePage()));
+    makeWriter(m);
+    int rows = screenRows, cols = screenCols;
+    t.size(rows, cols);
+    m.buffer.resize(rows, cols);
+    adoptSizeFields(m.buffer.rows(), m.buffer.cols());
+    m.buffer.damageAll();
+    return 0;
+}
+
+void stopScreen() {
+    ScreenModel& m = model();
+    if (!m.term) return;
+    flushScreen();
+    m.term->stop();
+}
+
+void flushScreen() {
+    ScreenModel& m = model();
+    if (!m.writer || !m.term || !m.term->started() || m.term->suspended()) return;
+    const ConsoleState& s = m.state;
+    m.writer->flush(m.buffer, sys::CursorState{s.cursorRow, s.cursorCol, s.cursorSize});
+}
+
+void repaintScreen() {
+    ScreenModel& m = model();
+    if (m.writer) m.writer->invalidate();
+}
+
+bool adoptTerminalSize() {
+    ScreenModel& m = model();
+    int rows = screenRows, cols = screenCols;
+    if (!m.term || !m.term->size(rows, cols)) return false;
+    if (rows == m.buffer.rows() && cols == m.buffer.cols()) return false;
+    m.buffer.resize(rows, cols);
+    adoptSizeFields(rows, cols);
+    setCursorPos(std::min<int>(m.state.cursorCol, cols - 1), std::min<int>(m.state.cursorRow, rows - 1));
+    return true;
+}
+
+void suspendScreen() {
+    ScreenModel& m = model();
+    if (!m.term) return;
+    flushScreen();
+    m.term->suspend();
+}
+
+void resumeScreen() {
+    ScreenModel& m = model();
+    if (!m.term) return;
+    m.term->resume();
+    adoptTerminalSize();
+    repaintScreen();
+}
+
+void setTerminalTitle(const char* text) {
+    ScreenModel& m = model();
+    if (m.writer && m.term && m.term->started()) m.writer->setTitle(text ? text : "");
+}
+
+void setScreenCodePage(int codePage) {
+    sys::setGlyphCodePage(codePage);
+    ScreenModel& m = model();
+    if (m.writer) m.writer->setGlyphs(&sys::glyphs());
+}
+
+void resetScreenForTest(int rows, int cols) {
+    ScreenModel& m = model();
+    m.writer.reset();
+    m.testTerm = std::make_unique<sys::Terminal>();
+    m.term = m.testTerm.get();
+    m.testOutput.clear();
+    m.testTerm->startOnSink(&m.testOutput, rows, cols);
+    makeWriter(m);
+    m.buffer.resize(rows, cols);
+    for (int r = 0; r < rows; ++r) m.buffer.fill(r, 0, cols, sys::Cell{});
+    m.state = ConsoleState{};
+    adoptSizeFields(rows, cols);
+}
+
+std::string& screenTestOutput() { return model().testOutput; }
+
+void setTestTerminalSize(int rows, int cols) {
+    ScreenModel& m = model();
+    if (m.testTerm) m.testTerm->setSinkSize(rows, cols);
+}

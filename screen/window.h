@@ -1,0 +1,71 @@
+#pragma once
+// Win: a rectangle of the screen that saves what is under it (and under its
+// shadow), may have a double-line border and a drop shadow, and writes the saved
+// cells back when it goes. Windows nest like a stack: destroy them in reverse
+// order of creation (or hide and show them symmetrically).
+//
+// All text positions are relative to (originX, originY): the window's top-left
+// cell, or one inside the border for a bordered window.
+#include <cstdint>
+#include <memory>
+
+class Win {
+public:
+    // x < 0: the third argument is a width and the window is centred across;
+    // y < 0: the fourth is a height and top = (screenRows - h) / -y.
+    // colour < 0 takes the console attribute and leaves the client area as it
+    // is; borderColour < 0 draws no border (and so no shadow).
+    Win(int x, int y, int rightOrWidth, int bottomOrHeight, int colour = -1, int borderColour = -1,
+        bool noShadow = false);
+    virtual ~Win();
+    Win(const Win&) = delete;
+    Win& operator=(const Win&) = delete;
+
+    void setOrigin(int dx, int dy);
+    void moveCursor(int x, int y);
+    // attribute < 0: the window colour.
+    void print(int x, int y, const char* text, int attribute = -1);
+    void printAtCursor(const char* text, int attribute = -1);
+    void printCentred(int y, const char* text, int attribute = -1);
+    void printHot(int x, int y, const char* text, const char* hotChars, int attribute = -1);
+    void printWrapped(int x, int y, const char* text, int attribute = -1);
+    // Raw character/attribute pairs; the length is the bytes before the first NUL.
+    void putCells(int x, int y, const uint8_t* cells);
+    void clear();
+    void clearRows(int skipTop, int skipBottom);
+    void clearToEol();
+    // Scrolls w x h cells at (x, y) up n rows (n > 0) or down -n rows.
+    void scroll(int x, int y, int w, int h, int n);
+    void setHidden(bool flag);
+
+    // Makes a mouse event's col/row window-relative; true when it lies on the window.
+    template <class Event>
+    bool contains(Event& event) const {
+        bool inside = event.col >= left && event.col <= right && event.row >= top && event.row <= bottom;
+        event.col -= originX;
+        event.row -= originY;
+        return inside;
+    }
+
+    // The attribute of a hot-key letter drawn in attribute a.
+    static uint8_t hotAttribute(uint8_t a);
+
+    std::unique_ptr<uint8_t[]> saved;  // char/attribute pairs under the window and shadow, row by row
+    int32_t left, top, right, bottom;
+    int32_t originX, originY;
+    int32_t curX = 0, curY = 0;
+    uint8_t colour;
+    uint8_t hasShadow = 0;
+    uint8_t hasBorder = 0;
+    uint8_t hidden = 0;
+    int32_t savedSize = 0;
+
+private:
+    template <class Fn>
+    void forEachSavedRun(Fn fn) const;
+    void saveArea(uint8_t* into) const;
+    void restoreArea(const uint8_t* from) const;
+    void drawShadow() const;
+    void drawBorder(uint8_t attribute) const;
+    void fillClient(int firstRow, int lastRow) const;
+};

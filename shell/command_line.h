@@ -1,0 +1,33 @@
+#pragma once
+// The command line of vn: [ini_file] [/v|/e file_name] [/l|/r directory] [/x exit_file].
+//
+// A switch is "-" and a letter, or "/" and a letter alone: on this host an
+// argument such as "/home/ann/work.ini" is an absolute path, not the switch /h.
+#include "foundation/estring.h"
+
+struct CommandLine {
+    Estring iniFile;        // full path; empty when none was named
+    bool view = false;      // /v: show viewFile and exit
+    Estring viewFile;
+    bool edit = false;      // /e: edit editFile and exit
+    Estring editFile;
+    Estring leftDir;        // /l, /r: start directories (empty: the ini's Left/Right)
+    Estring rightDir;
+    bool exitFileGiven = false;
+    Estring exitFile;       // /x: command file written at exit
+};
+
+extern const char* const usageText;
+extern const char* const noFileText;
+
+// Parses the arguments (argv[0] is the program). 0 to go on; 1 when the program
+// must end with exit code 1 after printing `message` to standard output.
+int parseCommandLine(int argc, const char* const* argv, CommandLine& out, const char** message);
+
+// A path from the command line in the system's form: a host path ("/tmp/x")
+// through the drive table, anything else through resolvePath. Empty when it
+// cannot be resolved.
+Estring commandLinePath(const char* arg);
+
+// True when a search for "*" in the directory succeeds or finds nothing.
+bool directoryListable(const char* path);

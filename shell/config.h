@@ -1,0 +1,160 @@
+#pragma once
+// The configuration store: the process-wide TCONFIG record, the five archiver
+// command sets, the colour table and the ten stored-directory slots. Fields that
+// have an ini key carry the key's name, so the key table and the record read
+// alike. Reading and writing the ini file is in ini_file.h.
+
+#include <cstdint>
+
+#include "foundation/estring.h"
+
+// Named colours: the slots of TCONFIG::Colours, in the colour dialog's order.
+enum ColourSlot : int {
+    colourPanel,
+    colourHighlight,
+    colourTagged,
+    colourHighlightTagged,
+    colourDirectories,
+    colourDirectoryHigh,
+    colourCommandLine,
+    colourMessages,
+    colourErrors,
+    colourInputFields,
+    colourScreenSaver,
+    colourMenu,
+    colourMenuBar,
+    colourMenuHighlight,
+    colourMenuQuickKey,
+    colourDisabledMenu,
+    colourFileViewer,
+    colourClock,
+    colourSlotCount
+};
+
+// Captions of the colour dialog, indexed by ColourSlot ("Panel" ... "Clock").
+extern const char* const colourNames[colourSlotCount];
+extern const uint8_t defaultColours[colourSlotCount];
+
+// Bits of TCONFIG::Confirmations; a set bit switches that confirmation off.
+enum : uint32_t {
+    confirmDeleteFile = 0x01,        // "Delete File/Empty Directory"
+    confirmDeleteTagged = 0x02,      // "Delete Tagged Files"
+    confirmDeleteNonEmpty = 0x04,    // "Delete Non-empty Directory"
+    confirmQuit = 0x08,
+    confirmYesNonEmpty = 0x10        // "\"YES\" prompt for Non-Empty Directory"
+};
+
+// Flags are 0 or 1. Sort orders, styles and panel types use the numbers of the
+// directory model (sort 0 name ... 9; style 0 full, 1 brief, 2 wide, 3 tree;
+// type 0 files, 1 info).
+struct TCONFIG {
+    Estring iniPath;            // ini file named on the command line, empty if none
+    int32_t screenRows = 25;    // from the video mode
+    int32_t Lines = 0;          // 0: keep the current mode
+    int32_t panelRows = 19;     // derived at start-up
+    Estring Viewer;             // empty: internal viewer
+    Estring Viewer2;
+    Estring Editor;             // empty: internal editor
+    Estring Editor2;
+    Estring Left;               // start directories
+    Estring Right;
+    int32_t NumLock = 0;
+    int32_t MouSpeed = 8;
+    Estring Background;         // prefix for separate sessions
+    int32_t Hidden = 0;         // hidden and system files shown
+    int32_t Clock = 0;
+    int32_t TimeMode = 12;      // 12 or 24
+    int32_t Saver = 0;          // screen saver delay in minutes, 0 off
+    int32_t ScrollDelay = 0;    // milliseconds
+    uint8_t LeftSort = 0;
+    uint8_t RightSort = 0;
+    uint8_t LeftStyle = 0;
+    uint8_t RightStyle = 0;
+    uint8_t LeftType = 0;
+    uint8_t RightType = 0;
+    uint8_t FullScreen = 1;     // full-height panels
+    Estring LeftFilter;
+    Estring RightFilter;
+    uint8_t PathPrompt = 1;     // full path in the command prompt
+    uint8_t Colours[colourSlotCount] = {};
+    uint32_t Confirmations = 0; // bits switch confirmations off
+    Estring TreeDir;            // empty: beside the program
+    int32_t CodePage = 0;       // 0: leave the system's
+    uint8_t LeftShowing = 1;
+    uint8_t RightShowing = 1;
+    uint8_t AutoSave = 0;
+    uint8_t Use132 = 0;
+    int32_t screenColumns = 80; // from the video mode
+    uint8_t StickyAlt = 1;
+    uint8_t TagDirs = 0;
+    uint8_t PMClip = 1;
+    Estring CaseFilter;         // file systems whose names are case-converted
+    uint8_t Shadows = 1;
+    uint8_t ThousandSep = 0;
+    uint8_t AutoIndent = 0;
+    uint8_t OverStrike = 0;
+    uint8_t CtrlRDriveChng = 0;
+    uint8_t FFRootSearch = 1;
+    uint8_t FFRecurse = 1;
+    uint8_t FFCase = 0;
+    uint8_t FFWholeWord = 0;
+    uint8_t EscPanelSwitch = 0;
+    uint8_t WaitDOS = 0;
+    char CmdChar = '!';
+    uint8_t SizeCountPause = 0;
+    uint8_t BriefWordRight = 1;
+    uint8_t RetainCount = 0;
+    uint8_t ViewerWrap = 1;
+    Estring PathAppend;
+    Estring CaseMod;
+    char StartupSide = 'L';
+    uint8_t DisableInvert = 0;  // keypad star does not invert the tags
+    int32_t TabWidth = 8;
+    int32_t IndentWidth = 1;
+    int32_t CMPTime = 1;
+    int32_t CMPSize = 0;
+    uint8_t CMPContents = 0;
+    uint8_t CMPUnmatched = 1;
+    Estring CMPMask;
+    Estring TranslateCP;
+
+    TCONFIG();                  // every setting at its default
+    TCONFIG(const TCONFIG&) = default;
+    TCONFIG& operator=(const TCONFIG&) = default;
+    ~TCONFIG() = default;
+};
+
+// The process-wide record.
+TCONFIG& config();
+
+// Puts every setting, the archiver command sets and the colour table back to
+// their defaults and empties the stored-directory slots (start-up and tests).
+// Screen rows and columns, panel rows and the ini path are kept.
+void resetConfig();
+
+// Convenience for drawing code: the attribute byte of a named colour.
+inline uint8_t colour(ColourSlot slot) { return config().Colours[slot]; }
+
+enum ArchiverIndex : int { archiverZIP, archiverRAR, archiverLHARC, archiverARJ, archiverACE, archiverCount };
+
+// Names used in the "[Archiver:...]" section headers, by ArchiverIndex.
+extern const char* const archiverNames[archiverCount];
+
+// External archiver command lines for one archive type (used by the archive operations).
+struct ArchiverProgram {
+    Estring Extract;
+    Estring ExtractWithoutPath;
+    Estring ExtractListfileSwitch;
+    Estring Compress;
+    Estring CompressListfileSwitch;
+    Estring Delete;
+    Estring CompressDirSpec;
+    Estring ExtractDirSpec;
+};
+
+// One of the five process-wide records; index is an ArchiverIndex.
+ArchiverProgram& archiverProgram(int index);
+
+// Stored directories 0 to 9 (Ctrl + keypad digit); an empty text means unset.
+enum { storedDirectoryCount = 10 };
+Estring& storedDirectory(int slot);

@@ -1,0 +1,343 @@
+#include "shell/ini_file.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dialogs/message_box.h"
+#include "foundation/os_services.h"
+#include "foundation/std_file.h"
+#include "panels/panel_state.h"
+#include "panels/wildcard.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "shell/config.h"
+#include "shell/config_keys.h"
+
+ConfigLoadEffects configLoadEffects;
+
+static void showInMessageBox(const char* message, const char* detail) { messageBox(message, detail, MB_OK); }
+void (*iniMessageSink)(const char* message, const char* detail) = showInMessageBox;
+
+AssociationSet& associations() {
+    static AssociationSet list;
+    return list;
+}
+AssociationSet& viewerAssociations() {
+    static AssociationSet list;
+    return list;
+}
+AssociationSet& editorAssociations() {
+    static AssociationSet list;
+    return list;
+}
+AssociationSet& colourAssociations() {
+    static AssociationSet list;
+    return list;
+}
+
+namespace {
+
+// Lines are read as into a 199-byte buffer: at most 198 bytes, so a longer line
+// arrives in pieces, each handled as a line of its own.
+constexpr size_t linePiece = 198;
+
+enum Section {
+    sectionZIP, sectionRAR, sectionLHARC, sectionARJ, sectionACE,
+    sectionAssociations, sectionViewer, sectionEditor, sectionColours, sectionGeneral,
+};
+
+const char* const sectionHeaders[] = {
+    "[Archiver:ZIP]", "[Archiver:RAR]", "[Archiver:LHARC]", "[Archiver:ARJ]", "[Archiver:ACE]",
+    "[Associations]", "[Viewer Associations]", "[Editor Associations]", "[Colours]", "[General Options]",
+};
+
+AssociationSet& listOf(Section s) {
+    switch (s) {
+    case sectionViewer: return viewerAssociations();
+    case sectionEditor: return editorAssociations();
+    case sectionColours: return colourAssociations();
+    default: return associations();
+    }
+}
+
+struct ArchiverField {
+    const char* name;
+    Estring ArchiverProgram::*field;
+};
+
+// In the order they are written.
+const ArchiverField archiverFields[] = {
+    {"Compress", &ArchiverProgram::Compress},
+    {"CompressListfileSwitch", &ArchiverProgram::CompressListfileSwitch},
+    {"Extract", &ArchiverProgram::Extract},
+    {"ExtractWithoutPath", &ArchiverProgram::ExtractWithoutPath},
+    {"ExtractListfileSwitch", &ArchiverProgram::ExtractListfileSwitch},
+    {"Delete", &ArchiverProgram::Delete},
+    {"CompressDirSpec", &ArchiverProgram::CompressDirSpec},
+    {"ExtractDirSpec", &ArchiverProgram::ExtractDirSpec},
+};
+
+char upperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+
+class IniReader {
+public:
+    explicit IniReader(bool reload) : reloading(reload) {}
+
+    // Bytes of the file; pieces go to handleLine as they complete.
+    void feed(const char* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) {
+            const char c = data[i];
+            if (c == '\n') {
+                endPiece();
+                continue;
+            }
+            piece[fill++] = c;
+            if (fill == linePiece) endPiece();
+        }
+    }
+    void finish() {
+        if (fill > 0) endPiece();
+    }
+
+private:
+    bool reloading;
+    Section section = sectionGeneral;
+    int lineNumber = 0;
+    char piece[linePiece + 1];
+    size_t fill = 0;
+
+    void endPiece() {
+        piece[fill] = 0;  // a NUL byte inside ends the text there
+        fill = 0;
+        ++lineNumber;
+        handleLine(piece);
+    }
+
+    void handleLine(const char* raw) {
+        const Estring line = Estring(raw).trim();
+        if (line[0] == '[') {
+            for (int s = 0; s <= sectionGeneral; ++s) {
+                if (std::strcmp(line, sectionHeaders[s]) == 0) {
+                    section = static_cast<Section>(s);
+                    return;
+                }
+            }
+        }
+        const int eq = line.find('=');
+        const int colon = line.find(':');
+        int at = -1;
+        bool pair = false;
+        if (section <= sectionACE) {
+            at = eq;
+        } else if (section == sectionGeneral) {
+            at = eq >= 0 && (colon < 0 || eq < colon) ? eq : colon;
+            pair = at >= 0 && at == colon;
+        } else {
+            at = colon;
+            pair = true;
+        }
+        if (at < 0) return;
+        const Estring key = line.left(at).trim();
+        const Estring value = line.mid(static_cast<unsigned>(at + 1)).trim();
+        handle(key, value, pair, line);
+    }
+
+    void handle(const Estring& key, const Estring& value, bool pair, const Estring& line) {
+        if (pair) {
+            if (std::strncmp(line, "[Archiver", 9) == 0) return;
+            listOf(section).addPair(key, value);
+            return;
+        }
+        if (section <= sectionACE) {
+            ArchiverProgram& a = archiverProgram(section);
+            for (const ArchiverField& f : archiverFields) {
+                if (key == f.name) {
+                    a.*f.field = value;
+                    return;
+                }
+            }
+            return;
+        }
+        if (reloading) return;
+        if (const ConfigKey* k = findConfigKey(key)) {
+            readConfigValue(config(), *k, value);
+            return;
+        }
+        if (wildcardMatch("d[0-9]", key)) {
+            Estring& slot = storedDirectory(key[1] - '0');
+            slot = value;
+            slot[0] = upperAscii(slot[0]);
+            return;
+        }
+        char message[240];
+        std::snprintf(message, sizeof message, "Bad directive (%.200s) in vn.ini, line %d", key.c_str(), lineNumber);
+        iniMessageSink(message, nullptr);
+    }
+};
+
+void showFileError(unsigned code, const char* path) {
+    Estring text;
+    systemMessage(text, code);
+    iniMessageSink(text, path);
+}
+
+void correctFreshLoad() {
+    TCONFIG& c = config();
+    c.Left[0] = upperAscii(c.Left[0]);
+    c.Right[0] = upperAscii(c.Right[0]);
+    if (c.NumLock && configLoadEffects.applyNumLock) configLoadEffects.applyNumLock();
+    // Compared unsigned, as the original's field was: a negative speed is far too fast.
+    if (c.MouSpeed <= 0 || c.MouSpeed > 1000) c.MouSpeed = 8;
+    const int rows = c.Lines != 0 ? c.Lines : c.screenRows;
+    if ((rows != c.screenRows || (c.Use132 && c.screenColumns < 132)) && configLoadEffects.setScreenLines)
+        configLoadEffects.setScreenLines(rows, c.Use132 != 0);
+    if (c.TabWidth < 1 || c.TabWidth > 8) c.TabWidth = 8;
+}
+
+void writeLine(Estring& out, const char* a, const char* b = "", const char* c = "") {
+    out += a;
+    out += b;
+    out += c;
+    out += "\r\n";
+}
+
+Estring iniText() {
+    Estring out(8192u);
+    const char* listHeaders[] = {"[Associations]", "[Viewer Associations]", "[Editor Associations]", "[Colours]"};
+    AssociationSet* lists[] = {&associations(), &viewerAssociations(), &editorAssociations(), &colourAssociations()};
+    for (int i = 0; i < 4; ++i) {
+        writeLine(out, listHeaders[i]);
+        for (EstringPair* p = lists[i]->first(); p; p = lists[i]->next()) writeLine(out, p->key, ": ", p->value);
+        writeLine(out, "");
+    }
+    for (int i = 0; i < archiverCount; ++i) {
+        writeLine(out, "[Archiver:", archiverNames[i], "]");
+        const ArchiverProgram& a = archiverProgram(i);
+        for (const ArchiverField& f : archiverFields) writeLine(out, f.name, "=", a.*f.field);
+        writeLine(out, "");
+    }
+    writeLine(out, "[General Options]");
+    const TCONFIG& c = config();
+    for (int i = 0; i < configKeyCount; ++i) {
+        const ConfigKey& k = configKeys[i];
+        if (k.type == ConfigKeyType::Ignored) continue;
+        writeLine(out, k.name, "=", writeConfigValue(c, k));
+    }
+    writeLine(out, "");
+    for (int i = 0; i < storedDirectoryCount; ++i) {
+        if (storedDirectory(i).empty()) continue;
+        char key[4] = {'d', char('0' + i), '=', 0};
+        writeLine(out, key, storedDirectory(i));
+    }
+    return out;
+}
+
+unsigned writeWhole(const char* path, const Estring& text) {
+    StdFile f(path, StdFile::openWrite | StdFile::openCreate, StdFile::denyWrite);
+    if (f.error != 0) return static_cast<unsigned>(f.error);
+    f.writeText(text);
+    const int written = f.flush();
+    const int closed = f.close();
+    return static_cast<unsigned>(written != 0 ? written : closed);
+}
+
+}  // namespace
+
+void readIniText(const char* data, size_t size, bool reloading) {
+    IniReader reader(reloading);
+    reader.feed(data, size);
+    reader.finish();
+}
+
+Estring iniPath(bool forWriting) {
+    const Estring& named = config().iniPath;
+    if (!named.empty() && (forWriting || sys::pathExists(named.c_str()))) return named;
+    return programFile(iniFileKind);
+}
+
+void loadConfig(bool reloading) {
+    // The lists are emptied on a fresh load too, so that loading twice does not
+    // double them.
+    associations().clear();
+    viewerAssociations().clear();
+    editorAssociations().clear();
+    colourAssociations().clear();
+    if (!reloading) resetConfig();
+
+    const Estring path = iniPath(false);
+    StdFile f;
+    const int rc = f.open(path, StdFile::openRead, StdFile::denyWrite);
+    if (rc == 0) {
+        IniReader reader(reloading);
+        char buffer[StdFile::bufferSize];
+        uint32_t got = 0;
+        while (f.read(buffer, sizeof buffer, &got) == 0 && got > 0) reader.feed(buffer, got);
+        reader.finish();
+        f.close();
+    } else if (rc != sys::ERROR_FILE_NOT_FOUND && rc != sys::ERROR_PATH_NOT_FOUND) {
+        showFileError(static_cast<unsigned>(rc), path);
+    }
+    if (!reloading) correctFreshLoad();
+}
+
+unsigned saveConfig() {
+    loadConfig(true);
+    TCONFIG& c = config();
+    if (c.Lines != 0 && c.Lines != c.screenRows) c.Lines = c.screenRows;
+
+    const Estring path = iniPath(true);
+    Estring temp = path.dropRight(3) + "!!!";
+    if (temp == path) temp = path + "!!!";  // an ini file that itself ends in "!!!"
+
+    if (panels) {
+        c.LeftStyle = panels[0].style;
+        c.RightStyle = panels[1].style;
+        c.LeftType = panels[0].panelType;
+        c.RightType = panels[1].panelType;
+        c.LeftShowing = panels[0].showing;
+        c.RightShowing = panels[1].showing;
+    }
+
+    const unsigned rc = writeWhole(temp, iniText());
+    if (rc != 0) {
+        // A half-written temporary file is worth nothing; the old ini file stays.
+        showFileError(rc, path);
+        sys::forceDelete(temp.c_str());
+        return rc;
+    }
+    if (sys::pathExists(path.c_str()) && sys::forceDelete(path.c_str()) != 0) return 0;  // kept in temp
+    const unsigned moved = sys::movePath(temp.c_str(), path.c_str());
+    if (moved != 0) showFileError(moved, path);
+    return moved;
+}
+
+uint8_t parseColour(const char* phrase, uint8_t attribute) {
+    static const char* const colourWords[] = {"bla", "blu", "gre", "cya", "red", "mag", "yel", "whi"};
+    bool background = false;
+    bool foregroundCleared = false;
+    const char* s = phrase ? phrase : "";
+    while (*s) {
+        while (*s == ' ') ++s;
+        if (!*s) break;
+        char word[4] = {};
+        int n = 0;
+        for (; *s && *s != ' '; ++s)
+            if (n < 3) word[n++] = (*s >= 'A' && *s <= 'Z') ? char(*s + 32) : *s;
+        if (std::strcmp(word, "on") == 0) {
+            background = true;
+            attribute &= 0x0F;
+            continue;
+        }
+        if (!background && !foregroundCleared) {
+            attribute &= 0xF0;
+            foregroundCleared = true;
+        }
+        if (std::strcmp(word, "bri") == 0) {
+            attribute |= background ? 0x80 : 0x08;
+            continue;
+        }
+        for (int i = 0; i < 8; ++i)
+            if (std::strcmp(word, colourWords[i]) == 0) attribute |= background ? i << 4 : i;
+    }
+    return attribute;
+}

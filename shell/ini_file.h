@@ -1,0 +1,53 @@
+#pragma once
+// Reading and writing the ini file, and the four association lists it fills.
+//
+// Format: lines of at most 198 characters (longer ones are taken in pieces),
+// trimmed; ten section headers; "key=value" in the archiver sections and
+// "[General Options]", "pattern: value" in the list sections (and as an
+// association in "[General Options]"). Written with CR LF through a "!!!"
+// temporary file that replaces the old file.
+#include <cstddef>
+#include <cstdint>
+
+#include "foundation/association_set.h"
+#include "foundation/estring.h"
+
+// The lists of "[Associations]", "[Viewer Associations]", "[Editor Associations]"
+// and "[Colours]" (panel colours by file).
+AssociationSet& associations();
+AssociationSet& viewerAssociations();
+AssociationSet& editorAssociations();
+AssociationSet& colourAssociations();
+
+// Reads the ini file. Not reloading: every setting first gets its default, and
+// "[General Options]" is taken in. Reloading: only the association lists (emptied
+// first) and the archiver sections are taken in.
+void loadConfig(bool reloading);
+
+// Writes every setting to the ini file (re-reading its lists and archiver
+// sections first). 0 on success, otherwise the code of the failure, which has
+// been shown.
+unsigned saveConfig();
+
+// The ini file to read or to write.
+Estring iniPath(bool forWriting);
+
+// A colour phrase such as "bright red on blue" applied to a starting attribute.
+uint8_t parseColour(const char* phrase, uint8_t attribute);
+
+// Handles the text of an ini file held in memory as loadConfig handles the file
+// (without the defaults and the corrections of a fresh load).
+void readIniText(const char* data, size_t size, bool reloading);
+
+// What a fresh load does to the screen and keyboard; filled in by start-up.
+// Empty entries are skipped.
+struct ConfigLoadEffects {
+    void (*applyNumLock)() = nullptr;
+    // Sets the text mode to `rows` lines (132 columns when wide).
+    void (*setScreenLines)(int rows, bool wide) = nullptr;
+};
+extern ConfigLoadEffects configLoadEffects;
+
+// Where the messages of reading and writing go (bad directives, open and write
+// errors): a message box with OK, unless a test catches them.
+extern void (*iniMessageSink)(const char* message, const char* detail);

@@ -1,0 +1,232 @@
+#include "foundation/os_services.h"
+
+#include "platform/codepage.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/program.h"
+#include "platform/threads.h"
+#include "platform/xattr.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class OsServices : public ::testing::Test {
+protected:
+    std::filesystem::path savedCwd;
+    std::filesystem::path root;  // drive T:
+
+    void SetUp() override {
+        savedCwd = std::filesystem::current_path();
+        std::random_device rd;
+        root = std::filesystem::temp_directory_path() / ("vn-os-services-" + std::to_string(rd()));
+        std::filesystem::create_directories(root / "sub");
+        root = std::filesystem::canonical(root);
+        setenv("VN_DRIVES", ("T=" + root.string() + ";M=" + (root / "not-mounted").string()).c_str(), 1);
+        sys::resetDrives();
+        std::ofstream(root / "file.txt") << "x";
+        setenv("XDG_CONFIG_HOME", (root / "config").string().c_str(), 1);
+    }
+    void TearDown() override {
+        std::filesystem::current_path(savedCwd);  // drive changes move the working directory
+        std::filesystem::remove_all(root);
+        unsetenv("VN_DRIVES");
+        unsetenv("XDG_CONFIG_HOME");
+        sys::resetDrives();
+        sys::setProgramPathForTest("");
+        setIniFileOverride("");
+        sys::setCodePageSetting(0);
+        buildCaseTables();
+    }
+    bool longNamesWork() {
+        return writeLongName("T:\\file.txt", ".probe", "1") == 0 && writeLongName("T:\\file.txt", ".probe", "") == 0;
+    }
+};
+
+}  // namespace
+
+TEST_F(OsServices, CurrentDirectoryPerDrive) {
+    ASSERT_EQ(setCurrentPath("T:\\sub"), 0u);
+    EXPECT_EQ(currentDrive(), 'T');
+    Estring dir;
+    EXPECT_EQ(currentDirectory(dir, 0), 0u);
+    EXPECT_STREQ(dir, "T:\\sub");
+    ASSERT_EQ(setCurrentPath("T:\\"), 0u);
+    EXPECT_EQ(currentDirectory(dir, 't'), 0u);
+    EXPECT_STREQ(dir, "T:\\");
+    EXPECT_EQ(setCurrentDrive('c'), 0u);
+    EXPECT_EQ(currentDrive(), 'C');
+    EXPECT_NE(currentDirectory(dir, 'M'), 0u);  // mapped, but nothing there
+    EXPECT_STREQ(dir, "");
+    EXPECT_EQ(currentDirectory(dir, 'Q'), unsigned(sys::ERROR_INVALID_DRIVE));
+    EXPECT_NE(logicalDrives() & (1u << ('T' - 'A')), 0u);
+    EXPECT_EQ(driveNumber('a'), 1);
+    EXPECT_EQ(driveNumber('C'), 3);
+}
+
+TEST_F(OsServices, PathInformationAndDevices) {
+    uint16_t date = 0, time = 0;
+    EXPECT_EQ(pathDateTime("T:\\file.txt", date, time), 0u);
+    EXPECT_NE(date, 0);
+    uint16_t untouched = 4711;
+    EXPECT_EQ(pathDateTime("T:\\none", untouched, untouched), unsigned(sys::ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(untouched, 4711);
+    EXPECT_EQ(setPathAttributes("T:\\file.txt", 1), 0u);
+    uint32_t attributes = 0;
+    EXPECT_EQ(pathAttributes("T:\\file.txt", attributes), 0u);
+    EXPECT_EQ(attributes, 1u);
+    setPathAttributes("T:\\file.txt", 0);
+    EXPECT_TRUE(isCharacterDevice("C:\\dev\\null"));
+    EXPECT_FALSE(isCharacterDevice("T:\\file.txt"));
+    EXPECT_FALSE(isCharacterDevice("T:\\none"));
+}
+
+TEST_F(OsServices, VolumeQueries) {
+    Estring label = "old";
+    ASSERT_EQ(volumeLabel('T', label), 0u);  // unlabelled volumes give "" and success too
+    uint32_t serial = 0;
+    Estring label2;
+    EXPECT_EQ(driveSerialAndLabel('T', serial, label2), 0u);
+    EXPECT_STREQ(label2, label);
+    EXPECT_NE(serial, 0u);
+    EXPECT_EQ(setVolumeLabel('T', "FIFTEEN_BYTES_X"), unsigned(sys::ERROR_ACCESS_DENIED));
+    Estring fs;
+    EXPECT_EQ(fileSystemName(fs, 'T'), 0u);
+    EXPECT_FALSE(fs.empty());
+    EXPECT_NE(fileSystemName(fs, 'Q'), 0u);
+    EXPECT_STREQ(fs, "");
+    uint64_t total = 0, free = 0;
+    uint32_t cluster = 0;
+    EXPECT_EQ(diskSpace('T', total, free, cluster), 0u);
+    EXPECT_GT(cluster, 0u);
+    EXPECT_GE(total, free);
+    EXPECT_EQ(diskSpace('M', total, free, cluster), unsigned(sys::ERROR_NOT_READY));
+}
+
+TEST_F(OsServices, LongNameAttribute) {
+    if (!longNamesWork()) GTEST_SKIP() << "the temporary file system refuses user.* extended attributes";
+    Estring text = "stale";
+    EXPECT_EQ(readLongName(text, "T:\\file.txt", ".LONGNAME"), 0u);
+    EXPECT_STREQ(text, "");
+    ASSERT_EQ(writeLongName("T:\\file.txt", ".LONGNAME", "My Document"), 0u);
+    std::string raw;
+    ASSERT_EQ(sys::readHostXattr((root / "file.txt").string(), "user..LONGNAME", raw), 0u);
+    EXPECT_EQ(raw, std::string("\xFD\xFF\x0B\x00My Document", 15));
+    ASSERT_EQ(readLongName(text, "T:\\file.txt", ".LONGNAME"), 0u);
+    EXPECT_STREQ(text, "My Document");
+
+    dropStaleLongName("T:\\old\\file.txt", "T:\\file.txt");  // only the directory changed
+    readLongName(text, "T:\\file.txt", ".LONGNAME");
+    EXPECT_STREQ(text, "My Document");
+    dropStaleLongName("T:\\FILE.TXT", "T:\\file.txt");  // case counts
+    readLongName(text, "T:\\file.txt", ".LONGNAME");
+    EXPECT_STREQ(text, "");
+
+    writeLongName("T:\\file.txt", ".LONGNAME", "x");
+    ASSERT_EQ(writeLongName("T:\\file.txt", ".LONGNAME", ""), 0u);
+    ASSERT_EQ(sys::readHostXattr((root / "file.txt").string(), "user..LONGNAME", raw), 0u);
+    EXPECT_EQ(raw, "");
+}
+
+TEST(SystemMessage, AlwaysOneLineEndingInTheNumber) {
+    for (unsigned n : {0u, 2u, 3u, 5u, 32u, 112u, 282u, 640u, 9999u}) {
+        Estring text;
+        systemMessage(text, n);
+        std::string s = text.c_str();
+        std::string tail = " (" + std::to_string(n) + ")";
+        EXPECT_EQ(s.find_first_of("\r\n"), std::string::npos) << s;
+        ASSERT_GT(s.size(), tail.size());
+        EXPECT_EQ(s.substr(s.size() - tail.size()), tail);
+    }
+    Estring text;
+    systemMessage(text, 2);
+    EXPECT_STREQ(text, "The file cannot be found. (2)");
+}
+
+TEST(CaseTables, NationalMappingAndNameOrder) {
+    sys::setCodePageSetting(850);
+    buildCaseTables();
+    EXPECT_EQ(upperCase[0x82], 0x90);  // é É
+    EXPECT_EQ(lowerCase[0x90], 0x82);
+    EXPECT_EQ(lowerCase['A'], 'a');
+    EXPECT_EQ(upperCase['_'], '_');
+    // Both 'i' and the dotless 'ı' (0xD5 in 850) map to 'I': the lowest wins.
+    if (upperCase[0xD5] == 'I') {
+        EXPECT_EQ(lowerCase['I'], 'i');
+    }
+    char text[] = "Caf\x82";
+    toUpperText(text);
+    EXPECT_STREQ(text, "CAF\x90");
+    toLowerText(text);
+    EXPECT_STREQ(text, "caf\x82");
+    EXPECT_EQ(compareNational("caf\x82", "CAF\x90"), 0);
+    EXPECT_LT(compareNational("abc", "ABD"), 0);
+    EXPECT_GT(compareNational("abc", "AB"), 0);
+    EXPECT_LT(compareNames("a_b", "aab"), 0);
+    EXPECT_LT(compareNames("a_b", "a0b"), 0);
+    EXPECT_GT(compareNational("a_b", "aab"), 0);  // plain byte order otherwise
+    EXPECT_LT(compareNames("a", "a_"), 0);
+}
+
+TEST_F(OsServices, ProgramFilesSitBesideTheProgram) {
+    sys::setProgramPathForTest("T:\\sub\\vn");
+    EXPECT_STREQ(programFile(iniFileKind), "T:\\sub\\vn.ini");
+    EXPECT_STREQ(programFile(helpFileKind), "T:\\sub\\vn.vnh");
+    std::filesystem::create_directories(root / "sub.d");
+    sys::setProgramPathForTest("T:\\sub.d\\VN.EXE");
+    EXPECT_STREQ(programFile(historyFileKind), "T:\\sub.d\\VN.hst");
+    setIniFileOverride("T:\\cfg.d\\my.cfg");
+    EXPECT_STREQ(programFile(menuFileKind), "T:\\cfg.d\\my.mnu");
+    EXPECT_STREQ(programFile(historyFileKind), "T:\\cfg.d\\my.hst");
+    EXPECT_STREQ(programFile(iniFileKind), "T:\\sub.d\\VN.ini");
+    EXPECT_STREQ(programFile(manualKind), "T:\\sub.d\\VN.inf");
+    // A program directory that cannot be written sends the settings to the
+    // configuration directory; the help file is still looked for beside the program.
+    setIniFileOverride("");
+    sys::setProgramPathForTest("T:\\gone\\vn");
+    EXPECT_STREQ(programFile(iniFileKind), "T:\\config\\vn\\vn.ini");
+    EXPECT_STREQ(programFile(helpFileKind), "T:\\gone\\vn.vnh");
+}
+
+TEST(Threads, HandleSemaphoresAndTranslation) {
+    struct Work {
+        EventSem done;
+        MutexSem lock;
+        int value = 0;
+    } w;
+    ThreadHandle t;
+    EXPECT_FALSE(t.isRunning());
+    t.set(beginThread([](void* p) {
+        auto* work = static_cast<Work*>(p);
+        work->lock.request();
+        work->value = 42;
+        work->lock.release();
+        work->done.post();
+    }, &w));
+    EXPECT_TRUE(t.isRunning());
+    EXPECT_EQ(w.done.wait(5000), 0u);
+    EXPECT_EQ(t.wait(), 0u);
+    EXPECT_FALSE(t.isRunning());
+    EXPECT_EQ(w.value, 42);
+    EXPECT_EQ(t.wait(), unsigned(sys::ERROR_INVALID_HANDLE));
+    EventSem e;
+    EXPECT_EQ(e.wait(10), unsigned(sys::ERROR_TIMEOUT));
+    EventSem failed;
+    sys::closeEventSem(failed.handle);
+    failed.handle = 0;  // as after a failed creation
+    EXPECT_EQ(failed.post(), unsigned(sys::ERROR_INVALID_HANDLE));
+    EXPECT_GT(secondsNow(), 0.0);
+
+    Estring text = "\x8f\xa0";  // Па in 866
+    ASSERT_EQ(translateCodePage(text, 866, 1251), 0u);
+    EXPECT_STREQ(text, "\xcf\xe0");
+    ASSERT_EQ(translateCodePage(text, 1251, 1208), 0u);
+    EXPECT_STREQ(text, "\xd0\x9f\xd0\xb0");
+    EXPECT_EQ(translateCodePage(text, 1208, 9), unsigned(sys::ERROR_INVALID_PARAMETER));
+}

@@ -1,0 +1,57 @@
+#include <gtest/gtest.h>
+
+#include "panels/dir_entry.h"
+#include "panels/panel_state.h"
+#include "panels/read_panel.h"
+
+TEST(DirEntry, BlockHoldsTheNameWithinNameLengthPlus32)
+{
+    DirEntry* e = allocateDirEntry("hello.txt");
+    EXPECT_STREQ(e->name, "hello.txt");
+    EXPECT_EQ(e->size, 0u);
+    EXPECT_EQ(e->tagged, 0);
+    EXPECT_EQ(e->sortGroup, 0);
+    DirEntry* c = copyDirEntry(*e);
+    EXPECT_STREQ(c->name, "hello.txt");
+    freeDirEntry(e);
+    freeDirEntry(c);
+    DirEntry* d = makeDotDotEntry();
+    EXPECT_TRUE(d->isDotDot());
+    EXPECT_TRUE(d->isDirectory());
+    EXPECT_EQ(d->sortGroup, 'A');
+    freeDirEntry(d);
+}
+
+TEST(DirEntry, SortGroups)
+{
+    EXPECT_EQ(sortGroupOf(0x10), 'A');
+    EXPECT_EQ(sortGroupOf(0x12), 'A');
+    EXPECT_EQ(sortGroupOf(0x02), 'B');
+    EXPECT_EQ(sortGroupOf(0x04), 'C');
+    EXPECT_EQ(sortGroupOf(0x21), 'C');
+}
+
+TEST(DirEntry, NamesOfOrdersStylesAndTypes)
+{
+    EXPECT_STREQ(sortOrderName(9), "unsorted");
+    EXPECT_STREQ(sortOrderName(6), "rextension");
+    EXPECT_EQ(sortOrderFromName("RTIME"), 7);
+    EXPECT_EQ(sortOrderFromName("unsorted"), 4);
+    EXPECT_EQ(sortOrderFromName("bogus"), -1);
+    EXPECT_EQ(styleFromName("tree"), 3);
+    EXPECT_STREQ(styleName(1), "brief");
+    EXPECT_EQ(panelTypeFromName("info"), 1);
+    EXPECT_STREQ(panelTypeName(0), "files");
+}
+
+TEST(PanelState, TableStartsAt4096AndDoubles)
+{
+    PanelState p;
+    EXPECT_EQ(p.capacity, 4096);
+    for (int i = 0; i < 5000; ++i)
+        appendEntry(p, allocateDirEntry("x"));
+    EXPECT_EQ(p.capacity, 8192);
+    EXPECT_EQ(p.count, 5000);
+    p.clearEntries();
+    EXPECT_EQ(p.count, 0);
+}

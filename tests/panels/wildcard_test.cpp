@@ -1,0 +1,78 @@
+#include "panels/wildcard.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+};
+
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << "wildcardMatch(\"" << c.pattern << "\", \"" << c.name << "\") == " << c.match;
+}
+
+class WildcardTable : public ::testing::TestWithParam<Case> {};
+
+TEST_P(WildcardTable, Matches) {
+    const Case& c = GetParam();
+    EXPECT_EQ(wildcardMatch(c.pattern, c.name), c.match);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WildcardTable, ::testing::Values(
+    // empty pattern and plain characters, case of ASCII letters ignored
+    Case{"", "", true}, Case{"", "a", false}, Case{"a", "", false},
+    Case{"README.TXT", "readme.txt", true}, Case{"readme.txt", "readme.tx", false},
+    Case{"\x84", "\x8e", false},  // code-page letters compare as they are
+    // star
+    Case{"*", "", true}, Case{"*", "noext", true}, Case{"*.*", "noext", false},
+    Case{"*.*", "a.b", true}, Case{"*.*", ".", true}, Case{"a*", "a", true},
+    Case{"*a", "bba", true}, Case{"*a", "bab", false}, Case{"a*b*c", "axxbyyc", true},
+    Case{"a*b*c", "axxbyy", false}, Case{"**", "x", true}, Case{"*x*", "abc", false},
+    // question mark
+    Case{"?", "", false}, Case{"?", "a", true}, Case{"??", "a", false}, Case{"a?c", "abc", true},
+    // sets
+    Case{"[a-c]*", "Banana", true}, Case{"[a-c]*", "cherry", true}, Case{"[a-c]*", "date", false},
+    Case{"[A-C]x", "bx", true}, Case{"[^a-c]*", "date", true}, Case{"[^a-c]*", "apple", false},
+    Case{"[a-z^m]", "q", true}, Case{"[a-z^m]", "m", false}, Case{"[^a-z^m]", "m", true},
+    Case{"[^a-z^m]", "q", false}, Case{"[^a-z^m]", "1", true}, Case{"[x-]", "\xff", true},
+    Case{"[x-]", "w", false}, Case{"[abc", "[abc", true}, Case{"[abc", "a", false},
+    Case{"[]", "a", false}, Case{"[^]", "a", true}, Case{"x[0-9][0-9]", "x42", true},
+    // braces
+    Case{"*.{c,h}", "x.c", true}, Case{"*.{c,h}", "x.h", true}, Case{"*.{c,h}", "x.cpp", false},
+    Case{"*.{c,cpp}", "x.cpp", true}, Case{"*.{c,cpp}", "x.cp", false},
+    Case{"{a*,b}", "a*", true}, Case{"{a*,b}", "ab", false},  // "*" is ordinary inside
+    Case{"{?x,[0-9]y}z", "7yz", true}, Case{"{ab,a}bc", "abc", true},
+    Case{"*{abc,a}*bcx", "abcx", true},  // a longer alternative must not hide a shorter one
+    Case{"{a,b", "{a,b", true}, Case{"{a,b", "a", false},
+    Case{"{x}", "{x}", true},  // no alternative fits: "{" is compared as a character
+    Case{"{,x}y", "y", true}));
+
+TEST(Wildcard, NullArgumentsAreEmpty) {
+    EXPECT_TRUE(wildcardMatch(nullptr, nullptr));
+    EXPECT_TRUE(wildcardMatch("*", nullptr));
+    EXPECT_FALSE(wildcardMatch(nullptr, "a"));
+}
+
+// Patterns that take exponential time with naive backtracking, and patterns deep
+// enough to exhaust the stack, must finish with the right answer or a plain "no".
+TEST(Wildcard, HostilePatternsFinish) {
+    const std::string name(2000, 'a');
+    EXPECT_FALSE(wildcardMatch("*a*a*a*a*a*a*a*a*a*a*b", name.c_str()));
+    EXPECT_TRUE(wildcardMatch("*a*a*a*a*a*a*a*a*a*a*", name.c_str()));
+    EXPECT_FALSE(wildcardMatch("*{a}*{a}*{a}*{a}*{a}*{a}*b", name.c_str()));
+
+    std::string deep;
+    for (int i = 0; i < 200000; ++i) deep += "*a";
+    deep += "b";
+    EXPECT_FALSE(wildcardMatch(deep.c_str(), name.c_str()));
+    std::string braces;
+    for (int i = 0; i < 100000; ++i) braces += "{a}";
+    EXPECT_FALSE(wildcardMatch(braces.c_str(), name.c_str()));
+}
+
+}  // namespace

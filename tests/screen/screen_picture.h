@@ -1,0 +1,45 @@
+#pragma once
+// Pictures of the in-memory screen for tests: the characters of a rectangle as
+// UTF-8 lines (code page 437), and the attributes as two hex digits per cell.
+#include <cstdio>
+#include <string>
+
+#include "platform/glyphs.h"
+#include "screen/screen.h"
+
+inline const sys::GlyphTable& pictureGlyphs() {
+    static sys::GlyphTable t(437, "UTF-8");
+    return t;
+}
+
+inline std::string screenText(int left, int top, int right, int bottom) {
+    std::string out;
+    for (int r = top; r <= bottom; ++r) {
+        if (r > top) out += '\n';
+        for (int c = left; c <= right; ++c) out += pictureGlyphs()[videoBuffer().at(r, c).ch].view();
+    }
+    return out;
+}
+
+inline std::string screenAttrs(int left, int top, int right, int bottom) {
+    std::string out;
+    for (int r = top; r <= bottom; ++r) {
+        if (r > top) out += '\n';
+        for (int c = left; c <= right; ++c) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%02X", videoBuffer().at(r, c).attr);
+            if (c > left) out += ' ';
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// Fills the whole screen with a pattern so that restored cells can be told apart.
+inline void fillPattern(uint8_t attr) {
+    for (int r = 0; r < screenRows; ++r)
+        for (int c = 0; c < screenCols; ++c) {
+            char ch = static_cast<char>('a' + (r * 3 + c) % 26);
+            videoBuffer().writeText(r, c, &ch, 1, attr);
+        }
+}

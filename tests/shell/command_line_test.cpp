@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "panels/panel_state.h"
+#include "platform/drives.h"
+#include "shell/command_line.h"
+#include "shell/country_settings.h"
+#include "shell/exit_file.h"
+#include "shell/startup.h"
+
+namespace {
+
+struct Parsed {
+    int rc;
+    const char* message;
+    CommandLine cl;
+};
+
+Parsed parse(std::vector<const char*> args)
+{
+    args.insert(args.begin(), "vn");
+    Parsed p{};
+    p.rc = parseCommandLine(int(args.size()), args.data(), p.cl, &p.message);
+    return p;
+}
+
+TEST(CommandLine, Switches)
+{
+    sys::resetDrives();
+    Parsed a = parse({"-V", "notes.txt"});
+    EXPECT_EQ(a.rc, 0);
+    EXPECT_TRUE(a.cl.view);
+    EXPECT_STREQ(a.cl.viewFile.c_str(), "notes.txt");
+
+    Parsed b = parse({"/e"});
+    EXPECT_EQ(b.rc, 1);
+    EXPECT_STREQ(b.message, "No file specified\n");
+
+    Parsed c = parse({"/v"});
+    EXPECT_EQ(c.rc, 1);
+    EXPECT_STREQ(c.message, noFileText);
+
+    Parsed d = parse({"/q"});
+    EXPECT_EQ(d.rc, 1);
+    EXPECT_STREQ(d.message, usageText);
+
+    Parsed e = parse({"/l", "D:\\ONE", "-L", "D:\\TWO", "/r", "x", "/x", "out.cmd"});
+    EXPECT_EQ(e.rc, 0);
+    EXPECT_STREQ(e.cl.leftDir.c_str(), "D:\\TWO");
+    EXPECT_STREQ(e.cl.rightDir.c_str(), "x");
+    EXPECT_TRUE(e.cl.exitFileGiven);
+    EXPECT_STREQ(e.cl.exitFile.c_str(), "out.cmd");
+
+    Parsed f = parse({"/l"});
+    EXPECT_EQ(f.rc, 0);
+    EXPECT_TRUE(f.cl.leftDir.empty());
+    Parsed g = parse({"/x"});
+    EXPECT_TRUE(g.cl.exitFileGiven);
+    EXPECT_TRUE(g.cl.exitFile.empty());
+
+    Parsed h = parse({"-"});
+    EXPECT_EQ(h.rc, 1);
+    EXPECT_STREQ(h.message, usageText);
+}
+
+TEST(CommandLine, UsageTextIsExact)
+{
+    EXPECT_STREQ(usageText,
+                 "Usage:\tvn [ini_file] [/v|/e file_name] [/l|/r directory]\n\t/v: invoke internal viewer\n"
+                 "\t/e: invoke internal editor\n\t/l: specify left panel's directory\n"
+                 "\t/r: specify right panel's directory\n");
+}
+
+TEST(CommandLine, IniArgument)
+{
+    sys::resetDrives();
+    auto tmp = std::filesystem::temp_directory_path();
+    std::string sysTmp;
+    ASSERT_TRUE(sys::toSystem(tmp.string(), sysTmp));
+
+    Parsed dir = parse({"C:\\"});
+    EXPECT_TRUE(dir.cl.iniFile.empty()) << "a listable directory is ignored";
+    Parsed hostDir = parse({tmp.c_str()});
+    EXPECT_TRUE(hostDir.cl.iniFile.empty());
+
+    std::string host = (tmp / "vn-h4-none" / "setup.ini").string();
+    Parsed missing = parse({host.c_str()});
+    EXPECT_STREQ(missing.cl.iniFile.c_str(), (sysTmp + "\\vn-h4-none\\setup.ini").c_str());
+
+    std::string cwd;
+    sys::currentDir(0, cwd);
+    Parsed rel = parse({"cfg/setup.ini"});
+    std::string expected = std::string(1, sys::currentDrive()) + ":\\" + cwd + (cwd.empty() ? "" : "\\") + "cfg\\setup.ini";
+    EXPECT_STREQ(rel.cl.iniFile.c_str(), expected.c_str());
+}
+
+TEST(ExitFile, TwoLinesWithDriveAndQuotedDirectory)
+{
+    EXPECT_STREQ(exitFileText("E:\\SRC\\LIB").c_str(), "E:\r\ncd \"\\SRC\\LIB\"\r\n");
+    EXPECT_STREQ(exitFileText("C:\\").c_str(), "C:\r\ncd \"\\\"\r\n");
+}
+
+TEST(ExitFile, WrittenForTheActivePanel)
+{
+    sys::resetDrives();
+    auto dir = std::filesystem::temp_directory_path() / "vn-h4-exitfile";
+    std::filesystem::create_directories(dir);
+    std::string sysDir;
+    ASSERT_TRUE(sys::toSystem(dir.string(), sysDir));
+    PanelState p;
+    p.setPath((sysDir + "\\SRC").c_str());
+    std::string out = sysDir + "\\out.cmd";
+    ASSERT_EQ(writeExitFile(out.c_str(), p), 0u);
+    std::ifstream in(dir / "out.cmd", std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "C:\r\ncd \"" + sysDir.substr(2) + "\\SRC\"\r\n");
+    EXPECT_NE(writeExitFile((sysDir + "\\missing\\out.cmd").c_str(), p), 0u);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Startup, PanelRowsAndDateFormat)
+{
+    EXPECT_EQ(computePanelRows(25, true), 19);
+    EXPECT_EQ(computePanelRows(25, false), 11);
+    EXPECT_EQ(computePanelRows(50, false), 23);
+    CountrySettings c;
+    c.dateSeparator = '.';
+    buildDateFormat(c);
+    EXPECT_STREQ(c.dateFormat, "%02d.%02d.%02d");
+}
+
+// The built program on its command line: usage and missing-file errors print and
+// end with 1 before anything is drawn.
+TEST(Startup, ProgramExitCodes)
+{
+    std::string vn = std::string(VN_BINARY_DIR) + "/vn";
+    if (!std::filesystem::exists(vn))
+        GTEST_SKIP() << "vn not built";
+    auto out = std::filesystem::temp_directory_path() / "vn-h4-stdout.txt";
+    struct Case {
+        const char* args;
+        int code;
+        std::string text;
+    } cases[] = {
+        {"/q", 1, usageText},
+        {"/e", 1, noFileText},
+        {"-v", 1, noFileText},
+    };
+    for (const Case& c : cases) {
+        std::string cmd = vn + " " + c.args + " > " + out.string() + " 2>/dev/null";
+        int status = std::system(cmd.c_str());
+        EXPECT_EQ(status >> 8, c.code) << c.args;
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), c.text) << c.args;
+    }
+    std::filesystem::remove(out);
+}
+
+}  // namespace

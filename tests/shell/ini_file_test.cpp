@@ -1,0 +1,314 @@
+#include "shell/ini_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "platform/drives.h"
+#include "platform/program.h"
+#include "shell/config.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string shownMessages;
+void catchMessage(const char* message, const char* detail) {
+    shownMessages += message;
+    shownMessages += " | ";
+    shownMessages += detail ? detail : "";
+    shownMessages += "\n";
+}
+
+class IniFile : public ::testing::Test {
+protected:
+    fs::path dir;
+    std::string systemDir;
+
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vn-ini-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        ASSERT_TRUE(sys::toSystem(dir.string(), systemDir));
+        config().iniPath = (systemDir + "\\vn.ini").c_str();
+        resetConfig();
+        shownMessages.clear();
+        iniMessageSink = catchMessage;
+    }
+    void TearDown() override {
+        config().iniPath = "";
+        resetConfig();
+        associations().clear();
+        viewerAssociations().clear();
+        editorAssociations().clear();
+        colourAssociations().clear();
+        fs::remove_all(dir);
+        sys::setProgramPathForTest("");
+    }
+
+    void writeIni(const std::string& text) { std::ofstream(dir / "vn.ini", std::ios::binary) << text; }
+    std::string readIni(const char* name = "vn.ini") {
+        std::ifstream in(dir / name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Loads the text as the ini file; returns what was shown in message boxes.
+    std::string load(const std::string& text, bool reloading = false) {
+        writeIni(text);
+        shownMessages.clear();
+        loadConfig(reloading);
+        return shownMessages;
+    }
+};
+
+TEST_F(IniFile, MissingFileGivesDefaultsSilently) {
+    config().Hidden = 1;
+    config().LeftFilter = "*.c";
+    loadConfig(false);
+    EXPECT_EQ(shownMessages, "");
+    const TCONFIG& c = config();
+    EXPECT_EQ(c.Hidden, 0);
+    EXPECT_STREQ(c.LeftFilter, "*");
+    EXPECT_STREQ(c.Viewer2, "list");
+    EXPECT_STREQ(c.Background, "start /f");
+    EXPECT_STREQ(c.CaseFilter, "FAT CDFS NETWARE");
+    EXPECT_EQ(c.TimeMode, 12);
+    EXPECT_EQ(c.CmdChar, '!');
+    EXPECT_EQ(c.StartupSide, 'L');
+    EXPECT_EQ(c.Colours[colourPanel], 0x1B);
+    EXPECT_EQ(c.Colours[colourErrors], 0x4F);
+    EXPECT_EQ(c.Colours[colourInputFields], 0x30);
+    EXPECT_EQ(c.Colours[colourClock], 0x30);
+    EXPECT_STREQ(archiverProgram(archiverZIP).CompressListfileSwitch, "-@ < ");
+    EXPECT_STREQ(archiverProgram(archiverARJ).ExtractDirSpec, "!\\*.*");
+}
+
+TEST_F(IniFile, GeneralOptionsByType) {
+    const std::string shown = load(
+        "hidden=ON\r\n"
+        "Clock=yes\r\n"
+        "  LeftSort = rtime  \r\n"
+        "RightSort=bogus\n"
+        "LeftStyle=WIDE\n"
+        "RightType=info\n"
+        "TimeMode=24 \n"
+        "MouSpeed=-3\n"
+        "Saver=99999999999\n"
+        "Confirmations=31\n"
+        "CmdChar=#x\n"
+        "StartupSide=\n"
+        "Viewer=e:\\tools\\v.exe /a=b\n"
+        "Left=d:\\work\n"
+        "Manual=anything\n"
+        "Colours=1 2  3\n"
+        "TabWidth=12\n");
+    EXPECT_EQ(shown, "");
+    const TCONFIG& c = config();
+    EXPECT_EQ(c.Hidden, 1);
+    EXPECT_EQ(c.Clock, 0);
+    EXPECT_EQ(c.LeftSort, 7);
+    EXPECT_EQ(c.RightSort, 0);
+    EXPECT_EQ(c.LeftStyle, 2);
+    EXPECT_EQ(c.RightType, 1);
+    EXPECT_EQ(c.TimeMode, 24);
+    EXPECT_EQ(c.MouSpeed, 8);            // corrected
+    EXPECT_EQ(c.Saver, 2147483647);      // clamped as a 32-bit conversion does
+    EXPECT_EQ(c.Confirmations, 31u);
+    EXPECT_EQ(c.CmdChar, '#');
+    EXPECT_EQ(c.StartupSide, 'L');       // empty value keeps the setting
+    EXPECT_STREQ(c.Viewer, "e:\\tools\\v.exe /a=b");
+    EXPECT_STREQ(c.Left, "D:\\work");    // drive letter upper-cased
+    EXPECT_EQ(c.Colours[0], 1);
+    EXPECT_EQ(c.Colours[2], 3);
+    EXPECT_EQ(c.Colours[3], 0x3E);       // untouched slots keep their defaults
+    EXPECT_EQ(c.TabWidth, 8);
+}
+
+TEST_F(IniFile, TimeModeNeedsExactly24) {
+    load("TimeMode=24h\n");
+    EXPECT_EQ(config().TimeMode, 12);
+}
+
+TEST_F(IniFile, StoredDirectoriesAndBadDirectives) {
+    const std::string shown = load("D3=e:\\work\nd10=x\nd3=f:\\later\nnonsense=1\n=v\n");
+    EXPECT_STREQ(storedDirectory(3), "F:\\later");
+    EXPECT_NE(shown.find("Bad directive (d10) in vn.ini, line 2"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Bad directive (nonsense) in vn.ini, line 4"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("Bad directive () in vn.ini, line 5"), std::string::npos) << shown;
+}
+
+TEST_F(IniFile, SectionsAndSeparators) {
+    load("*.c: cc\n"
+         "[Viewer Associations]\n"
+         "*.txt: e:\\tools\\ed.exe\n"
+         "*.doc=word\n"
+         "[Archiver:ZIP]\n"
+         "extract = myunzip -x\n"
+         "Unknown=1\n"
+         "Compress: ignored\n"
+         "[archiver:rar]\n"          // headers are case-sensitive: an ordinary line
+         "Delete=notrar\n"
+         "[Unknown]\n"
+         "Delete=still zip\n"
+         "[Colours]\n"
+         "*.bak: red on blue\n"
+         "[General Options]\n"
+         "[Archiver:X]: y\n"
+         "*.h: cc -h\n");
+    ASSERT_EQ(associations().count, 2);
+    EXPECT_STREQ(associations().at(0)->key, "*.c");
+    EXPECT_STREQ(associations().at(0)->value, "cc");
+    EXPECT_STREQ(associations().at(1)->key, "*.h");
+    ASSERT_EQ(viewerAssociations().count, 1);
+    EXPECT_STREQ(viewerAssociations().at(0)->key, "*.txt");
+    EXPECT_STREQ(viewerAssociations().at(0)->value, "e:\\tools\\ed.exe");
+    EXPECT_STREQ(archiverProgram(archiverZIP).Extract, "myunzip -x");
+    EXPECT_STREQ(archiverProgram(archiverZIP).Delete, "still zip");
+    EXPECT_STREQ(archiverProgram(archiverZIP).Compress, "zip -r");
+    EXPECT_STREQ(archiverProgram(archiverRAR).Delete, "rar d -std -r");
+    ASSERT_EQ(colourAssociations().count, 1);
+    EXPECT_STREQ(colourAssociations().at(0)->value, "red on blue");
+}
+
+TEST_F(IniFile, ReloadTakesListsAndArchiversOnly) {
+    load("Hidden=on\n*.a: one\n");
+    config().Hidden = 0;
+    const std::string shown = load("Hidden=on\nbogus=1\n*.b: two\n[Archiver:ACE]\nDelete=acedel\n", true);
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(config().Hidden, 0);
+    ASSERT_EQ(associations().count, 1);
+    EXPECT_STREQ(associations().at(0)->key, "*.b");
+    EXPECT_STREQ(archiverProgram(archiverACE).Delete, "acedel");
+}
+
+// Lines over 198 characters arrive in pieces; binary junk and NUL bytes do no harm.
+TEST_F(IniFile, LongLinesAndJunk) {
+    std::string longValue(300, 'x');
+    std::string text = "Viewer=" + longValue + "\n";  // piece 2 is "xxx..." without "=": ignored
+    text += std::string("Edi\0tor=zz\n", 11);           // NUL ends the text: "Edi" has no separator
+    text += "\x01\x02\xff\xfe=\x80\n";
+    text += "Editor2=ok\n";
+    const std::string shown = load(text);
+    EXPECT_EQ(config().Viewer.length(), 198 - 7);
+    EXPECT_STREQ(config().Editor, "");
+    EXPECT_STREQ(config().Editor2, "ok");
+    EXPECT_NE(shown.find("line 4"), std::string::npos) << shown;  // the junk key, after the two pieces
+}
+
+TEST_F(IniFile, SaveWritesSectionsInOrderWithCrLf) {
+    load("d2=c:\\two\n*.c: cc\n[Editor Associations]\n*.txt: ed\n");
+    storedDirectory(0) = "C:\\zero";
+    config().Hidden = 1;
+    config().RightSort = 9;
+    config().Lines = 50;
+    config().screenRows = 25;
+    ASSERT_EQ(saveConfig(), 0u);
+    EXPECT_FALSE(fs::exists(dir / "vn.!!!"));
+    const std::string t = readIni();
+    EXPECT_EQ(t.rfind("[Associations]\r\n*.c: cc\r\n\r\n[Viewer Associations]\r\n\r\n"
+                      "[Editor Associations]\r\n*.txt: ed\r\n\r\n[Colours]\r\n\r\n[Archiver:ZIP]\r\n"
+                      "Compress=zip -r\r\nCompressListfileSwitch=-@ < \r\nExtract=unzip --z\r\n",
+                      0),
+              0u)
+        << t;
+    EXPECT_NE(t.find("\r\n\r\n[Archiver:RAR]\r\n"), std::string::npos);
+    EXPECT_NE(t.find("\r\n[General Options]\r\nAutoIndent=off\r\nAutoSave=off\r\nBackground=start /f\r\n"),
+              std::string::npos);
+    EXPECT_NE(t.find("\r\nHidden=on\r\n"), std::string::npos);
+    EXPECT_NE(t.find("\r\nRightSort=unsorted\r\n"), std::string::npos);
+    EXPECT_NE(t.find("\r\nLines=25\r\n"), std::string::npos);
+    EXPECT_EQ(t.find("Manual"), std::string::npos);
+    EXPECT_NE(t.find("\r\nWaitDOS=off\r\nColours=27 48 30 62 26 32 7 112 79 48 3 63 48 15 14 7 27 48 \r\n"
+                     "\r\nd0=C:\\zero\r\nd2=C:\\two\r\n"),
+              std::string::npos)
+        << t;
+    EXPECT_EQ(t.substr(t.size() - 2), "\r\n");
+    for (size_t i = 0; i < t.size(); ++i)
+        if (t[i] == '\n') {
+            ASSERT_TRUE(i > 0 && t[i - 1] == '\r') << "bare LF at " << i;
+        }
+}
+
+TEST_F(IniFile, SaveThenLoadRoundTrips) {
+    load("*.zip: unzip -l !\n");
+    TCONFIG& c = config();
+    c.Hidden = 1;
+    c.LeftFilter = "*.c | *.h";
+    c.TimeMode = 24;
+    c.CmdChar = '@';
+    c.LeftSort = 8;
+    c.RightStyle = 3;
+    c.Confirmations = 0x1F;
+    c.Colours[colourMenu] = 0x4E;
+    c.CMPMask = "{a,b}*";
+    ASSERT_EQ(saveConfig(), 0u);
+    resetConfig();
+    loadConfig(false);
+    EXPECT_EQ(shownMessages, "");
+    EXPECT_EQ(c.Hidden, 1);
+    EXPECT_STREQ(c.LeftFilter, "*.c | *.h");
+    EXPECT_EQ(c.TimeMode, 24);
+    EXPECT_EQ(c.CmdChar, '@');
+    EXPECT_EQ(c.LeftSort, 8);
+    EXPECT_EQ(c.RightStyle, 3);
+    EXPECT_EQ(c.Confirmations, 0x1Fu);
+    EXPECT_EQ(c.Colours[colourMenu], 0x4E);
+    EXPECT_STREQ(c.CMPMask, "{a,b}*");
+    ASSERT_EQ(associations().count, 1);
+    EXPECT_STREQ(associations().at(0)->value, "unzip -l !");
+}
+
+TEST_F(IniFile, SaveTakesOverHandEditedLists) {
+    load("*.a: one\n");
+    writeIni("*.b: edited by hand\nHidden=on\n");
+    ASSERT_EQ(saveConfig(), 0u);
+    const std::string t = readIni();
+    EXPECT_NE(t.find("*.b: edited by hand"), std::string::npos);
+    EXPECT_EQ(t.find("*.a: one"), std::string::npos);
+    EXPECT_NE(t.find("Hidden=off"), std::string::npos);  // general options come from memory
+}
+
+TEST_F(IniFile, SaveFailureLeavesOldFile) {
+    writeIni("Hidden=on\n");
+    config().iniPath = (systemDir + "\\missing\\vn.ini").c_str();
+    const unsigned rc = saveConfig();
+    const std::string shown = shownMessages;
+    EXPECT_NE(rc, 0u);
+    EXPECT_NE(shown.find("missing"), std::string::npos) << shown;
+    EXPECT_EQ(readIni(), "Hidden=on\n");
+}
+
+TEST_F(IniFile, NamedFileOrDefaultBesideProgram) {
+    sys::setProgramPathForTest(systemDir + "\\VN.EXE");
+    const Estring besideProgram = (systemDir + "\\vn.ini").c_str();
+    config().iniPath = "";
+    EXPECT_EQ(iniPath(false), besideProgram);
+    EXPECT_EQ(iniPath(true), besideProgram);
+    config().iniPath = (systemDir + "\\work.ini").c_str();
+    EXPECT_EQ(iniPath(true), config().iniPath);
+    EXPECT_EQ(iniPath(false), besideProgram);  // reading falls back while it does not exist
+    writeIni("");
+    fs::rename(dir / "vn.ini", dir / "work.ini");
+    EXPECT_EQ(iniPath(false), config().iniPath);
+}
+
+TEST(ParseColour, Phrases) {
+    struct {
+        const char* phrase;
+        uint8_t start, expected;
+    } cases[] = {
+        {"bright red on blue", 0x00, 0x1C}, {"yellow", 0x1B, 0x16}, {"on green", 0x1B, 0x2B},
+        {"Bright White On Bright Cyan", 0x00, 0xBF}, {"grey", 0x17, 0x12}, {"nonsense", 0x1B, 0x10},
+        {"", 0x1B, 0x1B}, {"  red   ", 0x70, 0x74}, {"on", 0x5A, 0x0A}, {"redder", 0x00, 0x04},
+    };
+    for (const auto& c : cases) EXPECT_EQ(parseColour(c.phrase, c.start), c.expected) << c.phrase;
+    EXPECT_EQ(parseColour(nullptr, 0x33), 0x33);
+}
+
+}  // namespace

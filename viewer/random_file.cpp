@@ -1,0 +1,269 @@
+#include "viewer/random_file.h"
+
+#include <cstring>
+
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr uint32_t smallBufferSize = 4096;
+
+// The buffered file's share index to the open mode's share bits.
+unsigned shareBits(int shareIndex) {
+    switch (shareIndex) {
+    case 1: return sys::OPEN_SHARE_DENYREAD;
+    case 2: return sys::OPEN_SHARE_DENYWRITE;
+    case 3: return sys::OPEN_SHARE_DENYREADWRITE;
+    default: return sys::OPEN_SHARE_DENYNONE;
+    }
+}
+
+// Reads until n bytes arrived or the file ends.
+unsigned readFully(int h, uint64_t offset, char* dest, uint32_t n, uint32_t& done) {
+    done = 0;
+    uint64_t at = 0;
+    unsigned rc = sys::seekFile(h, static_cast<int64_t>(offset), sys::FILE_BEGIN, at);
+    if (rc != 0) return rc;
+    while (done < n) {
+        uint32_t got = 0;
+        rc = sys::readFile(h, dest + done, n - done, got);
+        if (rc != 0) return rc;
+        if (got == 0) break;
+        done += got;
+    }
+    return 0;
+}
+
+}  // namespace
+
+RandomFile::RandomFile(const char* fileName, int shareIndex) {
+    sys::FileHandle h = 0;
+    openError = sys::openFile(fileName ? fileName : "", sys::OPEN_ACTION_FAIL_IF_NEW | sys::OPEN_ACTION_OPEN_IF_EXISTS,
+                              sys::OPEN_ACCESS_READONLY | sys::OPEN_FLAGS_FAIL_ON_ERROR | sys::OPEN_FLAGS_NOINHERIT |
+                                  shareBits(shareIndex),
+                              h);
+    if (openError != 0) return;
+    handle = h;
+    sys::FileStatus st;
+    if (sys::fileInfo(handle, st) == 0) length = st.size;
+    smallBuffer = new char[smallBufferSize];
+    workerThread.set(beginThread(&RandomFile::worker, this));
+}
+
+RandomFile::~RandomFile() { close(); }
+
+void RandomFile::close() {
+    for (int i = 0; i < blockCount; ++i) delete[] block[i];
+    blockCount = 0;
+    if (workerThread.isRunning()) {
+        fileLock.request(-1);
+        readAheadOffset = noReadAhead;
+        fileLock.release();
+        wake.post();
+        workerThread.wait();
+    }
+    if (handle != 0) {
+        sys::closeFile(handle);
+        handle = 0;
+    }
+    delete[] smallBuffer;
+    smallBuffer = nullptr;
+}
+
+unsigned RandomFile::lastWriteDateTime(uint16_t& date, uint16_t& time) {
+    if (handle == 0) return sys::ERROR_INVALID_HANDLE;
+    sys::FileStatus st;
+    fileLock.request(-1);
+    unsigned rc = sys::fileInfo(handle, st);
+    fileLock.release();
+    if (rc == 0) {
+        date = st.writeDate;
+        time = st.writeTime;
+    }
+    return rc;
+}
+
+bool RandomFile::readAheadReady() {
+    fileLock.request(-1);
+    bool ready = readAheadCount > 0;
+    fileLock.release();
+    return ready;
+}
+
+int RandomFile::byteAtSlow(uint64_t offset) {
+    if (handle == 0) return -1;
+    int found = -1;
+    for (int i = 0; i < blockCount; ++i) {
+        if (offset - blockStart[i] < blockSize) {
+            found = i;
+            break;
+        }
+    }
+    int slot;
+    if (found >= 0) {
+        if (offset - blockStart[found] < blockFill[found]) {
+            char* buf = block[found];
+            uint64_t start = blockStart[found];
+            uint32_t fill = blockFill[found];
+            for (int i = found; i > 0; --i) {
+                block[i] = block[i - 1];
+                blockStart[i] = blockStart[i - 1];
+                blockFill[i] = blockFill[i - 1];
+            }
+            block[0] = buf;
+            blockStart[0] = start;
+            blockFill[0] = fill;
+            return static_cast<unsigned char>(buf[offset - start]);
+        }
+        if (!followGrowth) return -1;
+        slot = found;  // read again in its place
+    } else {
+        char* buf;
+        if (blockCount == maxBlocks) {
+            buf = block[maxBlocks - 1];
+        } else {
+            buf = new char[blockSize];
+            ++blockCount;
+        }
+        for (int i = blockCount - 1; i > 0; --i) {
+            block[i] = block[i - 1];
+            blockStart[i] = blockStart[i - 1];
+            blockFill[i] = blockFill[i - 1];
+        }
+        block[0] = buf;
+        blockStart[0] = offset - offset % blockSize;
+        blockFill[0] = 0;
+        slot = 0;
+    }
+    uint32_t count = 0;
+    unsigned rc = readBlock(blockStart[slot], block[slot], count);
+    blockFill[slot] = rc == 0 ? count : 0;
+    if (rc != 0 && blockStart[slot] < length) {
+        if (found < 0) dropFront();
+        return -1;
+    }
+    if (blockStart[slot] + count > length) length = blockStart[slot] + count;
+    if (offset >= length || offset - blockStart[slot] >= blockFill[slot]) return -1;
+    return static_cast<unsigned char>(block[slot][offset - blockStart[slot]]);
+}
+
+void RandomFile::dropFront() {
+    delete[] block[0];
+    for (int i = 1; i < blockCount; ++i) {
+        block[i - 1] = block[i];
+        blockStart[i - 1] = blockStart[i];
+        blockFill[i - 1] = blockFill[i];
+    }
+    --blockCount;
+}
+
+unsigned RandomFile::readBlock(uint64_t start, char*& buffer, uint32_t& count) {
+    fileLock.request(-1);
+    unsigned rc = 0;
+    if (pendingError == 0 && start == readAheadOffset && readAheadCount > 0) {
+        char* mine = buffer;
+        buffer = readAheadBuffer;
+        readAheadBuffer = mine;
+        count = static_cast<uint32_t>(readAheadCount);
+        readAheadCount = 0;
+        ++readAheadHits;
+    } else {
+        rc = readFully(handle, start, buffer, blockSize, count);
+        pendingError = rc;
+        ++blockReads;
+    }
+    if (rc != 0 || count != blockSize) {
+        fileLock.release();
+        return rc;
+    }
+    uint64_t next = noReadAhead;
+    if (blockCount == 1) {
+        next = start + blockSize;
+    } else {
+        // The block used before this one now sits in second place, unless this
+        // block was re-read in place further back.
+        uint64_t previous = blockStart[0] == start ? blockStart[1] : blockStart[0];
+        if (start - previous == blockSize)
+            next = start + blockSize;
+        else if (previous - start == blockSize && start >= blockSize)
+            next = start - blockSize;
+    }
+    readAheadOffset = next;
+    readAheadCount = 0;
+    fileLock.release();
+    if (next != noReadAhead) wake.post();
+    return 0;
+}
+
+unsigned RandomFile::fileRead(uint64_t offset, char* dest, uint32_t n, uint32_t& done) {
+    done = 0;
+    while (done < n) {
+        uint64_t at = offset + done;
+        if (at >= smallStart && at < smallStart + smallFill) {
+            uint32_t have = static_cast<uint32_t>(smallStart + smallFill - at);
+            uint32_t take = have < n - done ? have : n - done;
+            std::memcpy(dest + done, smallBuffer + (at - smallStart), take);
+            done += take;
+            continue;
+        }
+        uint32_t got = 0;
+        unsigned rc;
+        if (n - done >= smallBufferSize) {
+            rc = readFully(handle, at, dest + done, n - done, got);
+            pendingError = rc;
+            if (rc != 0) return rc;
+            done += got;
+            return 0;
+        }
+        rc = readFully(handle, at, smallBuffer, smallBufferSize, got);
+        pendingError = rc;
+        if (rc != 0) {
+            smallFill = 0;
+            return rc;
+        }
+        smallStart = at;
+        smallFill = got;
+        if (got == 0) return 0;
+    }
+    return 0;
+}
+
+unsigned RandomFile::read(void* buffer, uint32_t n) {
+    if (handle == 0) return sys::ERROR_INVALID_HANDLE;
+    if (n == 0) return 0;
+    uint32_t done = 0;
+    fileLock.request(-1);
+    unsigned rc = fileRead(position, static_cast<char*>(buffer), n, done);
+    fileLock.release();
+    if (done < n) std::memset(static_cast<char*>(buffer) + done, 0, n - done);
+    if (done == 0) return rc != 0 ? rc : static_cast<unsigned>(-1);
+    position += n;
+    return 0;
+}
+
+void RandomFile::worker(void* self) {
+    RandomFile& f = *static_cast<RandomFile*>(self);
+    raisePriority();
+    char* buffer = new char[blockSize];
+    f.fileLock.request(-1);
+    f.readAheadBuffer = buffer;
+    f.fileLock.release();
+    for (;;) {
+        f.wake.wait(-1);
+        f.fileLock.request(-1);
+        uint64_t target = f.readAheadOffset;
+        if (target != noReadAhead) {
+            uint32_t got = 0;
+            f.pendingError = readFully(f.handle, target, f.readAheadBuffer, blockSize, got);
+            f.readAheadCount = f.pendingError == 0 ? static_cast<int32_t>(got) : 0;
+        }
+        f.wake.reset();
+        f.fileLock.release();
+        if (target == noReadAhead) break;
+    }
+    f.fileLock.request(-1);
+    delete[] f.readAheadBuffer;
+    f.readAheadBuffer = nullptr;
+    f.fileLock.release();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// RandomFile: fast byte access at any offset of a file that is only read.
+//
+// The four most recently used 16 KiB blocks stay in memory, front first, and a
+// worker thread reads the next block in the direction of travel while the caller
+// works on the current one; a hit on the worker's block swaps buffer pointers
+// instead of copying. A sequential `read` with its own `position` serves record
+// readers (the archive readers) through a small buffer of its own and does not
+// touch the block cache.
+//
+// Offsets are 64-bit so that archives past 4 GiB can be read; the original kept
+// 32-bit offsets.
+//
+// Threads: the block cache, `length`, `position` and `followGrowth` belong to the
+// caller's thread. The file handle, the small read buffer and the read-ahead
+// fields are shared with the worker and used only under `fileLock`.
+#include <cstdint>
+
+#include "foundation/os_services.h"
+
+class RandomFile {
+public:
+    static constexpr uint32_t blockSize = 16384;
+    static constexpr int maxBlocks = 4;
+    static constexpr uint64_t noReadAhead = ~uint64_t(0);
+
+    // Opens an existing file read-only with the sharing index of the buffered
+    // file (0 deny none, 1 deny read, 2 deny write, 3 deny both).
+    RandomFile(const char* fileName, int shareIndex);
+    ~RandomFile();
+    RandomFile(const RandomFile&) = delete;
+    RandomFile& operator=(const RandomFile&) = delete;
+
+    // The byte at offset as 0..255; -1 at or past the end, when the file is not
+    // open, or when its block could not be read.
+    int byteAt(uint64_t offset) {
+        if (blockCount > 0 && offset - blockStart[0] < blockFill[0])
+            return static_cast<unsigned char>(block[0][offset - blockStart[0]]);
+        return byteAtSlow(offset);
+    }
+
+    // Reads n bytes at `position`; `position` advances by n on success. Fails
+    // (with the system's code, or -1 at the end of the file) only when not a
+    // single byte could be read; bytes past a short read are cleared.
+    unsigned read(void* buffer, uint32_t n);
+
+    // Frees the blocks, ends the worker and closes the file. Safe to call twice.
+    void close();
+
+    bool isOpen() const { return handle != 0; }
+    // Last-write date and time of the open file; the system's code on failure.
+    unsigned lastWriteDateTime(uint16_t& date, uint16_t& time);
+
+    // Fields read and set directly by callers.
+    bool followGrowth = false;   // bytes past `length` make their block be read again
+    uint64_t length = 0;         // known length; raised when a block read finds more
+    uint64_t position = 0;       // position of the sequential read
+    unsigned openError = 0;      // result of the open; 0 means open
+
+    // Counters for tests and benchmarks (caller's thread only).
+    uint32_t blockReads = 0;     // blocks read by the caller's thread itself
+    uint32_t readAheadHits = 0;  // blocks taken from the worker's buffer
+    // True when the worker holds a finished read-ahead block (takes the lock).
+    bool readAheadReady();
+
+private:
+    int byteAtSlow(uint64_t offset);
+    void dropFront();  // forgets the front block after a failed read
+    unsigned readBlock(uint64_t start, char*& buffer, uint32_t& count);
+    unsigned fileRead(uint64_t offset, char* dest, uint32_t n, uint32_t& done);
+    static void worker(void* self);
+
+    char* block[maxBlocks] = {};       // most recently used first
+    uint64_t blockStart[maxBlocks] = {};
+    uint32_t blockFill[maxBlocks] = {};    // bytes read into each block
+    int32_t blockCount = 0;
+
+    uint64_t readAheadOffset = noReadAhead;  // next block for the worker; -1 none / end
+    char* readAheadBuffer = nullptr;         // owned by the worker, swapped under the lock
+    int32_t readAheadCount = 0;              // bytes ready for readAheadOffset
+
+    EventSem wake;
+    MutexSem fileLock;
+    ThreadHandle workerThread;
+
+    int handle = 0;                    // platform file handle, 0 when closed
+    unsigned pendingError = 0;         // error of the last handle operation
+    char* smallBuffer = nullptr;       // window of the sequential read
+    uint64_t smallStart = 0;
+    uint32_t smallFill = 0;
+};
