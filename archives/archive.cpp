@@ -136,6 +136,7 @@ uint32_t Archive::normaliseName(char* name, uint32_t n) {
 }
 
 void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned rules) {
+    if (name[0] == 0) return;  // nothing a panel could show or an archiver could name
     auto* e = new ArchiveEntry;
     e->size = fields.size;
     e->packedSize = fields.packedSize;

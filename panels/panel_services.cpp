@@ -1,5 +1,7 @@
 #include "panels/panel_services.h"
 
+#include "platform/break_state.h"
+
 #include <atomic>
 
 #include "foundation/os_services.h"
@@ -8,7 +10,6 @@
 
 namespace {
 
-std::atomic<uint8_t> busy{0};
 
 }  // namespace
 
@@ -26,5 +27,5 @@ Estring errorText(unsigned code)
 
 bool filterAccepts(const char* expression, const DirEntry& e) { return evaluateFilter(expression, e); }
 
-uint8_t readBusyState() { return busy.load(std::memory_order_relaxed); }
-void writeBusyState(uint8_t state) { busy.store(state, std::memory_order_relaxed); }
+uint8_t readBusyState() { return sys::busyState.load(); }
+void writeBusyState(uint8_t state) { sys::busyState.store(state); }

@@ -20,6 +20,6 @@ Estring errorText(unsigned code);
 // True when the panel filter expression admits the entry.
 bool filterAccepts(const char* expression, const DirEntry& e);
 
-// busyState: 0 idle, 1 busy, 2 abort asked (Ctrl-Break), 3 waiting for a child.
+// busyState (platform/break_state.h): 0 idle, 1 busy, 2 abort asked (Ctrl-Break), 3 waiting for a child.
 uint8_t readBusyState();
 void writeBusyState(uint8_t state);

@@ -39,8 +39,8 @@ std::string keyName(const KeyEvent& k) {
             std::string name = keyNames[i];
             if (r.ch != k.ch && !(r.ch == 0xE0 && k.ch == 0xE0) && k.ch == 0xE0) continue;
             if (r.alt == k.scan && k.ch == 0 && r.alt) return "Alt+" + name;
-            if (r.ctrl == k.scan && r.chCtrl == k.ch && r.ctrl != r.plain) return "Ctrl+" + name;
-            if (r.shift == k.scan && r.chShift == k.ch && r.shift != r.plain) return "Shift+" + name;
+            if (r.ctrl == k.scan && r.chCtrl == k.ch && (r.ctrl != r.plain || r.chCtrl != r.ch)) return "Ctrl+" + name;
+            if (r.shift == k.scan && r.chShift == k.ch && (r.shift != r.plain || r.chShift != r.ch)) return "Shift+" + name;
             if (r.plain == k.scan && r.ch == k.ch) return ((k.shift & 3) ? "Shift+" : "") + name;
         }
         for (char c = ' '; c < 0x7F; ++c) {

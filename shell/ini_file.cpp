@@ -305,10 +305,17 @@ unsigned saveConfig() {
         sys::forceDelete(temp.c_str());
         return rc;
     }
-    if (sys::pathExists(path.c_str()) && sys::forceDelete(path.c_str()) != 0) return 0;  // kept in temp
-    const unsigned moved = sys::movePath(temp.c_str(), path.c_str());
-    if (moved != 0) showFileError(moved, path);
-    return moved;
+    // The old file must go first; one that cannot be deleted (read-only, as the
+    // original system refused to delete those) stays, and the new settings remain
+    // in the temporary file. The user is told, since the save did not take effect.
+    sys::FileStatus st;
+    unsigned rc2 = 0;
+    if (sys::pathInfo(path.c_str(), st) == 0) {
+        rc2 = (st.attributes & sys::FILE_READONLY) ? unsigned(sys::ERROR_ACCESS_DENIED) : sys::forceDelete(path.c_str());
+    }
+    if (rc2 == 0) rc2 = sys::movePath(temp.c_str(), path.c_str());
+    if (rc2 != 0) showFileError(rc2, path);
+    return rc2;
 }
 
 uint8_t parseColour(const char* phrase, uint8_t attribute) {

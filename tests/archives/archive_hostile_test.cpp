@@ -3,7 +3,9 @@
 // sanitizers to see the latter).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <random>
 
 #include "archive_test_util.h"
 #include "zip_builder.h"
@@ -61,15 +63,14 @@ TEST(HostileArchives, ZipCountsAndOffsetsThatLie) {
     ZipBuilder z;
     z.add("one", 1);
     std::string bytes = z.bytes();
-    // A count far above the members: the listing ends when the reads run out
-    // or the next header is not a central header.
+    // A count far above the members (0xFFFF with no ZIP64 record behind it):
+    // the next header is not a central header.
     std::string many = bytes;
     many[many.size() - 22 + 10] = '\xFF';
     many[many.size() - 22 + 11] = '\xFF';
     Outcome o = listBytes(t, many, ARCHIVE_ZIP);
     EXPECT_EQ(o.members.size(), 1u);
     EXPECT_EQ(o.messages, (std::vector<std::string>{"ZIP corrupt, bad central directory"}));
-    // A ZIP64 count with no ZIP64 record behind it is taken as it stands.
     // An end-record signature as the last bytes of the file.
     std::string cut = bytes.substr(0, bytes.size() - 18);
     o = listBytes(t, cut, ARCHIVE_ZIP);
@@ -124,7 +125,7 @@ TEST(HostileArchives, RarDirectoriesByHostSystem) {
 std::string lha0(const std::string& name, uint32_t packed, uint8_t nameLength) {
     std::string h = std::string("-lh0-") + le32(packed) + le32(packed) + le16(0) + le16(0x21) + '\x20' + '\0' +
                     static_cast<char>(nameLength) + name + le16(0);
-    return static_cast<char>(h.size()) + std::string(1, '\0') + h.substr(0, h.size()) ;
+    return static_cast<char>(h.size()) + std::string(1, '\0') + h;
 }
 
 TEST(HostileArchives, LhaHeaders) {
@@ -141,8 +142,7 @@ TEST(HostileArchives, LhaHeaders) {
     for (int i = 0; i < 50; ++i) ext += std::string(1, '\x40') + le16(3);
     std::string base = std::string("-lh0-") + le32(10) + le32(0) + le16(0) + le16(0x21) + '\x20' + '\x01' + '\x01' +
                        'f' + le16(0) + 'U' + le16(3);
-    std::string l1 = static_cast<char>(base.size() - 2 + 2) + std::string(1, '\0') + base;
-    l1[0] = static_cast<char>(l1.size() - 2);
+    std::string l1 = static_cast<char>(base.size()) + std::string(1, '\0') + base;
     o = listBytes(t, l1 + ext + '\0', ARCHIVE_LHA);
     EXPECT_EQ(o.status, 0);
     // Level 2 with a total size below its fixed part ends the listing.
@@ -173,7 +173,7 @@ TEST(HostileArchives, ArjAndAceNamesStayInTheirHeaders) {
     // ACE: FNAME_SIZE beyond HEAD_SIZE.
     std::string archiveHeader = std::string(1, '\0') + le16(0) + std::string("**ACE**") + std::string(20, '\0');
     std::string fileFields = std::string(1, '\x01') + le16(0) + le32(0) + le32(3) + le32(0) + le32(0x10) +
-                             std::string(12, '\0') + le16(60000) + "xyz";
+                             std::string(10, '\0') + le16(60000) + "xyz";
     std::string ace = le16(0) + le16(static_cast<uint32_t>(archiveHeader.size())) + archiveHeader + le16(0) +
                       le16(static_cast<uint32_t>(fileFields.size())) + fileFields;
     o = listBytes(t, ace, ARCHIVE_ACE);

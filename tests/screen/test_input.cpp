@@ -13,6 +13,17 @@ using Src = ScriptedEventSource;
 
 namespace {
 
+struct Result {
+    int code;
+    int scan;
+    uint16_t shift;
+    bool operator==(const Result&) const = default;
+};
+
+void PrintTo(const Result& r, std::ostream* os) {
+    *os << "code " << r.code << " scan " << r.scan << " shift " << r.shift;
+}
+
 class ReadEventTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -29,12 +40,6 @@ protected:
         source_ = std::make_unique<Src>(std::move(script));
         setEventSource(source_.get());
     }
-    struct Result {
-        int code;
-        int scan;
-        uint16_t shift;
-        bool operator==(const Result&) const = default;
-    };
     Result read() {
         uint8_t scan = 0xFF;
         MouseEvent m;
@@ -46,10 +51,6 @@ protected:
     std::unique_ptr<Src> source_;
     MouseEvent last_;
 };
-
-void PrintTo(const ReadEventTest::Result& r, std::ostream* os) {
-    *os << "code " << r.code << " scan " << r.scan << " shift " << r.shift;
-}
 
 TEST_F(ReadEventTest, KeyCodes) {
     struct Case { Src::Step in; int code, scan; uint16_t shift; const char* what; };

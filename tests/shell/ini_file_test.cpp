@@ -9,6 +9,8 @@
 #include <unistd.h>
 
 #include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/program.h"
 #include "shell/config.h"
 
@@ -282,6 +284,17 @@ TEST_F(IniFile, SaveFailureLeavesOldFile) {
     EXPECT_NE(rc, 0u);
     EXPECT_NE(shown.find("missing"), std::string::npos) << shown;
     EXPECT_EQ(readIni(), "Hidden=on\n");
+}
+
+TEST_F(IniFile, ReadOnlyIniStaysAndNewSettingsStayInTemp) {
+    writeIni("Hidden=on\n");
+    ASSERT_EQ(sys::setPathAttributes(config().iniPath.c_str(), sys::FILE_READONLY), 0u);
+    config().Clock = 1;
+    EXPECT_EQ(saveConfig(), unsigned(sys::ERROR_ACCESS_DENIED));
+    EXPECT_NE(shownMessages.find("vn.ini"), std::string::npos) << shownMessages;
+    EXPECT_EQ(readIni(), "Hidden=on\n");
+    EXPECT_NE(readIni("vn.!!!").find("\r\nClock=on\r\n"), std::string::npos);
+    sys::setPathAttributes(config().iniPath.c_str(), 0);
 }
 
 TEST_F(IniFile, NamedFileOrDefaultBesideProgram) {

@@ -1,0 +1,51 @@
+#pragma once
+// Shared body of the archive fuzz targets: the input becomes a file, which one
+// reader (or all of them, in their order) lists; then every directory that the
+// listing names is listed through findFirst/findNext.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "archives/archive.h"
+#include "platform/drives.h"
+
+namespace archive_fuzz {
+
+inline const std::string& inputPath(std::string& host) {
+    static std::string sysPath;
+    if (sysPath.empty()) {
+        std::random_device rd;
+        host = (std::filesystem::temp_directory_path() / ("vn-fuzz-archive-" + std::to_string(rd()))).string();
+        sys::toSystem(host, sysPath);
+    }
+    return sysPath;
+}
+
+inline int run(const uint8_t* data, size_t size, int onlyFormat) {
+    static std::string host;
+    const std::string& path = inputPath(host);
+    {
+        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    Archive::errorSink = [](const char*, const char*, int) {};
+    Archive* a = onlyFormat < 0 ? new Archive(path.c_str(), nullptr)
+                                : new Archive(path.c_str(), nullptr, static_cast<ArchiveType>(onlyFormat));
+    uint64_t total = 0, packed = 0;
+    a->totals(total, packed);
+    for (int32_t i = -1; i < a->entries.count && i < 2000; ++i) {
+        const char* dir = i < 0 ? "" : a->entries[i]->path.c_str();
+        DirEntry* e = nullptr;
+        if (a->findFirst(dir, &e) != 0) continue;
+        do {
+            freeDirEntry(e);
+        } while (a->findNext(&e) == 0);
+    }
+    delete a;
+    return 0;
+}
+
+}  // namespace archive_fuzz
