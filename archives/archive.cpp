@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <utility>
 #include <string>
 
 #include "archives/archive_readers.h"
@@ -56,8 +58,32 @@ struct HookInstaller {
 void (*Archive::errorSink)(const char*, const char*, int) = showErrorPrompt;
 void (*Archive::releaseTempDir)(Archive&) = nullptr;
 
-ArchiveEntryList::~ArchiveEntryList() { clear(); }
-void ArchiveEntryList::releaseItem(void* item) { delete static_cast<ArchiveEntry*>(item); }
+struct ArchiveEntryList::Chunk {
+    Chunk* next;
+    alignas(ArchiveEntry) unsigned char room[chunkEntries * sizeof(ArchiveEntry)];
+};
+
+ArchiveEntryList::~ArchiveEntryList() {
+    clear();
+    while (chunks) {
+        Chunk* c = chunks;
+        chunks = c->next;
+        delete c;
+    }
+}
+
+ArchiveEntry* ArchiveEntryList::add(ArchiveEntry&& e) {
+    if (usedInChunk == chunkEntries) {
+        chunks = new Chunk{chunks, {}};
+        usedInChunk = 0;
+    }
+    auto* placed = new (chunks->room + sizeof(ArchiveEntry) * static_cast<size_t>(usedInChunk)) ArchiveEntry(std::move(e));
+    ++usedInChunk;
+    PtrList::add(placed);
+    return placed;
+}
+
+void ArchiveEntryList::releaseItem(void* item) { static_cast<ArchiveEntry*>(item)->~ArchiveEntry(); }
 
 int compareArchiveEntries(const ArchiveEntry& a, const ArchiveEntry& b) {
     int c = comparePaths(a.path.c_str(), b.path.c_str());
@@ -137,38 +163,35 @@ uint32_t Archive::normaliseName(char* name, uint32_t n) {
 
 void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned rules) {
     if (name[0] == 0) return;  // nothing a panel could show or an archiver could name
-    auto* e = new ArchiveEntry;
-    e->size = fields.size;
-    e->packedSize = fields.packedSize;
-    e->attributes = fields.attributes;
-    e->date = fields.date;
-    e->time = fields.time;
+    ArchiveEntry e;
+    e.size = fields.size;
+    e.packedSize = fields.packedSize;
+    e.attributes = fields.attributes;
+    e.date = fields.date;
+    e.time = fields.time;
     const bool directory = (fields.attributes & 0x10) != 0;
     const char* lastSep = std::strrchr(name, '\\');
     if ((rules & MEMBER_DIR_WHOLE) && directory) {
-        e->path = name;
+        e.path = name;
     } else if (lastSep) {
-        e->path = Estring(static_cast<unsigned>(lastSep - name));
-        std::memcpy(e->path.text, name, static_cast<size_t>(lastSep - name));
-        e->path.text[lastSep - name] = 0;
-        e->name = lastSep + 1;
+        e.path = Estring(static_cast<unsigned>(lastSep - name));
+        std::memcpy(e.path.text, name, static_cast<size_t>(lastSep - name));
+        e.path.text[lastSep - name] = 0;
+        e.name = lastSep + 1;
     } else {
-        e->name = name;
+        e.name = name;
     }
     // A stored ".\" goes; a top-level "./name" leaves "." alone in path, which
     // must go the same way.
-    if (e->path[0] == '.' && (e->path[1] == '\\' || e->path[1] == 0)) {
-        Estring rest(e->path.text + (e->path[1] == 0 ? 1 : 2));
-        e->path = rest;
-        if (!(rules & MEMBER_NO_DOT_PREFIX)) e->dotPrefix = true;
+    if (e.path[0] == '.' && (e.path[1] == '\\' || e.path[1] == 0)) {
+        Estring rest(e.path.text + (e.path[1] == 0 ? 1 : 2));
+        e.path = rest;
+        if (!(rules & MEMBER_NO_DOT_PREFIX)) e.dotPrefix = true;
     }
-    if (rules & MEMBER_DROP_EA_FILES) {
-        if (Estring::compare(e->path, "EAS") == 0 || Estring::compare(e->name, "Apply-Ea.Cmd") == 0) {
-            delete e;
-            return;
-        }
-    }
-    entries.add(e);
+    if ((rules & MEMBER_DROP_EA_FILES) &&
+        (Estring::compare(e.path, "EAS") == 0 || Estring::compare(e.name, "Apply-Ea.Cmd") == 0))
+        return;
+    entries.add(std::move(e));
     storeReadCount(&readCount, entries.count);
 }
 
@@ -183,7 +206,7 @@ bool Archive::liesInside(const Estring& path, const Estring& dir) const {
 DirEntry* Archive::produce(const char* name, uint16_t attributes, uint64_t size, uint16_t date, uint16_t time,
                            DirEntry** out) {
     DirEntry* e;
-    if (allocateEntries) {
+    if (allocateEntries && out) {  // a record nobody receives would leak
         e = allocateDirEntry(name);
     } else {
         std::memset(&record, 0, sizeof record);

@@ -41,14 +41,26 @@ struct ArchiveEntry {
     bool dotPrefix = false;  // the stored name began with ".\", which was removed
 };
 
+// The member list. Entries are placed in blocks of `chunkEntries` owned by the
+// list, so a listing of 100,000 members costs a hundred allocations, not
+// 100,000; releasing an item only runs its destructor.
 class ArchiveEntryList : public PtrList {
 public:
+    static constexpr int32_t chunkEntries = 1024;
+
+    ArchiveEntryList() = default;
     ~ArchiveEntryList() override;
-    void add(ArchiveEntry* e) { PtrList::add(e); }
+    // Appends a copy made from `e` (moved) and returns it.
+    ArchiveEntry* add(ArchiveEntry&& e);
     ArchiveEntry* operator[](int32_t i) const { return static_cast<ArchiveEntry*>(items[i]); }
 
 protected:
     void releaseItem(void* item) override;
+
+private:
+    struct Chunk;
+    Chunk* chunks = nullptr;   // owned, newest first
+    int32_t usedInChunk = chunkEntries;
 };
 
 // How the common member handling treats a name.

@@ -129,7 +129,7 @@ public:
     void focusInGroup(int direction);
 
     Control* control(int i) const { return i >= 0 && i < controlCount ? controls[i] : nullptr; }
-    // Whether the key should end the dialog (push buttons, exit keys, list boxes).
+    // Ends the run with this key (push buttons, exit keys, list boxes).
     void finish(int key) { result = key; }
     int acceptKey() const { return defaultKey ? defaultKey : KEY_ENTER; }
 

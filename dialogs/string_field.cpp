@@ -16,6 +16,8 @@ bool isWordChar(unsigned char c) {
            (c >= 128 && c <= 254);
 }
 
+char noText[1] = {0};
+
 uint8_t swapColours(uint8_t a) { return static_cast<uint8_t>((a >> 4) | (a << 4)); }
 
 // A pasted text ends at its first line end: a field holds one line.
@@ -106,7 +108,7 @@ bool StringField::handleKey(int key) {
     if (!selActive) selStart = cursor;
     int len = length();
     bool consumed = true;
-    bool literal = (key >= 32 && key <= 255) || (quoteNext && key >= 1 && key < 32);
+    bool literal = (key >= 32 && key <= 255 && key != KEY_CTRL_BACKSPACE) || (quoteNext && key >= 1 && key <= 255);
     if (literal) {
         std::string s = get();
         if (fresh) {
@@ -320,8 +322,10 @@ void StringField::saveHistory() {
 }
 
 IntegerField::IntegerField(Dialog* owner, int x0, int y0, bool newGroup, int32_t& v, int w, bool keep, int hist)
-    : StringField(owner, x0, y0, newGroup, digits, w, w < 18 ? w : 18, hist), value(v),
+    : StringField(owner, x0, y0, newGroup, noText, w, w < 18 ? w : 18, hist), value(v),
       keepText(keep ? 1 : 0) {
+    // The base was built before `digits` existed; it edits them from here on.
+    text = digits;
     std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
     cursor = length();
 }

@@ -236,18 +236,14 @@ void InputReader::setShift(uint16_t shift) {
     }
 }
 
-void InputReader::handle(InputEvent e, Millis now) {
-    (void)now;
+void InputReader::handle(InputEvent e) {
     std::unique_lock<std::mutex> g(lock_);
     const bool polled = linuxVt_ || protocol_ != KeyProtocol::Kitty;
     switch (e.kind) {
     case InputKind::Key:
         if (polled) e.key.shift |= shift_ & (SHIFT_KEYS | SHIFT_LOCKS);
-        if (e.key.ch == 3 && e.key.scan == 0x2E && busyState.load() == BUSY_WORKING) {
-            busyState.store(BUSY_BREAK);  // Ctrl-C stops the running operation and is dropped
-            return;
-        }
-        if ((e.key.flags & KEY_BREAK) && requestBreak()) return;
+        // Ctrl-C (and Ctrl+Pause) while something runs asks it to stop and is dropped.
+        if (((e.key.ch == 3 && e.key.scan == 0x2E) || (e.key.flags & KEY_BREAK)) && requestBreak()) return;
         break;
     case InputKind::Shift:
         setShift(static_cast<uint16_t>(e.shift | (shift_ & SHIFT_LOCKS & ~e.shift)));
@@ -387,7 +383,7 @@ void InputReader::run() {
                 for (InputEvent& p : pointerEvents) push(p);
                 continue;
             }
-            handle(std::move(*e), now);
+            handle(std::move(*e));
         }
     }
     x11.close();

@@ -76,7 +76,7 @@ public:
 
 private:
     void run();
-    void handle(InputEvent e, Millis now);
+    void handle(InputEvent e);
     void push(const InputEvent& e);
     void setShift(uint16_t shift);
     void wake();

@@ -149,6 +149,9 @@ struct KeyBuilder {
         mods |= extraMods;
         if (opt.linuxVt && k >= Key::Kp0 && k <= Key::KpDot && !(external & SHIFT_NUM))
             k = k == Key::KpDot ? Key::KpDel : static_cast<Key>(static_cast<int>(Key::KpNav0) + (static_cast<int>(k) - static_cast<int>(Key::Kp0)));
+        // The console sends F11/F12 for Shift+F1/F2 too; its ioctl tells which.
+        if (opt.linuxVt && (k == Key::F11 || k == Key::F12) && (mods & MOD_SHIFT))
+            k = k == Key::F11 ? Key::F1 : Key::F2;
         if (k == Key::Pause) {
             if (!(mods & MOD_CTRL)) return std::nullopt;
             return KeyEvent{0, 0, shiftWord(mods), static_cast<uint8_t>(flags | KEY_BREAK)};
@@ -181,6 +184,7 @@ struct KeyBuilder {
             if (digit) return KeyEvent{0, keys::keypadCtrlScan(k->lower - '0'), shift, flags};
             if (k->ctrlCh) return KeyEvent{k->ctrlCh, k->scan, shift, flags};
         }
+        if (byte <= 0 && c >= 0x80) return std::nullopt;  // the code page lacks it
         uint8_t ch = byte > 0 ? static_cast<uint8_t>(byte) : static_cast<uint8_t>(c);
         if ((mods & MOD_SHIFT) && !upper && c < 0x80 && k->upper != k->lower) ch = static_cast<uint8_t>(k->upper);
         return KeyEvent{ch, k->scan, shift, flags};

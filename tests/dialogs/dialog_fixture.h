@@ -38,8 +38,15 @@ private:
 
 // A key code as the dialogs see it: 1 ... 255, 1000 + scan, 2000 + scan (Shift).
 inline Step key(int code) {
-    if (code >= 2000) return ScriptedEventSource::key(0, static_cast<uint8_t>(code - 2000), sys::SHIFT_LEFT);
-    if (code >= 1000) return ScriptedEventSource::key(0, static_cast<uint8_t>(code - 1000));
+    // Grey cursor-block keys arrive with 0xE0: as 0 with a Ctrl+keypad scan
+    // they would be taken for Ctrl with a keypad digit.
+    auto grey = [](int scan) -> uint8_t {
+        for (int s : {146, 117, 145, 118, 115, 143, 116, 119, 141, 132})
+            if (s == scan) return 0xE0;
+        return 0;
+    };
+    if (code >= 2000) return ScriptedEventSource::key(grey(code - 2000), static_cast<uint8_t>(code - 2000), sys::SHIFT_LEFT);
+    if (code >= 1000) return ScriptedEventSource::key(grey(code - 1000), static_cast<uint8_t>(code - 1000));
     return ScriptedEventSource::key(static_cast<uint8_t>(code), 0);
 }
 

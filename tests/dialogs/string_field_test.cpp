@@ -89,7 +89,7 @@ TEST_F(FieldTest, BackspaceWithASelectionDeletesOnlyTheByteBeforeTheCursor) {
     play(keys({1071, 1077, 1077, 2077, 2077, 8, 13}));
     BufferField f("abcdef");
     f.run();
-    EXPECT_STREQ(f.buffer, "abdef");
+    EXPECT_STREQ(f.buffer, "abcef");
 }
 
 TEST_F(FieldTest, DelCutAndPaste) {
@@ -159,7 +159,7 @@ TEST_F(FieldTest, CtrlBackspaceAndCtrlDelRemoveWords) {
         play(keys({1071, 1147, 13}));
         BufferField f("copy this file");
         f.run();
-        EXPECT_STREQ(f.buffer, "this file");
+        EXPECT_STREQ(f.buffer, " this file");  // BriefWordRight on: to the end of the word
     }
 }
 
@@ -297,7 +297,7 @@ TEST_F(FieldTest, HistoryDropDownEscAndEmptyHistoryChangeNothing) {
     }
     {
         // A click on the arrow right of the field opens the list too.
-        play({mouse(sys::MOUSE_LEFT_DOWN, L + 11, T + 1), key(13), key(13)});
+        play({mouse(sys::MOUSE_LEFT_DOWN, L + 11, T + 1), key(1072), key(13), key(13)});
         BufferField f("proposal", 20, 7);
         f.run();
         EXPECT_STREQ(f.buffer, "*.txt");

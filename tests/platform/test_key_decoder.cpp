@@ -47,7 +47,7 @@ int testMapper(char32_t c) {
     return -1;
 }
 
-enum Dialect { LEGACY, ERASE_BS, VT, VT_CTRL, VT_NUMLOCK };
+enum Dialect { LEGACY, ERASE_BS, VT, VT_CTRL, VT_NUMLOCK, VT_SHIFT };
 
 struct Row {
     const char* what;
@@ -65,6 +65,7 @@ std::vector<InputEvent> decodeAll(const Row& row) {
     d.setTextMapper(testMapper);
     if (row.dialect == VT_CTRL) d.setExternalShift(SHIFT_CTRL);
     if (row.dialect == VT_NUMLOCK) d.setExternalShift(SHIFT_NUM);
+    if (row.dialect == VT_SHIFT) d.setExternalShift(SHIFT_RIGHT);
     d.feed(row.bytes);
     std::vector<InputEvent> out;
     while (auto e = d.next(Millis{0})) out.push_back(*e);
@@ -157,6 +158,8 @@ const Row rows[] = {
     {"VT keypad operators", VT, "\x1bOl\x1bOS\x1bOR", {K('+', 0x4E), K('-', 0x4A), K('*', 0x37)}},
     {"VT keypad digit, Num Lock off", VT, "\x1bOq", {K(0, 0x4F)}},
     {"VT keypad digit, Num Lock on", VT_NUMLOCK, "\x1bOq", {K('1', 0x4F, SHIFT_NUM)}},
+    {"VT Shift+F1/F2 arrive as F11/F12", VT_SHIFT, "\x1b[23~\x1b[24~", {K(0, 0x54, SHIFT_RIGHT), K(0, 0x55, SHIFT_RIGHT)}},
+    {"VT F11 without Shift", VT, "\x1b[23~", {K(0, 0x85)}},
     {"VT Ctrl from the ioctl", VT_CTRL, "\x1b[A\x1bOt", {K(0xE0, 0x8D, CT), K(0, 0x73, CT)}},
     // Kitty protocol.
     {"kitty Ctrl+a, Shift+a, Alt+a", LEGACY, "\x1b[97;5u\x1b[97:65;2;65u\x1b[97;3u",
@@ -164,6 +167,7 @@ const Row rows[] = {
     {"kitty text key with flag 8", LEGACY, "\x1b[97;;97u", {K('a', 0x1E)}},
     {"kitty non-Latin layout: base key gives the scan", LEGACY, "\x1b[1092::97;;1092u\x1b[1092::97;3u",
      {K(0xE4, 0x1E), K(0, 0x1E, AL)}},
+    {"kitty non-Latin character the code page lacks", LEGACY, "\x1b[1103::97;;1103u", {}},
     {"kitty Esc Enter Backspace", LEGACY, "\x1b[27u\x1b[13;3u\x1b[127;5u", {K(0x1B, 0x01), K(0, 0x1C, AL), K(0x7F, 0x0E, CT)}},
     {"kitty Ctrl+keypad 0, Ctrl+keypad 5", LEGACY, "\x1b[57399;5u\x1b[57427;5u", {K(0, 0x92, CT), K(0, 0x8F, CT)}},
     {"kitty keypad + is not ambiguous", LEGACY, "\x1b[57413u", {K('+', 0x4E)}},

@@ -1,0 +1,131 @@
+// The directory left by every change goes into the directory history, and the
+// position it was shown at into previousPath's position, which Ctrl-_ uses to
+// come back. listedPath is the path the panel was last changed to.
+#include "commands/change_dir.h"
+
+#include <cstring>
+
+#include "fileops/resolve_path.h"
+#include "foundation/os_services.h"
+#include "panels/panel_state.h"
+#include "panels/read_panel.h"
+#include "shell/config.h"
+#include "shell/dir_history.h"
+
+EnterHooks enterHooks;
+
+namespace {
+
+constexpr uint32_t kNotReady = 21;
+
+void rememberLeftDirectory(PanelState& p)
+{
+    if (!p.listedPath[0])
+        return;
+    directoryHistory().add(p.listedPath);
+    copyText(p.previousPath, PanelState::pathSize, p.listedPath);
+    p.previousTop = p.savedTop;
+    p.previousCursorRow = p.savedCursorRow;
+}
+
+void appendName(PanelState& p, const char* name)
+{
+    std::string path(p.path);
+    if (path.empty() || path.back() != '\\')
+        path += '\\';
+    path += name;
+    copyText(p.path, PanelState::pathSize, path.c_str());
+}
+
+}  // namespace
+
+void changePanelDir(PanelState* both, int side, const char* name, bool keepTags, int cursor, int top)
+{
+    PanelState& p = both[side];
+    const bool named = name && name[0];
+    if (named || compareNational(p.path, p.listedPath) != 0)
+        rememberLeftDirectory(p);
+    // A new read is a new chance: an error of the last one does not stick.
+    p.readError = 0;
+
+    if (named && std::strcmp(name, "..") == 0) {
+        goParent(p);
+    } else if (named) {
+        if (!keepTags)
+            p.taggedCount = 0;
+        ++p.cursorDepth;
+        if (p.cursorDepth < PanelState::cursorStackSize) {
+            p.cursorStack[p.cursorDepth][0] = p.cursorRow;
+            p.cursorStack[p.cursorDepth][1] = p.top;
+        }
+        appendName(p, name);
+        p.top = 0;
+        p.cursorRow = 0;
+        readPanel(p);
+        p.top = 0;
+        p.cursorRow = 0;
+        // A directory that cannot be listed has been reported; go back out of it.
+        if (p.readError && p.readError != kNotReady) {
+            p.readError = 0;
+            goParent(p);
+        }
+    } else {
+        readPanel(p);
+    }
+
+    if (cursor >= 0) {
+        p.top = top;
+        p.cursorRow = cursor;
+        if (p.top < 0 || p.top + p.cursorRow >= p.count || p.cursorRow < 0) {
+            p.top = 0;
+            p.cursorRow = 0;
+        }
+    }
+    copyText(p.listedPath, PanelState::pathSize, p.path);
+    setCurrentPath(p.path);
+}
+
+bool changePanelPath(PanelState& p, const char* path)
+{
+    if (!path || !path[0])
+        return false;
+    Estring full(path);
+    if (resolvePath(full, &p) != 0)
+        return false;
+    uint32_t attributes = 0;
+    const bool root = full.length() <= 3;
+    if (!root && (pathAttributes(full, attributes) != 0 || !(attributes & 0x10)))
+        return false;
+    if (root) {
+        Estring probe;
+        if (currentDirectory(probe, full[0]) != 0)
+            return false;
+    }
+    p.setPath(full);
+    return true;
+}
+
+int enterCommand(PanelState* both, int side, const std::string& commandLine, bool background)
+{
+    PanelState& active = both[side];
+    std::string line = commandLine;
+    const size_t first = line.find_first_not_of(' ');
+    line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(' ') - first + 1);
+    if (!line.empty()) {
+        const int target = (active.panelType == PANEL_INFO || active.style == STYLE_TREE) ? side ^ 1 : side;
+        std::string command = background ? std::string(config().Background.c_str()) + " " + line : line;
+        commandHistory().add(line);
+        return enterHooks.runCommand ? enterHooks.runCommand(both, target, command) : 2;
+    }
+    const DirEntry* e = active.current();
+    if (!e || active.panelType != PANEL_FILES)
+        return 0;
+    if (e->isDirectory()) {
+        if (active.style == STYLE_TREE)
+            return 0;
+        std::string name(e->name);
+        changePanelDir(both, side, name.c_str());
+        return 1;
+    }
+    return enterHooks.openFile ? enterHooks.openFile(both, side) : 0;
+}

@@ -1,0 +1,221 @@
+#include "shell/command_line_editor.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "screen/screen.h"
+#include "shell/dir_history.h"
+
+namespace {
+
+bool isWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+
+bool startsWithNoCase(const std::string& s, const std::string& prefix)
+{
+    if (s.size() < prefix.size())
+        return false;
+    for (size_t i = 0; i < prefix.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(s[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+void CommandLineEditor::clear()
+{
+    text.clear();
+    cursor = 0;
+    scroll = 0;
+}
+
+bool CommandLineEditor::insertChar(char c)
+{
+    if (static_cast<int>(text.size()) >= maxLength)
+        return false;
+    cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
+    text.insert(text.begin() + cursor, c);
+    ++cursor;
+    return true;
+}
+
+bool CommandLineEditor::insertText(const std::string& s)
+{
+    if (s.empty() || static_cast<int>(text.size() + s.size()) > maxLength)
+        return false;
+    cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
+    text.insert(static_cast<size_t>(cursor), s);
+    cursor += static_cast<int>(s.size());
+    return true;
+}
+
+bool CommandLineEditor::insertQuoted(const std::string& s, char cmdChar)
+{
+    std::string doubled;
+    for (char c : s) {
+        doubled += c;
+        if (c == cmdChar)
+            doubled += c;
+    }
+    const bool quote = (!s.empty() && s[0] == '-') || s.find_first_of(" &%") != std::string::npos;
+    std::string piece = quote ? "\"" + doubled + "\"" : doubled;
+    if (s.empty() || s.back() != '\\')
+        piece += ' ';
+    return insertText(piece);
+}
+
+void CommandLineEditor::backspace()
+{
+    if (cursor > 0 && cursor <= static_cast<int>(text.size())) {
+        text.erase(static_cast<size_t>(cursor - 1), 1);
+        --cursor;
+    }
+}
+
+void CommandLineEditor::deleteAtCursor()
+{
+    if (cursor >= 0 && cursor < static_cast<int>(text.size()))
+        text.erase(static_cast<size_t>(cursor), 1);
+}
+
+int CommandLineEditor::wordLeftPos() const
+{
+    int i = std::min(cursor, static_cast<int>(text.size()));
+    while (i > 0 && !isWordChar(text[i - 1]))
+        --i;
+    while (i > 0 && isWordChar(text[i - 1]))
+        --i;
+    return i;
+}
+
+int CommandLineEditor::wordRightPos(bool briefWordRight) const
+{
+    const int n = static_cast<int>(text.size());
+    int i = std::min(cursor, n);
+    if (briefWordRight) {
+        while (i < n && isWordChar(text[i]))
+            ++i;
+        while (i < n && !isWordChar(text[i]))
+            ++i;
+    } else {
+        while (i < n && !isWordChar(text[i]))
+            ++i;
+        while (i < n && isWordChar(text[i]))
+            ++i;
+    }
+    return i;
+}
+
+void CommandLineEditor::deleteWordBefore()
+{
+    const int from = wordLeftPos();
+    const int to = std::min(cursor, static_cast<int>(text.size()));
+    text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+    cursor = from;
+}
+
+void CommandLineEditor::deleteWordAfter(bool briefWordRight)
+{
+    const int to = wordRightPos(briefWordRight);
+    const int from = std::min(cursor, static_cast<int>(text.size()));
+    text.erase(static_cast<size_t>(from), static_cast<size_t>(to - from));
+}
+
+void CommandLineEditor::wordLeft() { cursor = wordLeftPos(); }
+void CommandLineEditor::wordRight(bool briefWordRight) { cursor = wordRightPos(briefWordRight); }
+
+bool CommandLineEditor::left()
+{
+    if (cursor <= 0)
+        return false;
+    --cursor;
+    return true;
+}
+
+bool CommandLineEditor::right()
+{
+    if (cursor >= static_cast<int>(text.size()))
+        return false;
+    ++cursor;
+    return true;
+}
+
+void CommandLineEditor::takeHistory(const HistoryList& h)
+{
+    text = h.at(h.count() - static_cast<size_t>(historyPos));
+    if (static_cast<int>(text.size()) > maxLength)
+        text.resize(maxLength);
+    cursor = static_cast<int>(text.size());
+}
+
+void CommandLineEditor::historyBack(const HistoryList& h)
+{
+    if (h.empty())
+        return;
+    const int n = static_cast<int>(h.count());
+    historyPos = historyPos % n + 1;
+    takeHistory(h);
+}
+
+void CommandLineEditor::historyForward(const HistoryList& h)
+{
+    if (h.empty())
+        return;
+    const int n = static_cast<int>(h.count());
+    historyPos = historyPos - 1;
+    if (historyPos < 1 || historyPos > n)
+        historyPos = n;
+    takeHistory(h);
+}
+
+bool CommandLineEditor::complete(const HistoryList& h)
+{
+    const int n = static_cast<int>(h.count());
+    if (n == 0)
+        return false;
+    const int keep = std::clamp(cursor, 0, static_cast<int>(text.size()));
+    const std::string prefix = text.substr(0, static_cast<size_t>(keep));
+    int pos = std::clamp(historyPos, 0, n);
+    for (int step = 0; step < n; ++step) {
+        pos = pos % n + 1;
+        const std::string& candidate = h.at(static_cast<size_t>(n - pos));
+        if (startsWithNoCase(candidate, prefix) && candidate.size() <= static_cast<size_t>(maxLength)) {
+            historyPos = pos;
+            text = candidate;
+            cursor = keep;
+            return true;
+        }
+    }
+    return false;
+}
+
+void CommandLineEditor::fitScroll(int promptLength, int width)
+{
+    const int n = static_cast<int>(text.size());
+    cursor = std::clamp(cursor, 0, n);
+    scroll = std::min(scroll, n - 40);
+    scroll = std::min(scroll, cursor);
+    scroll = std::max(scroll, 0);
+    if (promptLength + cursor - scroll >= width)
+        scroll = promptLength + cursor - width + 1;
+}
+
+void CommandLineEditor::draw(const std::string& prompt, int row, int width, unsigned char attribute)
+{
+    const int plen = static_cast<int>(prompt.size());
+    fitScroll(plen, width);
+    std::string line = prompt;
+    if (scroll < static_cast<int>(text.size()))
+        line += text.substr(static_cast<size_t>(scroll));
+    if (static_cast<int>(line.size()) < width)
+        line.append(static_cast<size_t>(width - static_cast<int>(line.size())), ' ');
+    line.resize(static_cast<size_t>(std::max(width, 0)));
+    setAttribute(attribute);
+    putText(0, row, line.c_str(), static_cast<int>(line.size()));
+    placeScreenCursor(plen, row);
+}
+
+void CommandLineEditor::placeScreenCursor(int promptLength, int row) const
+{
+    setCursorPos(promptLength + cursor - scroll, row);
+}

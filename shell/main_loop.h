@@ -1,0 +1,63 @@
+#pragma once
+// The main loop: draws what is dirty (panels, cursor bar, command line, key
+// bar), reads one event, turns mouse events into cursor moves, tags and keys,
+// maps the side-dependent keys and dispatches the code through the command
+// table. Handlers talk back through the redraw level, the cursor-pending flag
+// and the pending event of the quick search.
+#include <cstdint>
+#include <string>
+
+#include "panels/quick_search.h"
+#include "shell/command_line_editor.h"
+
+struct MainLoopState {
+    CommandLineEditor line;
+    int redrawLevel = 2;          // 0 nothing, 1 command line, 2 also key bar and title
+    bool cursorPending = true;    // draw the cursor bar before the next read
+    PendingEvent pending;         // handed back by the quick search
+    int dragAnchor = 0;
+    int dragTag = 1;
+    int keyBarPress = 0;          // F-key under the mouse when a button went down on the bar
+    bool exit = false;
+    bool panelsOff = false;
+    // The event being dispatched.
+    uint8_t scan = 0;
+    uint16_t shift = 0;
+    bool ambiguous = false;
+    int linesBeforeToggle = 0;    // Alt-F9: the rows to return to (0: none remembered)
+    bool waiting = false;         // inside the loop's readEvent
+    bool resizePending = false;   // the terminal changed size while a modal loop ran
+};
+
+MainLoopState& loopState();
+
+// Part of start-up: returns when the exit flag is set.
+void runMainLoop();
+// One round of the loop (tests).
+void mainLoopIteration();
+
+// Steps 1 to 7: panels made visible, cursor bar, command line and key bar drawn,
+// screen cursor into the command line.
+void prepareScreen();
+// Steps 10 to 15 for one key code.
+void dispatchKey(int code);
+
+// insertIntoCommandLine of the main loop.
+void insertIntoCommandLine(const char* text);
+// The prompt of the command line ("C:\WORK>").
+std::string commandPrompt();
+
+// After a change of the screen size or mode: panelRows derived again, the
+// panel windows made again and everything redrawn.
+void rebuildScreen();
+
+// The cursor bar off now, drawn again before the next read.
+void cursorOff();
+// A panel re-read or changed: redraw it, the cursor bar and the prompt.
+void refreshPanel(int side);
+
+// Fills the start-up hooks (screen, main loop, change of directory, ini file).
+void installShellHooks();
+
+// Tests: the loop state back to its start.
+void resetMainLoop();
