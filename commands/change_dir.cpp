@@ -37,6 +37,22 @@ void appendName(PanelState& p, const char* name)
     copyText(p.path, PanelState::pathSize, path.c_str());
 }
 
+// A directory removed behind the panel's back: the volume queries of its drive
+// answer for the current directory, so the panel first climbs to the nearest
+// directory that still exists (as a read of a missing path would).
+void climbToExistingDirectory(PanelState& p)
+{
+    while (setCurrentPath(p.path) != 0 && !p.isRoot()) {
+        char* cut = std::strrchr(p.path, '\\');
+        if (!cut)
+            return;
+        if (cut - p.path <= 2)
+            cut[1] = 0;
+        else
+            *cut = 0;
+    }
+}
+
 }  // namespace
 
 void changePanelDir(PanelState* both, int side, const char* name, bool keepTags, int cursor, int top)
@@ -47,6 +63,8 @@ void changePanelDir(PanelState* both, int side, const char* name, bool keepTags,
         rememberLeftDirectory(p);
     // A new read is a new chance: an error of the last one does not stick.
     p.readError = 0;
+    if (!p.archive)
+        climbToExistingDirectory(p);
 
     if (named && std::strcmp(name, "..") == 0) {
         goParent(p);

@@ -30,15 +30,11 @@ std::string firstLine(const std::string& s) {
 
 StringField::StringField(Dialog* owner, int x0, int y0, bool newGroup, char* buffer, int w, int maxLen, int hist)
     : Control(owner, x0, y0, newGroup), text(buffer), width(w), maxLength(maxLen),
-      history(static_cast<uint8_t>(hist)) {
-    cursor = length();
-}
+      history(static_cast<uint8_t>(hist)) {}
 
 StringField::StringField(Dialog* owner, int x0, int y0, bool newGroup, Estring& s, int w, int hist)
     : Control(owner, x0, y0, newGroup), text(s.text), estring(&s), estringMode(1), width(w), maxLength(4096),
-      history(static_cast<uint8_t>(hist)) {
-    cursor = length();
-}
+      history(static_cast<uint8_t>(hist)) {}
 
 int StringField::length() const { return static_cast<int>(std::strlen(text)); }
 
@@ -218,7 +214,9 @@ bool StringField::handleKey(int key) {
         default: consumed = false; break;
         }
     }
-    if (key > 2000)
+    // Shift+Ins and Shift+Del are no movements: the pasted text is not left
+    // selected, where the next typed byte would replace it.
+    if (key > 2000 && key != KEY_SHIFT_INS && key != KEY_SHIFT_DEL)
         extendSelection();
     else if (key != 3 && key != KEY_CTRL_INS)
         selActive = 0;
@@ -327,7 +325,6 @@ IntegerField::IntegerField(Dialog* owner, int x0, int y0, bool newGroup, int32_t
     // The base was built before `digits` existed; it edits them from here on.
     text = digits;
     std::snprintf(digits, sizeof digits, "%d", static_cast<int>(value));
-    cursor = length();
 }
 
 int32_t IntegerField::parse(const char* s) {

@@ -29,7 +29,11 @@
 
 class MemoryPool {
 public:
-    static constexpr uint32_t defaultRange = 100'000'000;
+    // The original reserved 100,000,000 bytes; a program that ends when it needs
+    // more is no use on today's machines (a large file in the editor), and
+    // reserving address space costs nothing, so the range is as large as the
+    // 32-bit block links comfortably allow.
+    static constexpr uint32_t defaultRange = 2'000'000'000;
     static constexpr uint32_t commitStep = 65536;
     static constexpr uint32_t granule = 16;        // alignment of the caller's memory
     static constexpr uint32_t headerSize = 8;

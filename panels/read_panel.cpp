@@ -261,6 +261,14 @@ void readPanel(PanelState& p)
             goParent(p);
             return;
         }
+        // A directory the user may not read: the original kept the error until
+        // the drive was selected again, which on a host with one drive for the
+        // whole tree would leave the panel stuck. Tell the user, then climb.
+        if (!root && rc == sys::ERROR_ACCESS_DENIED) {
+            messageBox(errorText(rc), p.path, MB_OK);
+            goParent(p);
+            return;
+        }
         p.readError = rc;
         if (rc != sys::ERROR_NOT_READY)
             messageBox(errorText(rc), p.path, MB_OK);

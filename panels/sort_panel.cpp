@@ -70,7 +70,9 @@ struct Keyed {
 };
 
 // Eight bytes of text from position `skip` (the text may end before it).
-uint64_t textKey(const char* text, size_t skip)
+// Names count an underscore as 1 (compareNames); extensions compare plainly
+// through the upper-case table (compareNational).
+uint64_t textKey(const char* text, size_t skip, bool underscoreFirst = true)
 {
     auto p = reinterpret_cast<const unsigned char*>(text);
     for (size_t i = 0; i < skip; ++i, ++p)
@@ -80,7 +82,7 @@ uint64_t textKey(const char* text, size_t skip)
     int i = 0;
     for (; i < 8 && *p; ++i, ++p) {
         unsigned c = upperCase[*p];
-        k = (k << 8) | (c == '_' ? 1u : c);
+        k = (k << 8) | (underscoreFirst && c == '_' ? 1u : c);
     }
     return i ? k << (8 * (8 - i)) : 0;
 }
@@ -89,7 +91,11 @@ Keyed keyOf(int order, DirEntry* e)
 {
     Keyed k{0, 0, e, e->sortGroup};
     switch (order % 5) {
-    case SORT_EXTENSION: k.key = textKey(extensionOf(e->name), 0); k.key2 = textKey(e->name, 0); break;
+    case SORT_EXTENSION:
+        // Both keys hold the extension: the name decides only after all of it.
+        k.key = textKey(extensionOf(e->name), 0, false);
+        k.key2 = textKey(extensionOf(e->name), 8, false);
+        break;
     case SORT_TIME: k.key = ~((uint64_t(e->date) << 16) | e->time); k.key2 = textKey(e->name, 0); break;
     case SORT_SIZE: k.key = ~e->size; k.key2 = textKey(e->name, 0); break;
     default: k.key = textKey(e->name, 0); k.key2 = textKey(e->name, 8); break;

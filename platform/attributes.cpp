@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <atomic>
+#include <cstdint>
 #include <cstring>
+#include <sys/syscall.h>
 #include <sys/xattr.h>
+#include <unistd.h>
 
 namespace sys {
 
@@ -37,12 +41,58 @@ uint32_t hostAttributes(mode_t mode, const char* name, uint32_t extra) {
     return a;
 }
 
-uint32_t storedExtraBits(const char* hostPath) {
-    char buf[16];
-    ssize_t n = ::getxattr(hostPath, attribName, buf, sizeof buf - 1);
+namespace {
+
+uint32_t parseExtra(char* buf, ssize_t n) {
     if (n <= 0) return 0;
     buf[n] = 0;
     return uint32_t(std::strtoul(buf, nullptr, 16)) & storedMask;
+}
+
+#if defined(SYS_getxattrat)
+const long getxattratCall = SYS_getxattrat;
+#elif defined(__x86_64__) || defined(__aarch64__) || defined(__riscv)
+const long getxattratCall = 464;  // Linux 6.13
+#else
+const long getxattratCall = -1;
+#endif
+
+struct XattrArgs {
+    uint64_t value;
+    uint32_t size;
+    uint32_t flags;
+};
+
+// Cleared when the kernel lacks the directory-relative call.
+std::atomic<bool> haveGetxattrat{getxattratCall >= 0};
+
+}  // namespace
+
+uint32_t storedExtraBits(const char* hostPath) {
+    char buf[16];
+    return parseExtra(buf, ::getxattr(hostPath, attribName, buf, sizeof buf - 1));
+}
+
+uint32_t storedExtraBitsOf(int fd) {
+    char buf[16];
+    return parseExtra(buf, ::fgetxattr(fd, attribName, buf, sizeof buf - 1));
+}
+
+uint32_t storedExtraBitsAt(int dirFd, const char* name, const char* hostPath, bool* unsupported) {
+    char buf[16];
+    ssize_t n = -1;
+    bool done = false;
+    if (haveGetxattrat.load(std::memory_order_relaxed)) {
+        // Relative to the open directory: no walk of the whole path per entry.
+        XattrArgs args{uint64_t(uintptr_t(buf)), uint32_t(sizeof buf - 1), 0};
+        n = ::syscall(getxattratCall, dirFd, name, 0, attribName, &args, sizeof args);
+        if (n < 0 && errno == ENOSYS) haveGetxattrat = false;
+        // A filter that refuses unknown calls may answer EPERM: ask by path then.
+        done = n >= 0 || (errno != ENOSYS && errno != EPERM);
+    }
+    if (!done) n = ::getxattr(hostPath, attribName, buf, sizeof buf - 1);
+    if (n < 0 && unsupported && errno == ENOTSUP) *unsupported = true;
+    return parseExtra(buf, n);
 }
 
 unsigned applyAttributes(const std::string& hostPath, uint32_t attributes) {

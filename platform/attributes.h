@@ -12,6 +12,13 @@ namespace sys {
 uint32_t hostAttributes(mode_t mode, const char* name, uint32_t extra);
 // The stored extra bits of a host path (0 when none or unsupported).
 uint32_t storedExtraBits(const char* hostPath);
+// The same for an open file.
+uint32_t storedExtraBitsOf(int fd);
+// The same for the entry name of the open directory dirFd, whose host path is
+// hostPath; the look-up is relative to the directory where the host allows it.
+// unsupported (optional) is set when the entry's file system keeps no user
+// attributes, so that a directory listing can stop asking for its other entries.
+uint32_t storedExtraBitsAt(int dirFd, const char* name, const char* hostPath, bool* unsupported = nullptr);
 // Applies attribute bits to a host path: permission bits for read-only, the
 // extended attribute for the rest. 282 when a bit needs the attribute and the file
 // system refuses it.

@@ -85,6 +85,7 @@ void loadLocked() {
             i = j + 1;
             if (item.size() < 3 || item[1] != '=' || indexOf(item[0]) < 0) continue;
             std::string path = item.substr(2);
+            if (path[0] == '~' && path.size() > 1 && path[1] != '/') continue;  // no "~user"
             if (path[0] == '~') {
                 const char* home = std::getenv("HOME");
                 if (!home) continue;
@@ -182,10 +183,30 @@ bool hostExists(const std::string& path) {
 }
 
 // One component of a system path inside hostDir to its host name.
+// Drops a remembered stand-in whose host file has gone, so that the name can be
+// created anew as written and a file that takes the old host name later gets a
+// stand-in of its own instead of this one.
+void forgetStandIn(const std::string& hostDir, const std::string& name) {
+    std::lock_guard<std::mutex> g(nameLock);
+    auto dir = remembered.find(hostDir);
+    if (dir == remembered.end()) return;
+    auto it = dir->second.bySystem.find(name);
+    if (it == dir->second.bySystem.end()) return;
+    dir->second.byHost.erase(it->second);
+    dir->second.bySystem.erase(it);
+}
+
 bool resolveComponent(const std::string& hostDir, const std::string& comp, bool literalOnly,
                       std::string& host) {
     systemNameToHost(hostDir, comp, host);
     if (hostExists(joinHost(hostDir, host))) return true;
+    std::string literal;
+    literalHost(comp, literal);
+    if (literal != host) {
+        forgetStandIn(hostDir, comp);
+        host = literal;
+        if (hostExists(joinHost(hostDir, host))) return true;
+    }
     if (literalOnly) return false;
     DIR* d = ::opendir(hostDir.c_str());
     if (!d) return false;

@@ -54,11 +54,17 @@ unsigned fromErrno(int err, const std::string& hostPath) {
     case EFBIG: return ERROR_DISK_FULL;
     case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
     case ENOTEMPTY: return ERROR_DIR_NOT_EMPTY;
-    case ENOTSUP: return ERROR_EAS_NOT_SUPPORTED;  // EOPNOTSUPP is the same number
+    // EOPNOTSUPP is the same number. Only attribute calls mean "no extended
+    // attributes here" by it (fromAttributeErrno); elsewhere it is a refused request.
+    case ENOTSUP: return ERROR_NOT_SUPPORTED;
     case ENOSYS: return ERROR_INVALID_FUNCTION;
     case ETIMEDOUT: return ERROR_TIMEOUT;
     default: return ERROR_UNKNOWN_HOST_ERROR;
     }
+}
+
+unsigned fromAttributeErrno(int err, const std::string& hostPath) {
+    return err == ENOTSUP ? ERROR_EAS_NOT_SUPPORTED : fromErrno(err, hostPath);
 }
 
 const char* messageText(unsigned code) {

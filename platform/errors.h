@@ -51,8 +51,11 @@ enum : unsigned {
 
 // The only errno -> result translation. ENOENT gives 2 when the parent directory of
 // hostPath exists and 3 when it does not, as the original told the two apart.
-// Attribute errors (ENOTSUP, EOPNOTSUPP) give 282.
+// ENOTSUP (EOPNOTSUPP) gives 50.
 unsigned fromErrno(int err, const std::string& hostPath);
+// The same for extended-attribute calls, where ENOTSUP means the file system has
+// no extended attributes: 282.
+unsigned fromAttributeErrno(int err, const std::string& hostPath);
 
 // Our own one-line text for a result number (every code fromErrno can return has
 // one); nullptr for a number we have no text for.

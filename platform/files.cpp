@@ -178,7 +178,7 @@ unsigned queryHandleType(FileHandle h, unsigned& type) {
 unsigned fileInfo(FileHandle h, FileStatus& out) {
     struct stat st;
     if (h <= 0 || ::fstat(h, &st) != 0) return ERROR_INVALID_HANDLE;
-    fillStatus(st, hostAttributes(st.st_mode, "", 0), out);
+    fillStatus(st, hostAttributes(st.st_mode, "", storedExtraBitsOf(h)), out);
     return NO_ERROR;
 }
 

@@ -39,6 +39,8 @@ struct FindState {
     int dots = 0;             // "." and ".." still to deliver (2, 1, 0)
     std::string entryPath;    // scratch: hostDir + "/" + name, for the attribute
     size_t prefixLen = 0;     // length of hostDir + "/" in entryPath
+    dev_t device = 0;         // the directory's file system
+    bool noXattrs = false;    // that file system keeps no user attributes
     unsigned char upper[256];
     ~FindState() {
         if (dir) ::closedir(dir);
@@ -122,9 +124,17 @@ unsigned nextEntry(FindState& s, FindRecord& rec) {
         if (!s.matchAll && !patternMatch(s.pattern, rec.name, s.upper)) continue;
         if (::fstatat(s.fd, name, &st, 0) != 0 && ::fstatat(s.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue;  // gone since it was listed
-        s.entryPath.resize(s.prefixLen);
-        s.entryPath += name;
-        uint32_t a = hostAttributes(st.st_mode, name, storedExtraBits(s.entryPath.c_str()));
+        uint32_t extra = 0;
+        // Entries on the directory's own file system share its answer about user
+        // attributes; a mount point below it is asked for itself.
+        if (!s.noXattrs || st.st_dev != s.device) {
+            s.entryPath.resize(s.prefixLen);
+            s.entryPath += name;
+            bool unsupported = false;
+            extra = storedExtraBitsAt(s.fd, name, s.entryPath.c_str(), &unsupported);
+            if (unsupported && st.st_dev == s.device) s.noXattrs = true;
+        }
+        uint32_t a = hostAttributes(st.st_mode, name, extra);
         if (!attributesMatch(a, s.attributes)) continue;
         fill(st, a, rec);
         return NO_ERROR;
@@ -156,6 +166,8 @@ unsigned findFirst(const std::string& pattern, unsigned attributes, FindHandle& 
         unsigned rc = fromErrno(errno, s->hostDir);
         return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
     }
+    struct stat dirStat;
+    if (::fstat(s->fd, &dirStat) == 0) s->device = dirStat.st_dev;
     s->dir = ::fdopendir(s->fd);
     if (!s->dir) {
         ::close(s->fd);

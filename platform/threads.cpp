@@ -177,7 +177,12 @@ unsigned changePriority(int delta) {
     int nice = ::getpriority(PRIO_PROCESS, id_t(self));
     if (nice == -1 && errno) return fromErrno(errno, {});
     // A higher priority is a lower nice value.
-    if (::setpriority(PRIO_PROCESS, id_t(self), nice - delta) != 0) return fromErrno(errno, {});
+    if (::setpriority(PRIO_PROCESS, id_t(self), nice - delta) != 0) {
+        // Only privileged processes may raise their priority; for others the raise
+        // is a hint that the host declines.
+        if (delta > 0 && (errno == EACCES || errno == EPERM)) return NO_ERROR;
+        return fromErrno(errno, {});
+    }
     return NO_ERROR;
 }
 

@@ -14,8 +14,8 @@ namespace {
 unsigned xattrError(int err, const std::string& host) {
     // ENOTSUP on a file system without user attributes; EPERM on files where the
     // user namespace is not allowed (symbolic links, devices).
-    if (err == ENOTSUP || (err == EPERM && !host.empty())) return ERROR_EAS_NOT_SUPPORTED;
-    return fromErrno(err, host);
+    if (err == EPERM && !host.empty()) return ERROR_EAS_NOT_SUPPORTED;
+    return fromAttributeErrno(err, host);
 }
 
 }  // namespace

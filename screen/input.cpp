@@ -48,6 +48,16 @@ InputHooks& inputHooks() {
     return hooks;
 }
 
+void terminalResized(int rows, int cols) {
+    InputHooks& hooks = inputHooks();
+    if (hooks.resized) {
+        hooks.resized(rows, cols);
+    } else {
+        adoptTerminalSize();
+        repaintScreen();
+    }
+}
+
 uint16_t currentShiftState() { return state.shift; }
 bool lastKeyAmbiguous() { return state.ambiguous; }
 
@@ -151,12 +161,7 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
             if (scan) *scan = 0x52;
             return 0;
         case sys::InputKind::Resize:
-            if (hooks.resized) {
-                hooks.resized(ev.value, ev.value2);
-            } else {
-                adoptTerminalSize();
-                repaintScreen();
-            }
+            terminalResized(ev.value, ev.value2);
             continue;
         default:
             continue;
@@ -170,6 +175,11 @@ bool escPressed() {
     while (src.next(ev, 0)) {
         if (ev.kind == sys::InputKind::Shift) {
             state.shift = ev.shift;
+            continue;
+        }
+        // A resize is no key: it must not be lost while a long operation polls.
+        if (ev.kind == sys::InputKind::Resize) {
+            terminalResized(ev.value, ev.value2);
             continue;
         }
         if (ev.kind != sys::InputKind::Key || (ev.key.flags & sys::KEY_BREAK)) continue;

@@ -63,6 +63,8 @@ struct InputHooks {
     std::function<void()> idle;               // once per waiting pass (other queues)
 };
 InputHooks& inputHooks();
+// A new terminal size arrived: the `resized` hook, or the screen adopts it.
+void terminalResized(int rows, int cols);
 
 // The terminal's input reader: started after startScreen, stopped before
 // stopScreen; parked around a child program that gets the terminal.

@@ -1,3 +1,4 @@
+#include <optional>
 #include <random>
 
 #include "platform/input_event.h"
@@ -16,6 +17,7 @@ constexpr int SAVER_COLOUR = 10;  // "Screen Saver"
 
 void screenSaver(EventSource& source) {
     uint32_t saved = saveConsoleState();
+    std::optional<sys::InputEvent> resized;
     std::mt19937 rng(static_cast<uint32_t>(source.nowMs()));
     setCursorSize(0);
     {
@@ -44,12 +46,15 @@ void screenSaver(EventSource& source) {
             flushScreen();
             sys::InputEvent ev;
             if (!source.next(ev, TICK_MS)) continue;
-            // Any key (consumed) or mouse event ends it.
+            // Any key (consumed) or mouse event ends it; so does a new size,
+            // which is applied once the screen under the stars is back.
+            if (ev.kind == sys::InputKind::Resize) resized = ev;
             if (ev.kind == sys::InputKind::Key || ev.kind == sys::InputKind::Shift ||
-                ev.kind == sys::InputKind::Pointer || ev.kind == sys::InputKind::Paste)
+                ev.kind == sys::InputKind::Pointer || ev.kind == sys::InputKind::Paste || resized)
                 break;
         }
     }
     restoreConsoleState(saved);
+    if (resized) terminalResized(resized->value, resized->value2);
     flushScreen();
 }

@@ -1,3 +1,8 @@
+#include "shell/main_loop.h"
 #include "shell/startup.h"
 
-int main(int argc, char** argv) { return runVn(argc, argv); }
+int main(int argc, char** argv)
+{
+    installShellHooks();
+    return runVn(argc, argv);
+}

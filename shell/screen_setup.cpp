@@ -6,6 +6,7 @@
 
 #include "dialogs/message_box.h"
 #include "foundation/os_services.h"
+#include "panels/dir_read_progress.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "screen/event_source.h"

@@ -15,6 +15,7 @@
 #include "shell/config.h"
 #include "shell/country_settings.h"
 #include "shell/exit_file.h"
+#include "shell/ini_file.h"
 
 int activeSide = 0;
 bool pmAvailable = false;
@@ -91,8 +92,12 @@ void setUpPanels(const CommandLine& cl)
 
 void shutDown(const CommandLine& cl)
 {
-    if (config().AutoSave && startupHooks.writeConfiguration)
-        startupHooks.writeConfiguration();
+    if (config().AutoSave) {
+        if (startupHooks.writeConfiguration)
+            startupHooks.writeConfiguration();
+        else
+            saveConfig();
+    }
     if (panels)
         for (int side = 0; side < 2; ++side)
             releaseArchiveChain(panels[side]);
@@ -109,24 +114,35 @@ int runVn(int argc, const char* const* argv)
 {
     pmAvailable = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     allocatePanels();
-    if (startupHooks.setUpScreen)
-        startupHooks.setUpScreen();
-
     buildCaseTables();
 
+    // The command line is read before the screen is taken over: a usage error
+    // prints its text to standard output and draws nothing.
     CommandLine cl;
     const char* message = nullptr;
     if (parseCommandLine(argc, argv, cl, &message) != 0) {
-        if (startupHooks.restoreScreen)
-            startupHooks.restoreScreen();
         std::fputs(message, stdout);
         std::fflush(stdout);
         return 1;
     }
+    // The exit file is named relative to the directory vn was started in; the
+    // panels may change the current directory before it is written.
+    if (!cl.exitFile.empty()) {
+        Estring full = commandLinePath(cl.exitFile);
+        if (!full.empty())
+            cl.exitFile = full;
+    }
+    if (startupHooks.setUpScreen)
+        startupHooks.setUpScreen();
+
     config().iniPath = cl.iniFile;
     setIniFileOverride(cl.iniFile);
     if (startupHooks.readConfiguration)
         startupHooks.readConfiguration();
+    else
+        loadConfig(false);
+    if ((config().screenColumns < 80 || config().screenRows < 25) && configLoadEffects.setScreenLines)
+        configLoadEffects.setScreenLines(config().Lines != 0 ? config().Lines : config().screenRows, config().Use132 != 0);
     config().panelRows = computePanelRows(config().screenRows, config().FullScreen != 0);
 
     if (startupHooks.loadHelp)

@@ -46,6 +46,13 @@ TEST_F(FieldTest, FirstKeyReplacesAFreshProposal) {
         f.run();
         EXPECT_STREQ(f.buffer, "Cx:\\DOCS");
     }
+    {
+        // The cursor of a new field stands on its first byte.
+        play(keys({1077}) + text("x") + keys({13}));
+        BufferField f("C:\\DOCS");
+        f.run();
+        EXPECT_STREQ(f.buffer, "Cx:\\DOCS");
+    }
 }
 
 TEST_F(FieldTest, FullBufferDropsTheByteButConsumesTheKey) {
@@ -64,7 +71,7 @@ TEST_F(FieldTest, ShiftSelectionGrowsAndShrinksFromItsMovingEnd) {
         seen.push_back({s.selActive ? s.selStart : -1, s.selActive ? s.selEnd : -1, s.cursor});
     });
     f.run();
-    EXPECT_EQ(seen, (std::vector<std::tuple<int, int, int>>{{-1, -1, 8},
+    EXPECT_EQ(seen, (std::vector<std::tuple<int, int, int>>{{-1, -1, 0},  // a new field starts at 0
                                                              {-1, -1, 0},
                                                              {-1, -1, 1},
                                                              {-1, -1, 2},
@@ -120,6 +127,15 @@ TEST_F(FieldTest, DelCutAndPaste) {
         BufferField f("old", 12);
         f.run();
         EXPECT_STREQ(f.buffer, "0123456789");
+    }
+    {
+        // Shift+Ins leaves the pasted text unselected: typing goes on behind it.
+        sys::putClipboardText("XY");
+        play(keys({1077, 2082}) + text("z") + keys({13}));
+        BufferField f("abc");
+        f.run();
+        EXPECT_STREQ(f.buffer, "aXYzbc");
+        EXPECT_EQ(f.field().selActive, 0);
     }
 }
 
@@ -188,8 +204,8 @@ TEST_F(FieldTest, ScrollingPictureAndCursor) {
     });
     BufferField f("0123456789abcdef");
     f.run();
-    EXPECT_EQ(pictures, (std::vector<std::string>{"789abcdef ", "0123456789", "789abcdef "}));
-    EXPECT_EQ(cursorCols, (std::vector<int>{L + 10, L + 1, L + 10}));
+    EXPECT_EQ(pictures, (std::vector<std::string>{"0123456789", "0123456789", "789abcdef "}));
+    EXPECT_EQ(cursorCols, (std::vector<int>{L + 1, L + 1, L + 10}));
 }
 
 TEST_F(FieldTest, SelectionIsDrawnInverted) {

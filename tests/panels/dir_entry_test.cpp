@@ -3,6 +3,10 @@
 #include "panels/dir_entry.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
+#include "panels/sort_panel.h"
+
+#include <string>
+#include <vector>
 
 TEST(DirEntry, BlockHoldsTheNameWithinNameLengthPlus32)
 {
@@ -54,4 +58,35 @@ TEST(PanelState, TableStartsAt4096AndDoubles)
     EXPECT_EQ(p.count, 5000);
     p.clearEntries();
     EXPECT_EQ(p.count, 0);
+}
+
+// The extension key is the whole text behind the last dot, compared plainly
+// through the upper-case table (no underscore rule); the name only breaks ties.
+TEST(SortRange, ExtensionOrderUsesTheWholeExtension)
+{
+    using Names = std::vector<std::string>;
+    struct Case {
+        int order;
+        Names input, expected;
+    } cases[] = {
+        {SORT_EXTENSION, {"f._x", "g.a"}, {"g.a", "f._x"}},
+        {SORT_EXTENSION, {"a.abcdefghY", "b.abcdefghX"}, {"b.abcdefghX", "a.abcdefghY"}},
+        {SORT_EXTENSION, {"b.txt", "a.txt", "noext"}, {"noext", "a.txt", "b.txt"}},
+        {SORT_REXTENSION, {"g.a", "f._x"}, {"f._x", "g.a"}},
+        {SORT_NAME, {"ab", "a_b"}, {"a_b", "ab"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<DirEntry*> entries;
+        for (const std::string& n : c.input) {
+            entries.push_back(allocateDirEntry(n.c_str()));
+            entries.back()->sortGroup = 'C';
+        }
+        sortRange(c.order, entries.data(), int(entries.size()));
+        Names got;
+        for (DirEntry* e : entries) {
+            got.push_back(e->name);
+            freeDirEntry(e);
+        }
+        EXPECT_EQ(got, c.expected) << "order " << c.order << ", first " << c.input[0];
+    }
 }

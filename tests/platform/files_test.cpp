@@ -4,6 +4,9 @@
 #include "platform/xattr.h"
 #include "temp_drive.h"
 
+#include <map>
+#include <vector>
+
 using namespace sys;
 
 using Files = TempDrive;
@@ -195,4 +198,37 @@ TEST_F(Files, DeleteGoesToTrashWhenDeldirNamesTheDrive) {
     EXPECT_FALSE(std::filesystem::exists(root / "t.txt"));
     EXPECT_TRUE(std::filesystem::exists(root / "data" / "Trash" / "files" / "t.txt"));
     EXPECT_TRUE(std::filesystem::exists(root / "data" / "Trash" / "info" / "t.txt.trashinfo"));
+}
+
+// The bits kept in user.vn.attrib reach every reader: a directory listing (which
+// asks relative to the open directory) and the record of an open handle.
+TEST_F(Files, StoredBitsReachFindAndOpenHandles) {
+    makeFile("d/kept.txt");
+    makeFile("d/other.txt");
+    if (!xattrsWork("T:\\d\\kept.txt")) GTEST_SKIP() << "the temporary file system refuses user.* extended attributes";
+    ASSERT_EQ(setPathAttributes("T:\\d\\kept.txt", FILE_ARCHIVED | FILE_HIDDEN), NO_ERROR);
+    FindHandle h;
+    FindRecord rec;
+    std::map<std::string, uint32_t> found;
+    for (unsigned rc = findFirst("T:\\d\\*", 0x37, h, rec); rc == NO_ERROR; rc = findNext(h, rec))
+        found[rec.name] = rec.attributes;
+    findClose(h);
+    EXPECT_EQ(found["kept.txt"], unsigned(FILE_ARCHIVED | FILE_HIDDEN));
+    EXPECT_EQ(found["other.txt"], 0u);
+    // Stored hidden counts for the attribute rule; must-have archived selects it.
+    std::vector<std::string> names;
+    for (unsigned rc = findFirst("T:\\d\\*", 0x2000 | FILE_HIDDEN, h, rec); rc == NO_ERROR; rc = findNext(h, rec))
+        names.push_back(rec.name);
+    findClose(h);
+    EXPECT_EQ(names, std::vector<std::string>{"kept.txt"});
+    for (unsigned rc = findFirst("T:\\d\\*", 0, h, rec); rc == NO_ERROR; rc = findNext(h, rec))
+        EXPECT_NE(rec.name, "kept.txt");
+    findClose(h);
+
+    FileHandle f;
+    ASSERT_EQ(openFile("T:\\d\\kept.txt", openExisting, OPEN_SHARE_DENYNONE, f), NO_ERROR);
+    FileStatus st;
+    ASSERT_EQ(fileInfo(f, st), NO_ERROR);
+    closeFile(f);
+    EXPECT_EQ(st.attributes, unsigned(FILE_ARCHIVED | FILE_HIDDEN));
 }

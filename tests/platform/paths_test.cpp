@@ -143,3 +143,35 @@ TEST_F(Paths, SameFileFollowsIdentityNotText) {
     makeFile("sub/g", "x");
     EXPECT_FALSE(sameFile("U:\\g", "U:\\f"));
 }
+
+// A stand-in whose host file has gone is forgotten: the listed name can then be
+// created as written, and the old host name coming back gets a name of its own.
+TEST_F(Paths, StandInOfAVanishedFileIsForgotten) {
+    makeFile("s/y\xff", "old");
+    std::string listed;
+    hostNameToSystem((root / "s").string(), "y\xff", listed);
+    ASSERT_EQ(listed, "y_");
+    std::filesystem::remove(root / "s" / "y\xff");
+    std::string host;
+    ASSERT_EQ(toHost("T:\\s\\y_", host), NO_ERROR);
+    EXPECT_EQ(host, (root / "s" / "y_").string());
+    FileHandle f;
+    ASSERT_EQ(openFile("T:\\s\\y_", OPEN_ACTION_CREATE_IF_NEW, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYNONE, f),
+              NO_ERROR);
+    closeFile(f);
+    EXPECT_TRUE(std::filesystem::exists(root / "s" / "y_"));
+    makeFile("s/y\xff", "back");
+    hostNameToSystem((root / "s").string(), "y\xff", listed);
+    EXPECT_NE(listed, "y_");
+    ASSERT_EQ(toHost("T:\\s\\" + listed, host), NO_ERROR);
+    EXPECT_EQ(host, (root / "s" / "y\xff").string());
+}
+
+TEST_F(Paths, HomeDriveTakesOnlyTheTildeOfTheUser) {
+    setenv("VN_DRIVES", ("T=" + root.string() + ";H=~;J=~nobody").c_str(), 1);
+    resetDrives();
+    if (const char* home = std::getenv("HOME")) {
+        EXPECT_EQ(driveRoot('H'), std::filesystem::path(home).lexically_normal().string());
+    }
+    EXPECT_EQ(driveRoot('J'), "");  // "~user" is not this user's home plus "user"
+}

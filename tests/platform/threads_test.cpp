@@ -2,6 +2,9 @@
 #include "platform/threads.h"
 
 #include <atomic>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -66,4 +69,19 @@ TEST(Semaphores, MutexOwnershipAndThreads) {
     EXPECT_EQ(closeMutexSem(s.mutex), NO_ERROR);
     EXPECT_EQ(requestMutexSem(s.mutex, 0), ERROR_INVALID_HANDLE);
     closeEventSem(s.event);
+}
+
+// Raising the priority needs privileges; without them the raise is declined
+// quietly, as the callers (find and read-ahead threads) expect.
+TEST(Threads, RefusedPriorityRaiseIsIgnored) {
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::getuid() == 0 && ::setuid(65534) != 0) _exit(3);
+        _exit(changePriority(+1) == NO_ERROR && changePriority(-1) == NO_ERROR ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }

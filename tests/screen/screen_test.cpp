@@ -74,7 +74,8 @@ TEST_F(ScreenTest, FlushSendsTheScreenAndPlacesTheCursor) {
     flushScreen();
     VtModel model(25, 80);
     ASSERT_TRUE(model.feed(sink)) << model.error;
-    EXPECT_EQ(model.differs(videoBuffer(), pictureGlyphs()), "");
+    // The writer draws in the locale's charset (box lines as + - | without UTF-8).
+    EXPECT_EQ(model.differs(videoBuffer(), sys::glyphs()), "");
     EXPECT_EQ(model.row, w.originY + 2);
     EXPECT_EQ(model.col, w.originX + 3);
     EXPECT_TRUE(model.cursorVisible);
@@ -123,7 +124,7 @@ TEST_F(ScreenTest, ResizeKeepsCellsThatFitAndRepaints) {
     flushScreen();
     VtModel model(30, 100);
     ASSERT_TRUE(model.feed(sink)) << model.error;
-    EXPECT_EQ(model.differs(videoBuffer(), pictureGlyphs()), "");
+    EXPECT_EQ(model.differs(videoBuffer(), sys::glyphs()), "");
 }
 
 TEST_F(ScreenTest, NamedColoursFollowTheConfiguration) {

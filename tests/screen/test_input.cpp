@@ -174,12 +174,46 @@ TEST_F(ReadEventTest, ScreenSaverConsumesTheKeyThatEndsItAndRestoresTheScreen) {
     EXPECT_EQ(videoBuffer().at(0, 0).ch, 'p');
 }
 
+TEST_F(ReadEventTest, ResizeEndsTheScreenSaverAndIsPassedOn) {
+    putText(0, 0, "panels");
+    inputHooks().saverMinutes = [] { return 1; };
+    std::vector<std::pair<int, char>> resizes;  // the size, and what the screen showed then
+    inputHooks().resized = [&](int rows, int) { resizes.push_back({rows, static_cast<char>(videoBuffer().at(0, 0).ch)}); };
+    InputEvent resize;
+    resize.kind = InputKind::Resize;
+    resize.value = 30;
+    resize.value2 = 100;
+    std::vector<Src::Step> script{Src::mouse(MOUSE_MOVED, 79, 0)};
+    for (int i = 0; i < 60; ++i) script.push_back(Src::idle());
+    script.push_back(resize);
+    script.push_back(Src::key('y', 0x15));
+    play(script);
+    EXPECT_EQ(read().code, 'y');
+    EXPECT_EQ(resizes, (std::vector<std::pair<int, char>>{{30, 'p'}}));
+}
+
 TEST_F(ReadEventTest, EscPressedLooksAtOneKey) {
     play({Src::key('a', 0x1E), Src::key(27, 0x01), Src::idle(), Src::key('b', 0x30)});
     EXPECT_FALSE(escPressed());  // 'a' consumed
     EXPECT_TRUE(escPressed());
     EXPECT_FALSE(escPressed());  // nothing waiting
     EXPECT_EQ(read().code, 'b');
+}
+
+TEST_F(ReadEventTest, EscPressedPassesAResizeOnAndStillSeesTheEsc) {
+    int resizes = 0;
+    inputHooks().resized = [&](int rows, int cols) {
+        ++resizes;
+        EXPECT_EQ(rows, 30);
+        EXPECT_EQ(cols, 100);
+    };
+    InputEvent resize;
+    resize.kind = InputKind::Resize;
+    resize.value = 30;
+    resize.value2 = 100;
+    play({resize, Src::key(27, 0x01)});
+    EXPECT_TRUE(escPressed());
+    EXPECT_EQ(resizes, 1);
 }
 
 TEST(AltKeyChar, MapsAltKeysBackToTheirCharacters) {

@@ -145,6 +145,7 @@ TEST(Startup, ProgramExitCodes)
     if (!std::filesystem::exists(vn))
         GTEST_SKIP() << "vn not built";
     auto out = std::filesystem::temp_directory_path() / "vn-h4-stdout.txt";
+    auto err = std::filesystem::temp_directory_path() / "vn-h4-stderr.txt";
     struct Case {
         const char* args;
         int code;
@@ -155,15 +156,53 @@ TEST(Startup, ProgramExitCodes)
         {"-v", 1, noFileText},
     };
     for (const Case& c : cases) {
-        std::string cmd = vn + " " + c.args + " > " + out.string() + " 2>/dev/null";
+        std::string cmd = "setsid timeout 20 " + vn + " " + c.args + " </dev/null > " + out.string() + " 2>" + err.string();
         int status = std::system(cmd.c_str());
         EXPECT_EQ(status >> 8, c.code) << c.args;
         std::ifstream in(out);
         std::stringstream text;
         text << in.rdbuf();
         EXPECT_EQ(text.str(), c.text) << c.args;
+        // The command line is read before the screen is touched: no complaint
+        // about a missing terminal either.
+        EXPECT_EQ(std::filesystem::file_size(err), 0u) << c.args;
     }
     std::filesystem::remove(out);
+    std::filesystem::remove(err);
+}
+
+// A normal run without a terminal: the named ini file is read (its Left value
+// places the left panel, which the /x file reports) and, with AutoSave on,
+// written back at exit.
+TEST(Startup, NormalRunReadsTheIniFileAndWritesTheExitFile)
+{
+    std::string vn = std::string(VN_BINARY_DIR) + "/vn";
+    if (!std::filesystem::exists(vn))
+        GTEST_SKIP() << "vn not built";
+    sys::resetDrives();
+    auto dir = std::filesystem::temp_directory_path() / "vn-r1-run";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "left");
+    std::string sysLeft;
+    ASSERT_TRUE(sys::toSystem((dir / "left").string(), sysLeft));
+    {
+        std::ofstream ini(dir / "t.ini", std::ios::binary);
+        ini << "AutoSave=on\r\nLeft=" << sysLeft << "\r\n";
+    }
+    std::string cmd = "cd " + dir.string() + " && setsid timeout 20 " + vn + " " + (dir / "t.ini").string() +
+                      " /x out.cmd </dev/null >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()) >> 8, 0);
+
+    std::ifstream exitFile(dir / "out.cmd", std::ios::binary);
+    std::stringstream text;
+    text << exitFile.rdbuf();
+    EXPECT_EQ(text.str(), sysLeft.substr(0, 2) + "\r\ncd \"" + sysLeft.substr(2) + "\"\r\n");
+
+    std::ifstream ini(dir / "t.ini", std::ios::binary);
+    std::string first;
+    std::getline(ini, first);
+    EXPECT_EQ(first, "[Associations]\r");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

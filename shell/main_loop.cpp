@@ -1,0 +1,341 @@
+#include "shell/main_loop.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "commands/change_dir.h"
+#include "dialogs/message_lines.h"
+#include "panels/panel_display.h"
+#include "panels/panel_state.h"
+#include "panels/read_panel.h"
+#include "screen/input.h"
+#include "screen/window.h"
+#include "screen/screen.h"
+#include "shell/command_table.h"
+#include "shell/config.h"
+#include "shell/ini_file.h"
+#include "shell/key_bar.h"
+#include "shell/mouse_dispatch.h"
+#include "shell/panel_commands.h"
+#include "shell/screen_setup.h"
+#include "shell/startup.h"
+
+namespace {
+
+MainLoopState state;
+
+bool printable(int code) { return code >= 32 && code <= 255 && code != 127; }
+
+// Keys that leave the cursor bar drawn: they edit the command line or scroll
+// the cursor entry's name.
+bool keepsCursorBar(int code)
+{
+    switch (code) {
+    case KEY_DEL:
+    case KEY_ALT_LEFT:
+    case KEY_ALT_RIGHT:
+    case KEY_CTRL_LEFT:
+    case KEY_CTRL_RIGHT:
+    case KEY_CTRL_S:
+    case KEY_CTRL_D:
+    case KEY_SHIFT_CHANGE:
+    case KEY_MOUSE:
+        return true;
+    case KEY_BACKSPACE_CODE:
+        return state.scan == kBackspaceScan;
+    case KEY_LEFT:
+    case KEY_RIGHT:
+        return panels[activeSide].style != STYLE_BRIEF;
+    default:
+        return false;
+    }
+}
+
+int clampedPanelRows(int rows)
+{
+    return std::max(1, computePanelRows(rows, config().FullScreen != 0));
+}
+
+void showPanels()
+{
+    for (int side = 0; side < 2; ++side) {
+        PanelState& p = panels[side];
+        if (!p.showing)
+            continue;
+        if (!p.window) {
+            makePanelWindow(p);
+            if (p.readDeferred)
+                readPanel(p);
+            redrawPanel(p);
+            state.cursorPending = true;
+            resetActivatedSide();
+        } else if (p.readDeferred) {
+            readPanel(p);
+            redrawPanel(p);
+            state.cursorPending = true;
+        } else if (p.window->hidden) {
+            p.window->setHidden(false);
+            redrawPanel(p);
+            state.cursorPending = true;
+        }
+    }
+}
+
+void applyResize()
+{
+    state.resizePending = false;
+    adoptTerminalSize();
+    rebuildScreen();
+    prepareScreen();
+}
+
+void onResize(int, int)
+{
+    if (state.waiting) {
+        applyResize();
+        return;
+    }
+    // A modal loop owns the screen: it keeps its grid until it returns.
+    state.resizePending = true;
+}
+
+// Alt + a key that has no command of its own: the character on the key
+// starts or continues the quick search.
+void altLetter(int code)
+{
+    const int ch = altKeyChar(code, state.shift);
+    if (ch < 1 || ch > 255)
+        return;
+    PanelState& p = panels[activeSide];
+    if (state.panelsOff || !p.showing || p.panelType != PANEL_FILES)
+        return;
+    PendingEvent handed = quickSearch(panels, activeSide, ch, 1);
+    if (handed.valid)
+        state.pending = handed;
+}
+
+}  // namespace
+
+MainLoopState& loopState() { return state; }
+
+void resetMainLoop()
+{
+    state = MainLoopState{};
+    forgetKeyBar();
+}
+
+void cursorOff()
+{
+    drawCursor(panels, activeSide, false);
+    state.cursorPending = true;
+}
+
+void refreshPanel(int side)
+{
+    redrawPanel(panels[side]);
+    state.cursorPending = true;
+    state.redrawLevel = std::max(state.redrawLevel, 1);
+}
+
+std::string commandPrompt()
+{
+    const PanelState& a = panels[activeSide];
+    const PanelState& shown = (a.panelType == PANEL_INFO || a.style == STYLE_TREE) ? panels[activeSide ^ 1] : a;
+    Estring dir = panelDiskDirectory(shown);
+    if (dir.length() == 2 && dir[1] == ':')
+        dir += '\\';
+    if (!config().PathPrompt)
+        dir = dir.left(2);
+    dir = shortenPath(dir, screenCols / 2 - 1);
+    return std::string(dir.c_str()) + ">";
+}
+
+void insertIntoCommandLine(const char* text)
+{
+    if (state.line.insertQuoted(text ? text : "", config().CmdChar))
+        state.redrawLevel = std::max(state.redrawLevel, 1);
+}
+
+void rebuildScreen()
+{
+    destroyPanelWindow(panels[1]);
+    destroyPanelWindow(panels[0]);
+    config().panelRows = clampedPanelRows(screenRows);
+    setAttribute(colour(colourCommandLine));
+    clearScreen();
+    for (int side = 0; side < 2; ++side) {
+        PanelState& p = panels[side];
+        p.pageSize = p.style == STYLE_BRIEF ? config().panelRows * 3 : config().panelRows;
+        if (p.cursorRow >= p.pageSize) {
+            p.top += p.cursorRow - p.pageSize + 1;
+            p.cursorRow = p.pageSize - 1;
+        }
+    }
+    resetActivatedSide();
+    forgetKeyBar();
+    state.redrawLevel = 2;
+    state.cursorPending = true;
+    repaintScreen();
+}
+
+void prepareScreen()
+{
+    if (state.resizePending)
+        applyResize();
+    showPanels();
+    state.panelsOff = !panels[0].showing && !panels[1].showing;
+    PanelState& a = panels[activeSide];
+    if (state.panelsOff || a.showing) {
+        if (state.redrawLevel != 0)
+            activateSide(panels, activeSide);
+    } else if (panels[activeSide ^ 1].showing) {
+        activateSide(panels, activeSide ^ 1);
+        state.cursorPending = true;
+        state.redrawLevel = 2;
+    }
+    PanelState& p = panels[activeSide];
+    if (p.nameScrollIndex != p.currentIndex()) {
+        p.nameScroll = 0;
+        p.nameScrollIndex = p.currentIndex();
+    }
+    if (state.cursorPending) {
+        drawCursor(panels, activeSide, true);
+        drawStatus(panels[activeSide ^ 1]);
+        state.cursorPending = false;
+    }
+    if (keyBarRowShown() != keyBarRow(currentShiftState()))
+        state.redrawLevel = 2;
+    const std::string prompt = commandPrompt();
+    if (state.redrawLevel != 0) {
+        state.line.draw(prompt, screenRows - 2, screenCols, colour(colourCommandLine));
+        if (state.redrawLevel == 2) {
+            drawFunctionKeyBar(currentShiftState());
+            setTitle(Estring(panelShownPath(p)).left(50));
+        }
+        state.redrawLevel = 0;
+    }
+    p.savedTop = p.top;
+    p.savedCursorRow = p.cursorRow;
+    state.line.placeScreenCursor(static_cast<int>(prompt.size()), screenRows - 2);
+}
+
+void dispatchKey(int code)
+{
+    if (code == 0)
+        code = 1000 + state.scan;
+    // The pull-down menu (F9, Ctrl-N, Shift-F10) would give a command code here.
+    if (code == KEY_F9 || code == KEY_CTRL_N || code == KEY_SHIFT_F10)
+        return;
+    if (code >= KEY_CTRL_KEYPAD && code <= KEY_CTRL_KEYPAD + 9) {
+        goStoredDirectory(code - KEY_CTRL_KEYPAD);
+        return;
+    }
+    if (code >= KEY_CTRL_SHIFT_KEYPAD && code <= KEY_CTRL_SHIFT_KEYPAD + 9) {
+        storeDirectory(code - KEY_CTRL_SHIFT_KEYPAD);
+        return;
+    }
+    if (code >= KEY_CTRL_F3 && code <= KEY_CTRL_F8 && !(state.shift & 0x03))
+        code = (activeSide == 0 ? CMD_SORT_LEFT : CMD_SORT_RIGHT) + code - KEY_CTRL_F3;
+    if (printable(code)) {
+        if (state.line.insertChar(static_cast<char>(code)))
+            state.redrawLevel = std::max(state.redrawLevel, 1);
+        return;
+    }
+    if (code == KEY_SHIFT_CHANGE || code == KEY_MOUSE)
+        return;
+    if (!keepsCursorBar(code))
+        cursorOff();
+    if (CommandHandler handler = findCommand(code)) {
+        handler(code);
+        return;
+    }
+    if (code > 1000)
+        altLetter(code);
+}
+
+void mainLoopIteration()
+{
+    prepareScreen();
+    MouseEvent mouse;
+    int code;
+    if (state.pending.valid) {
+        code = state.pending.code;
+        state.scan = state.pending.scan;
+        mouse = state.pending.mouse;
+        state.pending = PendingEvent{};
+    } else {
+        setCursorSize(10);
+        state.waiting = true;
+        code = readEvent(&state.scan, &mouse);
+        state.waiting = false;
+        setCursorSize(0);
+    }
+    state.shift = mouse.shift;
+    state.ambiguous = lastKeyAmbiguous();
+    if (code == KEY_MOUSE) {
+        code = mainScreenMouse(mouse);
+        if (code == 0)
+            return;
+        state.scan = static_cast<uint8_t>(code - 1000);
+    }
+    dispatchKey(code);
+}
+
+void runMainLoop()
+{
+    if (!screenReady() || !panels)
+        return;
+    inputHooks().resized = onResize;
+    config().panelRows = clampedPanelRows(screenRows);
+    state.redrawLevel = 2;
+    state.cursorPending = true;
+    resetActivatedSide();
+    while (!state.exit)
+        mainLoopIteration();
+    inputHooks().resized = nullptr;
+}
+
+namespace {
+
+void readConfigurationHook() { loadConfig(false); }
+void writeConfigurationHook() { saveConfig(); }
+
+bool changeDirectoryHook(int side, const char* path)
+{
+    PanelState& p = panels[side];
+    const bool ok = changePanelPath(p, path);
+    copyText(p.listedPath, PanelState::pathSize, p.path);
+    return ok;
+}
+
+void setScreenLinesHook(int rows, bool wide)
+{
+    config().Use132 = wide ? 1 : 0;
+    setScreenLines(rows);
+}
+
+}  // namespace
+
+void installShellHooks()
+{
+    startupHooks.setUpScreen = setUpScreen;
+    startupHooks.restoreScreen = restoreScreen;
+    startupHooks.mainLoop = runMainLoop;
+    startupHooks.changeDirectory = changeDirectoryHook;
+    if (!startupHooks.readConfiguration)
+        startupHooks.readConfiguration = readConfigurationHook;
+    if (!startupHooks.writeConfiguration)
+        startupHooks.writeConfiguration = writeConfigurationHook;
+    configLoadEffects.applyNumLock = applyNumLock;
+    configLoadEffects.setScreenLines = setScreenLinesHook;
+    panelViewHooks.setTitle = setTitle;
+}
+
+// Linked in with -u vnShellHooksAnchor (or by a call to installShellHooks
+// from the program's entry), the hooks are in place before main runs.
+extern "C" {
+int vnShellHooksAnchor = 0;
+}
+namespace {
+const bool hooksInstalled = (installShellHooks(), true);
+}

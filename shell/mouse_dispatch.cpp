@@ -1,0 +1,147 @@
+#include "shell/mouse_dispatch.h"
+
+#include <algorithm>
+
+#include "commands/change_dir.h"
+#include "panels/panel_display.h"
+#include "panels/panel_state.h"
+#include "panels/quick_search.h"
+#include "screen/screen.h"
+#include "shell/command_table.h"
+#include "shell/config.h"
+#include "shell/main_loop.h"
+#include "shell/panel_commands.h"
+#include "shell/startup.h"
+
+namespace {
+
+int keyBarKey(const MouseEvent& m)
+{
+    const int w = std::max(1, screenCols / 10);
+    const int slot = std::min(9, (m.col + 1) / w);
+    const bool right = m.kind == 1 || m.kind == 6;
+    if (right || (m.shift & 0x08))
+        return 1104 + slot;
+    if (m.shift & 0x03)
+        return 1084 + slot;
+    if (m.shift & 0x04)
+        return 1094 + slot;
+    return KEY_F1 + slot;
+}
+
+// Switches to the panel under the pointer when it is the other one and on.
+void takeSideUnder(const MouseEvent& m)
+{
+    const int side = m.col >= panelWidth() ? 1 : 0;
+    if (side != activeSide && panels[side].showing) {
+        cursorOff();
+        activateSide(panels, side);
+        loopState().dragAnchor = panels[side].currentIndex();
+        loopState().redrawLevel = 2;
+        drawStatus(panels[side ^ 1]);
+    }
+}
+
+void dragTag(PanelState& p, int index)
+{
+    MainLoopState& s = loopState();
+    const int from = std::min(s.dragAnchor, index), to = std::max(s.dragAnchor, index);
+    for (int i = from; i <= to; ++i)
+        setEntryTag(activeSide, i, s.dragTag);
+    s.dragAnchor = index;
+    (void)p;
+}
+
+void frameLines(const MouseEvent& m, bool above)
+{
+    takeSideUnder(m);
+    PanelState& p = panels[activeSide];
+    if (!p.showing || p.panelType != PANEL_FILES || p.count == 0)
+        return;
+    const int index = p.currentIndex();
+    if ((above && index == 0) || (!above && index == p.count - 1))
+        return;
+    cursorOff();
+    clearQuickSearch(p);
+    movePanelCursor(p, above ? -1 : 1);
+    if (m.kind == 1 || m.kind == 3)
+        dragTag(p, p.currentIndex());
+}
+
+void entryRows(const MouseEvent& m)
+{
+    takeSideUnder(m);
+    PanelState& p = panels[activeSide];
+    if (!p.showing || p.panelType != PANEL_FILES)
+        return;
+    const int rows = config().panelRows;
+    int index = p.top + m.row - 1;
+    if (p.style == STYLE_BRIEF) {
+        const int left = activeSide == 0 ? 0 : panelWidth();
+        const int spacing = panelWidth() == 66 ? 22 : 13;
+        const int column = std::min(2, std::max(0, m.col - left) / spacing);
+        index += column * rows;
+    }
+    if (index < 0 || index >= p.count)
+        return;
+    MainLoopState& s = loopState();
+    if (index != p.currentIndex()) {
+        cursorOff();
+        clearQuickSearch(p);
+        movePanelCursor(p, index - p.currentIndex());
+    }
+    s.cursorPending = true;
+    switch (m.kind) {
+    case 4:
+        loopState().line.clear();
+        if (enterCommand(panels, activeSide, "", false) == 1)
+            refreshPanel(activeSide);
+        s.redrawLevel = std::max(s.redrawLevel, 1);
+        break;
+    case 1:
+        setEntryTag(activeSide, index, 0);
+        s.dragAnchor = index;
+        s.dragTag = p.entries[index]->tagged ? 1 : -1;
+        break;
+    case 3: dragTag(p, index); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+int mainScreenMouse(const MouseEvent& m)
+{
+    MainLoopState& s = loopState();
+    const int rows = config().panelRows;
+    if (m.row == screenRows - 1) {
+        const int key = keyBarKey(m);
+        if (m.kind == 0 || m.kind == 1) {
+            s.keyBarPress = key;
+            return 0;
+        }
+        if (m.kind == 5 || m.kind == 6) {
+            const bool same = key == s.keyBarPress;
+            s.keyBarPress = 0;
+            return same ? key : 0;
+        }
+        return 0;
+    }
+    if (m.kind >= 5)
+        return 0;
+    if (m.row == 0) {
+        // The right button on the top line opens the pull-down menu, which is
+        // not there yet; the other buttons scroll.
+        if (m.kind == 1 || m.kind == 3)
+            return 0;
+        frameLines(m, true);
+        return 0;
+    }
+    if (m.row >= rows + 1 && m.row <= rows + 3) {
+        frameLines(m, false);
+        return 0;
+    }
+    if (m.row >= 1 && m.row <= rows)
+        entryRows(m);
+    return 0;
+}

@@ -1,0 +1,250 @@
+// Start, quit, the files written at exit and by Shift-F9, terminal sizes and
+// resizes, bad input, unreadable directories and a directory of 100,000 entries.
+#include <fstream>
+#include <iterator>
+
+#include "e2e/vn_session.h"
+
+using e2e::VnSession;
+
+namespace {
+
+std::string slurp(const e2e::fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The terminal was handed back: alternate screen left, cursor shown, no mouse modes.
+void expectTerminalRestored(VnSession& s)
+{
+    EXPECT_EQ(s.display("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
+}
+
+TEST(LifecycleE2E, F10AsksAndYExitsWithCodeZero)
+{
+    VnSession s;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"F10"});
+    ASSERT_TRUE(s.waitFor("Are you sure you want to exit ZU/2 ?"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Are you sure"));
+    s.keys({"F10"});
+    ASSERT_TRUE(s.waitFor("Are you sure you want to exit ZU/2 ?"));
+    s.keys({"y"});
+    EXPECT_EQ(s.waitExit(), 0);
+    expectTerminalRestored(s);
+}
+
+TEST(LifecycleE2E, QuitWithoutConfirmationWritesTheExitFile)
+{
+    VnSession s;
+    e2e::fs::create_directories(s.work / "src" / "lib");
+    s.writeIni("Confirmations=8\r\n");
+    const e2e::fs::path exitFile = s.root / "out.cmd";
+    ASSERT_TRUE(s.start(80, 25, {"/x", exitFile.string()}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "\u2551src "));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("\\src>"));
+    s.keys({"F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    std::string dir = e2e::systemPath(s.work / "src").substr(2);
+    EXPECT_EQ(slurp(exitFile), "C:\r\ncd \"" + dir + "\"\r\n");
+}
+
+TEST(LifecycleE2E, ShiftF9SavesTheSettings)
+{
+    VnSession s;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"C-F6"});
+    s.keys({"M-S-F1"});
+    ASSERT_TRUE(s.waitRow(0, "\u2554\u2550"));
+    ASSERT_TRUE(s.waitUntil([&](const std::string& scr) { return scr.find("\u2564") == std::string::npos ||
+                                                                  scr.find("\u2567") != std::string::npos; },
+                            "the brief style"));
+    s.keys({"S-F9"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return e2e::fs::exists(s.root / "vn.ini"); }, "vn.ini"));
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("LeftStyle=brief") !=
+                                                             std::string::npos; },
+                            "the written ini file"));
+    const std::string ini = slurp(s.root / "vn.ini");
+    EXPECT_NE(ini.find("LeftSort=size"), std::string::npos) << ini;
+    EXPECT_NE(ini.find("[General Options]\r\n"), std::string::npos) << ini;
+}
+
+TEST(LifecycleE2E, ResizeRedrawsForTheNewSize)
+{
+    VnSession s;
+    e2e::writeFile(s.work / "file.txt", 3);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.resize(100, 30);
+    ASSERT_TRUE(s.waitRow(29, "1Help     2Menu"));
+    EXPECT_TRUE(s.waitRow(27, "\u255a\u2550"));  // the panels are 30 - 6 entry rows high
+    EXPECT_TRUE(s.waitRow(28, e2e::systemPath(s.work) + ">"));
+    s.resize(80, 25);
+    ASSERT_TRUE(s.waitRow(24, "1Help   2Menu"));
+    s.keys({"Down"});
+    EXPECT_TRUE(s.waitRow(21, "\u2551file.txt"));
+}
+
+TEST(LifecycleE2E, TinyAndHugeTerminalsWork)
+{
+    for (auto [cols, rows] : {std::pair{20, 10}, std::pair{300, 100}}) {
+        SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+        VnSession s;
+        s.writeIni("Confirmations=8\r\n");
+        e2e::writeFile(s.work / "a.txt", 3);
+        ASSERT_TRUE(s.start(cols, rows));
+        ASSERT_TRUE(s.waitRow(rows - 1, "1"));
+        EXPECT_TRUE(s.waitRow(0, "\u2554"));
+        s.keys({"Down"});
+        s.keys({"Tab"});
+        s.keys({"F10"});
+        EXPECT_EQ(s.waitExit(), 0);
+        expectTerminalRestored(s);
+    }
+}
+
+TEST(LifecycleE2E, UnknownAndTruncatedSequencesAreIgnored)
+{
+    VnSession s;
+    e2e::writeFile(s.work / "a.txt", 3);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.bytes("\x1b[999z");
+    s.bytes("\x1b[1;");
+    s.bytes("\x1bO");
+    s.bytes("\x1b[<0;5");
+    s.bytes("\x1b]0;junk\x07");
+    s.bytes("\x9b\xff\xfe");
+    // Whatever of that reached the command line as text goes with Esc.
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return s.row(23) == e2e::systemPath(s.work) + ">"; },
+                            "an empty command line"));
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "\u2551a.txt"));
+    EXPECT_TRUE(s.waitRow(0, "\u2554"));
+    EXPECT_TRUE(s.waitRow(24, "1Help"));
+}
+
+TEST(LifecycleE2E, AFloodOfKeysIsWorkedOff)
+{
+    VnSession s;
+    for (int i = 0; i < 60; ++i)
+        e2e::writeFile(s.work / ("f" + std::to_string(100 + i)), 1);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    std::vector<std::string> flood;
+    for (int i = 0; i < 300; ++i) {
+        flood.push_back("Down");
+        flood.push_back("Up");
+        flood.push_back("PPage");
+        flood.push_back("NPage");
+    }
+    for (int i = 0; i < 5; ++i)
+        s.keys(flood);
+    std::string text(400, 'x');
+    s.literal(text);
+    s.keys({"End"});
+    ASSERT_TRUE(s.waitRow(21, "\u2551f159"));
+    ASSERT_TRUE(s.waitFor("xxxxxxxx\n"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("xxxxxxxx"));
+}
+
+TEST(LifecycleE2E, AVanishedDirectoryClimbsToItsParent)
+{
+    VnSession s;
+    e2e::fs::create_directories(s.work / "gone" / "deeper");
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "gone" / "deeper")}));
+    ASSERT_TRUE(s.waitFor("\\gone\\deeper>"));
+    e2e::fs::remove_all(s.work / "gone");
+    s.keys({"C-r"});
+    ASSERT_TRUE(s.waitFor(e2e::systemPath(s.work) + ">"));
+}
+
+TEST(LifecycleE2E, AnUnreadableDirectoryIsReportedAndLeft)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "running as root: every directory can be read";
+    VnSession s;
+    e2e::fs::create_directories(s.work / "locked");
+    e2e::fs::permissions(s.work / "locked", e2e::fs::perms::none);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "\u2551locked"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("locked"));
+    ASSERT_TRUE(s.waitFor("[ OK ]"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("[ OK ]"));
+    EXPECT_TRUE(s.waitFor(e2e::systemPath(s.work) + ">"));
+    EXPECT_TRUE(s.waitRow(21, "\u2551locked"));
+}
+
+class BigDirectoryE2E : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        big = e2e::fs::temp_directory_path() / ("vn-e2e-big-" + std::to_string(getpid()));
+        e2e::fs::create_directories(big);
+        for (int i = 0; i < bigCount; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "file%06d.txt", i);
+            std::ofstream(big / name);
+        }
+    }
+    static void TearDownTestSuite() { e2e::fs::remove_all(big); }
+    static e2e::fs::path big;
+    // Enough names that reading them takes longer than the progress delay.
+    static constexpr int bigCount = 250000;
+};
+e2e::fs::path BigDirectoryE2E::big;
+
+TEST_F(BigDirectoryE2E, ReadingShowsProgressAndCtrlBreakKeepsWhatWasRead)
+{
+    VnSession s;
+    ASSERT_TRUE(s.start(80, 25, {"/r", e2e::systemPath(s.work)}, big));
+    bool progress = false;
+    ASSERT_TRUE(s.waitUntil(
+        [&](const std::string& scr) {
+            progress = scr.find("Reading directory:") != std::string::npos;
+            return progress || scr.find("10Quit") != std::string::npos;
+        },
+        "the progress window or the panels"));
+    if (!progress)
+        GTEST_SKIP() << "the directory was read in under a second";
+    EXPECT_TRUE(s.waitFor("Files: "));
+    s.keys({"C-c"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    EXPECT_EQ(s.screen().find("Reading directory:"), std::string::npos);
+    s.keys({"End"});
+    ASSERT_TRUE(s.waitRow(21, "\u2551file"));
+    // Read in the file system's order and stopped early, the listing lacks
+    // names among its last page (the whole listing would end file249981 to file249999).
+    std::vector<std::string> rows = s.lines();
+    int consecutive = 0;
+    for (int r = 1; r <= 19; ++r)
+        if (rows[static_cast<size_t>(r)].find("file2499" + std::to_string(80 + r)) != std::string::npos)
+            ++consecutive;
+    EXPECT_LT(consecutive, 19) << s.screen();
+}
+
+TEST_F(BigDirectoryE2E, EndInALargeListingReachesTheLastName)
+{
+    VnSession s;
+    ASSERT_TRUE(s.start(80, 25, {"/r", e2e::systemPath(s.work)}, big));
+    ASSERT_TRUE(s.waitFor("10Quit", 30000));
+    s.keys({"End"});
+    ASSERT_TRUE(s.waitRow(21, "\u2551file249999.txt"));
+    s.keys({"Home"});
+    ASSERT_TRUE(s.waitRow(21, "\u2551.."));
+}
+
+}  // namespace

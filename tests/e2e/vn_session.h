@@ -1,0 +1,288 @@
+#pragma once
+// One run of the vn program in a private tmux server, for the end-to-end
+// tests. Each session gets a fresh directory holding a copy of the program
+// (its ini file and other data files sit beside it), a home directory and a
+// work directory the panels start in. tmux runs through fork/exec with an
+// argument vector; screens are waited for by polling capture-pane.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+namespace fs = std::filesystem;
+
+// Runs a program with an argument vector; its standard output is returned in
+// `out` when given. The result is the exit code (-1 when it did not exit).
+inline int runProgram(const std::vector<std::string>& args, std::string* out = nullptr,
+                      const std::vector<std::string>& env = {})
+{
+    int pipeFd[2] = {-1, -1};
+    if (out && pipe(pipeFd) != 0)
+        return -1;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int devNull = open("/dev/null", O_RDWR);
+        dup2(devNull, 0);
+        if (out) {
+            dup2(pipeFd[1], 1);
+            close(pipeFd[0]);
+            close(pipeFd[1]);
+        } else {
+            dup2(devNull, 1);
+        }
+        dup2(devNull, 2);
+        for (const std::string& e : env) {
+            const size_t eq = e.find('=');
+            if (eq == std::string::npos)
+                unsetenv(e.c_str());
+            else
+                setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
+        }
+        std::vector<char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    if (out) {
+        close(pipeFd[1]);
+        out->clear();
+        char buf[4096];
+        ssize_t n;
+        while ((n = read(pipeFd[0], buf, sizeof buf)) > 0)
+            out->append(buf, static_cast<size_t>(n));
+        close(pipeFd[0]);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) < 0)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Sets a file's modification time with touch -d in UTC ("2024-01-02 15:04").
+inline void setFileTime(const fs::path& p, const std::string& when)
+{
+    runProgram({"touch", "-d", when, p.string()}, nullptr, {"TZ=UTC"});
+}
+
+inline void writeFile(const fs::path& p, size_t size)
+{
+    fs::create_directories(p.parent_path());
+    std::ofstream(p, std::ios::binary) << std::string(size, 'x');
+}
+
+// The system form of a host path: the host root is drive C:.
+inline std::string systemPath(const fs::path& p)
+{
+    std::string s = "C:" + p.string();
+    for (char& c : s)
+        if (c == '/')
+            c = '\\';
+    return s;
+}
+
+class VnSession {
+public:
+    VnSession()
+    {
+        static std::atomic<int> serial{0};
+        const std::string id = std::to_string(getpid()) + "-" + std::to_string(serial++);
+        root = fs::temp_directory_path() / ("vn-e2e-" + id);
+        fs::remove_all(root);
+        fs::create_directories(root / "home");
+        fs::create_directories(root / "work");
+        work = root / "work";
+        program = root / "vn";
+        fs::copy_file(fs::path(VN_BINARY_DIR) / "vn", program);
+        socket = "vn-e2e-" + id;
+    }
+
+    ~VnSession()
+    {
+        tmux({"kill-server"});
+        std::error_code ec;
+        for (auto& entry : fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, ec))
+            fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(root, ec);
+    }
+
+    void writeIni(const std::string& generalOptions)
+    {
+        std::ofstream(root / "vn.ini", std::ios::binary) << "[General Options]\r\n" << generalOptions;
+    }
+
+    int tmux(std::vector<std::string> args, std::string* out = nullptr)
+    {
+        args.insert(args.begin(), {"tmux", "-L", socket, "-f", "/dev/null"});
+        return runProgram(args, out, environment());
+    }
+
+    // Starts vn in the work directory (or `cwd`) on a terminal of cols x rows.
+    bool start(int cols = 80, int rows = 25, const std::vector<std::string>& args = {}, fs::path cwd = {})
+    {
+        if (cwd.empty())
+            cwd = work;
+        std::vector<std::string> cmd = {"start-server", ";", "set", "-g", "remain-on-exit", "on", ";",
+                                        "set", "-g", "status", "off", ";", "set", "-g", "escape-time", "50", ";",
+                                        "new-session", "-d", "-x", std::to_string(cols), "-y", std::to_string(rows),
+                                        "-s", "vn", "-c", cwd.string()};
+        for (const std::string& e : environment())
+            if (e.find('=') != std::string::npos)
+                cmd.insert(cmd.end(), {"-e", e});
+        // A shell waits behind vn and prints its exit status, so that the
+        // terminal's state after the exit can still be asked for.
+        cmd.insert(cmd.end(), {"/bin/sh", "-c", "\"$0\" \"$@\"; echo; echo vn-exit=$?; exec sleep 600",
+                               program.string()});
+        cmd.insert(cmd.end(), args.begin(), args.end());
+        return tmux(cmd) == 0;
+    }
+
+    void keys(const std::vector<std::string>& names)
+    {
+        std::vector<std::string> cmd = {"send-keys", "-t", "vn"};
+        cmd.insert(cmd.end(), names.begin(), names.end());
+        tmux(cmd);
+    }
+    void literal(const std::string& text) { tmux({"send-keys", "-t", "vn", "-l", text}); }
+    // Raw bytes to the program, written as hexadecimal pairs.
+    void bytes(const std::string& raw)
+    {
+        std::vector<std::string> cmd = {"send-keys", "-t", "vn", "-H"};
+        static const char digits[] = "0123456789abcdef";
+        for (unsigned char c : raw)
+            cmd.push_back(std::string{digits[c >> 4], digits[c & 15]});
+        tmux(cmd);
+    }
+    // An SGR mouse report; col and row count from 0.
+    void mouse(int button, int col, int row, bool release)
+    {
+        bytes("\x1b[<" + std::to_string(button) + ";" + std::to_string(col + 1) + ";" + std::to_string(row + 1) +
+              (release ? "m" : "M"));
+    }
+    void click(int col, int row)
+    {
+        mouse(0, col, row, false);
+        mouse(0, col, row, true);
+    }
+
+    std::string screen()
+    {
+        std::string out;
+        tmux({"capture-pane", "-t", "vn", "-p"}, &out);
+        return out;
+    }
+    std::string screenWithColours()
+    {
+        std::string out;
+        tmux({"capture-pane", "-t", "vn", "-p", "-e"}, &out);
+        return out;
+    }
+    std::vector<std::string> lines()
+    {
+        std::vector<std::string> rows;
+        std::istringstream in(screen());
+        for (std::string l; std::getline(in, l);)
+            rows.push_back(l);
+        return rows;
+    }
+    std::string row(int r)
+    {
+        std::vector<std::string> all = lines();
+        return r >= 0 && r < static_cast<int>(all.size()) ? all[static_cast<size_t>(r)] : std::string();
+    }
+    std::string display(const std::string& format)
+    {
+        std::string out;
+        tmux({"display", "-t", "vn", "-p", format}, &out);
+        while (!out.empty() && out.back() == '\n')
+            out.pop_back();
+        return out;
+    }
+
+    // Polls the screen every 50 ms for up to 5 s; on failure the test fails
+    // with the last screen.
+    bool waitUntil(const std::function<bool(const std::string&)>& ok, const std::string& what, int ms = 5000)
+    {
+        std::string last;
+        for (int waited = 0; waited <= ms; waited += 50) {
+            last = screen();
+            if (ok(last))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "timed out waiting for " << what << "; the screen was:\n" << last;
+        return false;
+    }
+    bool waitFor(const std::string& text, int ms = 5000)
+    {
+        return waitUntil([&](const std::string& s) { return s.find(text) != std::string::npos; },
+                         "\"" + text + "\"", ms);
+    }
+    bool waitGone(const std::string& text, int ms = 5000)
+    {
+        return waitUntil([&](const std::string& s) { return s.find(text) == std::string::npos; },
+                         "\"" + text + "\" to go", ms);
+    }
+    bool waitRow(int r, const std::string& text, int ms = 5000)
+    {
+        return waitUntil(
+            [&](const std::string& s) {
+                std::istringstream in(s);
+                std::string l;
+                for (int i = 0; i <= r && std::getline(in, l); ++i) {
+                }
+                return l.find(text) != std::string::npos;
+            },
+            "\"" + text + "\" on row " + std::to_string(r), ms);
+    }
+
+    // Waits for the program to end; its exit status, or -1 (a signal shows as
+    // 128 + the signal number).
+    int waitExit(int ms = 5000)
+    {
+        std::string last;
+        for (int waited = 0; waited <= ms; waited += 50) {
+            last = screen();
+            const size_t at = last.find("vn-exit=");
+            if (at != std::string::npos)
+                return std::atoi(last.c_str() + at + 8);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ADD_FAILURE() << "vn did not exit; the screen was:\n" << last;
+        return -1;
+    }
+
+    void resize(int cols, int rows)
+    {
+        tmux({"resize-window", "-t", "vn", "-x", std::to_string(cols), "-y", std::to_string(rows)});
+    }
+
+    std::vector<std::string> environment() const
+    {
+        const std::string home = (root / "home").string();
+        return {"HOME=" + home, "LANG=C.UTF-8", "LC_ALL", "TZ=UTC", "XDG_CONFIG_HOME=" + home + "/.config",
+                "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache",
+                "XDG_RUNTIME_DIR", "VN_DRIVES", "DISPLAY", "WAYLAND_DISPLAY", "TMUX", "ESCDELAY", "TERM=tmux-256color"};
+    }
+
+    fs::path root, work, program;
+    std::string socket;
+};
+
+}  // namespace e2e
