@@ -5,8 +5,10 @@
 
 #include <cstring>
 
+#include "archives/archive.h"
 #include "fileops/resolve_path.h"
 #include "foundation/os_services.h"
+#include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
 #include "shell/config.h"
@@ -100,7 +102,25 @@ void changePanelDir(PanelState* both, int side, const char* name, bool keepTags,
         }
     }
     copyText(p.listedPath, PanelState::pathSize, p.path);
-    setCurrentPath(p.path);
+    setCurrentPath(panelDiskDirectory(p));
+}
+
+bool openArchiveEntry(PanelState* both, int side)
+{
+    PanelState& p = both[side];
+    const DirEntry* e = p.current();
+    if (!e || e->isDirectory() || p.archive || p.panelType != PANEL_FILES)
+        return false;
+    const std::string name(e->name);
+    Estring file = Estring(p.path).withBackslash() + name.c_str();
+    Archive* a = new Archive(file, nullptr);
+    if (a->status != 0) {
+        delete a;
+        return false;
+    }
+    p.archive = a;
+    changePanelDir(both, side, name.c_str());
+    return true;
 }
 
 bool changePanelPath(PanelState& p, const char* path)
@@ -126,10 +146,11 @@ bool changePanelPath(PanelState& p, const char* path)
 int enterCommand(PanelState* both, int side, const std::string& commandLine, bool background)
 {
     PanelState& active = both[side];
-    std::string line = commandLine;
-    const size_t first = line.find_first_not_of(' ');
-    line = first == std::string::npos ? std::string() : line.substr(first, line.find_last_not_of(' ') - first + 1);
-    if (!line.empty()) {
+    if (!commandLine.empty()) {
+        const size_t first = commandLine.find_first_not_of(' ');
+        if (first == std::string::npos)
+            return 0;
+        const std::string line = commandLine.substr(first, commandLine.find_last_not_of(' ') - first + 1);
         const int target = (active.panelType == PANEL_INFO || active.style == STYLE_TREE) ? side ^ 1 : side;
         std::string command = background ? std::string(config().Background.c_str()) + " " + line : line;
         commandHistory().add(line);
@@ -145,5 +166,7 @@ int enterCommand(PanelState* both, int side, const std::string& commandLine, boo
         changePanelDir(both, side, name.c_str());
         return 1;
     }
-    return enterHooks.openFile ? enterHooks.openFile(both, side) : 0;
+    if (enterHooks.openFile)
+        return enterHooks.openFile(both, side);
+    return openArchiveEntry(both, side) ? 2 : 0;
 }

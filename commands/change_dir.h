@@ -20,6 +20,11 @@ int enterCommand(PanelState* both, int side, const std::string& commandLine, boo
 // path cannot be resolved or is no directory.
 bool changePanelPath(PanelState& p, const char* path);
 
+// The cursor entry, a file, opened as an archive and shown in the panel.
+// False, with the panel unchanged, when it is no archive it can read (or lies
+// inside an archive: that needs the member taken out first).
+bool openArchiveEntry(PanelState* both, int side);
+
 // What Enter hands on to the parts that run programs and open files; empty
 // entries do nothing. Results as enterCommand's.
 struct EnterHooks {

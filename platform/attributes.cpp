@@ -10,6 +10,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstring>
+#include <mutex>
+#include <vector>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -95,6 +97,90 @@ uint32_t storedExtraBitsAt(int dirFd, const char* name, const char* hostPath, bo
     return parseExtra(buf, n);
 }
 
+namespace {
+
+// Directory listings are read again and again (after every operation); the
+// attribute query is the dearest call per entry, so its answers are kept in an
+// open-addressed table keyed by device and inode (one probe in the common case).
+struct KnownBits {
+    uint64_t dev = 0, ino = 0;  // ino 0: empty slot
+    int64_t changedSec = 0;
+    long changedNsec = 0;
+    uint32_t bits = 0;
+};
+
+std::mutex knownLock;
+std::vector<KnownBits> known;
+size_t knownUsed = 0;
+const size_t knownLimit = size_t(1) << 21;
+
+size_t slotOf(uint64_t dev, uint64_t ino, size_t mask) {
+    uint64_t h = (ino ^ (dev << 40) ^ (dev >> 24)) * 0x9E3779B97F4A7C15ull;
+    return size_t(h >> 20) & mask;
+}
+
+// The slot of the key, or the empty slot where it would go. knownLock held.
+KnownBits& findSlot(uint64_t dev, uint64_t ino) {
+    size_t mask = known.size() - 1;
+    for (size_t i = slotOf(dev, ino, mask);; i = (i + 1) & mask) {
+        KnownBits& k = known[i];
+        if (k.ino == 0 || (k.ino == ino && k.dev == dev)) return k;
+    }
+}
+
+void remember(const struct stat& st, uint32_t bits) {
+    if (st.st_ino == 0) return;
+    std::lock_guard<std::mutex> g(knownLock);
+    if (known.empty() || (knownUsed + 1) * 2 > known.size()) {
+        std::vector<KnownBits> old;
+        old.swap(known);
+        size_t size = old.empty() ? 4096 : old.size() * 2;
+        if (size > knownLimit) {  // bounded: start again
+            size = 4096;
+            old.clear();
+        }
+        known.assign(size, KnownBits{});
+        knownUsed = 0;
+        for (const KnownBits& k : old)
+            if (k.ino) {
+                findSlot(k.dev, k.ino) = k;
+                ++knownUsed;
+            }
+    }
+    KnownBits& k = findSlot(uint64_t(st.st_dev), uint64_t(st.st_ino));
+    if (k.ino == 0) ++knownUsed;
+    k = KnownBits{uint64_t(st.st_dev), uint64_t(st.st_ino), int64_t(st.st_ctim.tv_sec), st.st_ctim.tv_nsec, bits};
+}
+
+void forgetKnown(const std::string& hostPath) {
+    struct stat st;
+    if (::stat(hostPath.c_str(), &st) != 0) return;
+    std::lock_guard<std::mutex> g(knownLock);
+    if (known.empty() || st.st_ino == 0) return;
+    // Left in place with a change time no stat can give, so probing stays intact.
+    KnownBits& k = findSlot(uint64_t(st.st_dev), uint64_t(st.st_ino));
+    if (k.ino) k.changedNsec = -1;
+}
+
+}  // namespace
+
+uint32_t knownExtraBitsAt(const struct stat& st, int dirFd, const char* name, const char* hostPath,
+                          bool* unsupported) {
+    {
+        std::lock_guard<std::mutex> g(knownLock);
+        if (!known.empty() && st.st_ino != 0) {
+            const KnownBits& k = findSlot(uint64_t(st.st_dev), uint64_t(st.st_ino));
+            if (k.ino && k.changedSec == int64_t(st.st_ctim.tv_sec) && k.changedNsec == st.st_ctim.tv_nsec)
+                return k.bits;
+        }
+    }
+    bool none = false;
+    uint32_t bits = storedExtraBitsAt(dirFd, name, hostPath, &none);
+    if (none && unsupported) *unsupported = true;
+    remember(st, bits);
+    return bits;
+}
+
 unsigned applyAttributes(const std::string& hostPath, uint32_t attributes) {
     struct stat st;
     if (::stat(hostPath.c_str(), &st) != 0) return fromErrno(errno, hostPath);
@@ -112,6 +198,7 @@ unsigned applyAttributes(const std::string& hostPath, uint32_t attributes) {
         value = buf;
     }
     unsigned rc = writeHostXattr(hostPath, attribName, value);
+    forgetKnown(hostPath);  // for file systems whose change time is coarse
     if (rc == ERROR_EAS_NOT_SUPPORTED && !extra) return NO_ERROR;  // nothing to keep
     return rc;
 }

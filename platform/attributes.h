@@ -19,6 +19,11 @@ uint32_t storedExtraBitsOf(int fd);
 // unsupported (optional) is set when the entry's file system keeps no user
 // attributes, so that a directory listing can stop asking for its other entries.
 uint32_t storedExtraBitsAt(int dirFd, const char* name, const char* hostPath, bool* unsupported = nullptr);
+// As storedExtraBitsAt for an entry already stat'ed as st, answered from memory
+// while the entry's change time is the one seen when the value was read (every
+// change of an extended attribute moves the change time).
+uint32_t knownExtraBitsAt(const struct stat& st, int dirFd, const char* name, const char* hostPath,
+                          bool* unsupported = nullptr);
 // Applies attribute bits to a host path: permission bits for read-only, the
 // extended attribute for the rest. 282 when a bit needs the attribute and the file
 // system refuses it.

@@ -131,7 +131,7 @@ unsigned nextEntry(FindState& s, FindRecord& rec) {
             s.entryPath.resize(s.prefixLen);
             s.entryPath += name;
             bool unsupported = false;
-            extra = storedExtraBitsAt(s.fd, name, s.entryPath.c_str(), &unsupported);
+            extra = knownExtraBitsAt(st, s.fd, name, s.entryPath.c_str(), &unsupported);
             if (unsupported && st.st_dev == s.device) s.noXattrs = true;
         }
         uint32_t a = hostAttributes(st.st_mode, name, extra);

@@ -286,7 +286,7 @@ void onEnter(int)
     const int result = enterCommand(panels, activeSide, text, false);
     s.line.clear();
     s.line.historyPos = 0;
-    if (result == 1)
+    if (result != 0)
         refreshPanel(activeSide);
     s.redrawLevel = std::max(result, 1);
     s.cursorPending = true;
@@ -297,8 +297,13 @@ void onCtrlPgDn(int)
     if (!filesPanel())
         return;
     const DirEntry* e = active().current();
-    if (!e || !e->isDirectory())
+    if (!e)
         return;
+    if (!e->isDirectory()) {
+        if (openArchiveEntry(panels, activeSide))
+            refreshPanel(activeSide);
+        return;
+    }
     const std::string name(e->name);
     changePanelDir(panels, activeSide, name.c_str());
     refreshPanel(activeSide);

@@ -286,6 +286,7 @@ void runMainLoop()
     if (!screenReady() || !panels)
         return;
     inputHooks().resized = onResize;
+    setTitle(nullptr);
     config().panelRows = clampedPanelRows(screenRows);
     state.redrawLevel = 2;
     state.cursorPending = true;

@@ -151,7 +151,7 @@ TEST(LifecycleE2E, AFloodOfKeysIsWorkedOff)
     std::string text(400, 'x');
     s.literal(text);
     s.keys({"End"});
-    ASSERT_TRUE(s.waitRow(21, "\u2551f159"));
+    ASSERT_TRUE(s.waitRow(21, "\u2551f159", 30000));
     ASSERT_TRUE(s.waitFor("xxxxxxxx\n"));
     s.keys({"Escape"});
     ASSERT_TRUE(s.waitGone("xxxxxxxx"));

@@ -232,3 +232,27 @@ TEST_F(Files, StoredBitsReachFindAndOpenHandles) {
     closeFile(f);
     EXPECT_EQ(st.attributes, unsigned(FILE_ARCHIVED | FILE_HIDDEN));
 }
+
+// Listings remember attribute answers per file; a change by another program
+// (here written straight to the host attribute) must still show at the next listing.
+TEST_F(Files, ListingSeesAttributeChangesMadeOutside) {
+    makeFile("e/f.txt");
+    if (!xattrsWork("T:\\e\\f.txt")) GTEST_SKIP() << "the temporary file system refuses user.* extended attributes";
+    auto listed = [] {
+        FindHandle h;
+        FindRecord rec;
+        uint32_t a = 0xFFFF;
+        for (unsigned rc = findFirst("T:\\e\\*", 0x37, h, rec); rc == NO_ERROR; rc = findNext(h, rec))
+            if (rec.name == "f.txt") a = rec.attributes;
+        findClose(h);
+        return a;
+    };
+    const std::string host = (root / "e" / "f.txt").string();
+    EXPECT_EQ(listed(), 0u);
+    ASSERT_EQ(writeHostXattr(host, "user.vn.attrib", "20"), NO_ERROR);
+    EXPECT_EQ(listed(), unsigned(FILE_ARCHIVED));
+    ASSERT_EQ(writeHostXattr(host, "user.vn.attrib", ""), NO_ERROR);
+    EXPECT_EQ(listed(), 0u);
+    ASSERT_EQ(setPathAttributes("T:\\e\\f.txt", FILE_SYSTEM), NO_ERROR);
+    EXPECT_EQ(listed(), unsigned(FILE_SYSTEM));
+}

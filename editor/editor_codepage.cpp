@@ -1,0 +1,56 @@
+#include "editor/editor_codepage.h"
+
+#include "editor/vn_editor.h"
+#include "foundation/os_services.h"
+#include "platform/codepage.h"
+
+namespace {
+
+struct ByteMaps {
+    int codePage = 0;
+    bool valid = false;
+    uint8_t toSystem[256];
+    uint8_t fromSystem[256];
+};
+
+uint8_t translateByte(int byte, unsigned from, unsigned to, uint8_t missing) {
+    if (byte == 0) return 0;
+    Estring s(1, static_cast<char>(byte));
+    if (translateCodePage(s, from, to) != 0 || s.length() != 1) return missing;
+    if (s[0] == '?' && byte != '?') return missing;
+    return static_cast<uint8_t>(s[0]);
+}
+
+const ByteMaps* currentMaps() {
+    static ByteMaps maps;
+    int cp = editorTranslationCodePage();
+    unsigned system = sys::processCodePage();
+    if (cp <= 0 || unsigned(cp) == system) return nullptr;
+    if (!maps.valid || maps.codePage != cp) {
+        for (int b = 0; b < 256; ++b) {
+            maps.toSystem[b] = translateByte(b, unsigned(cp), system, '?');
+            maps.fromSystem[b] = translateByte(b, system, unsigned(cp), 0x7F);
+        }
+        for (int b = 0; b < 32; ++b) maps.toSystem[b] = maps.fromSystem[b] = static_cast<uint8_t>(b);
+        maps.codePage = cp;
+        maps.valid = true;
+    }
+    return &maps;
+}
+
+}  // namespace
+
+const uint8_t* editorToSystemMap() {
+    const ByteMaps* m = currentMaps();
+    return m ? m->toSystem : nullptr;
+}
+
+const uint8_t* editorFromSystemMap() {
+    const ByteMaps* m = currentMaps();
+    return m ? m->fromSystem : nullptr;
+}
+
+int& editorTranslationCodePage() {
+    static int codePage = 0;
+    return codePage;
+}

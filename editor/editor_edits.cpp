@@ -1,0 +1,263 @@
+// The editing primitives and undo. Each key starts a fresh `pending` record
+// (an empty change at the cursor); a primitive fills in what it removed, the
+// range it inserted and where the cursor ended, then pushes it. Changes
+// within the cursor line work in lineBuffer; changes across lines go through
+// the line array (removeRange, insertText).
+#include <cstring>
+
+#include "editor/editor_codepage.h"
+#include "editor/text_file.h"
+#include "editor/vn_editor.h"
+#include "shell/config.h"
+
+namespace {
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+int32_t indentLength(const char* text) {
+    int32_t n = 0;
+    while (isBlank(text[n])) ++n;
+    return n;
+}
+}  // namespace
+
+void VNEditor::resetPending() {
+    pending.text = "";
+    pending.beforeLine = pending.afterLine = cursorLine();
+    pending.beforeCol = pending.afterCol = cursorByte;
+    pending.inserted = TextRange{cursorLine(), cursorByte, cursorLine(), cursorByte, 0, 1};
+}
+
+void VNEditor::pushPending() {
+    pending.afterLine = cursorLine();
+    pending.afterCol = cursorByte;
+    undoStack.push(pending);
+    redoStack.clear();
+    modified = 1;
+}
+
+void VNEditor::removeInLine(int32_t from, int32_t to) {
+    std::memcpy(scratch, lineBuffer + from, to - from);
+    scratch[to - from] = 0;
+    pending.text += scratch;
+    std::memmove(lineBuffer + from, lineBuffer + to, lineLength - to + 1);
+    lineChanged = 1;
+    refreshLineInfo();
+}
+
+bool VNEditor::deleteBlock() {
+    if (!block.marked) return false;
+    TextRange r = block;
+    block.marked = 0;
+    resetPending();
+    pending.text = textIn(r);
+    removeRange(r);
+    goTo(r.startLine, r.startByte);
+    pending.inserted = TextRange{r.startLine, r.startByte, r.startLine, r.startByte, 0, 1};
+    pushPending();
+    redraw = 1;
+    resetPending();
+    return true;
+}
+
+void VNEditor::typeByte(uint8_t byte) {
+    if (byte == 0) return;
+    if (const uint8_t* map = editorFromSystemMap(); map && byte >= 32) {
+        if (map[byte] == 0x7F) return;
+        byte = map[byte];
+    }
+    if (deleteBlock()) resetPending();
+    const bool over = config().OverStrike && cursorByte < lineLength;
+    if (!over && lineLength >= maxLineBytes) return;
+    if (over) {
+        pending.text = Estring(1, lineBuffer[cursorByte]);
+        lineBuffer[cursorByte] = static_cast<char>(byte);
+    } else {
+        std::memmove(lineBuffer + cursorByte + 1, lineBuffer + cursorByte, lineLength - cursorByte + 1);
+        lineBuffer[cursorByte] = static_cast<char>(byte);
+    }
+    lineChanged = 1;
+    refreshLineInfo();
+    ++cursorByte;
+    byteToColumn();
+    pending.inserted.endByte = cursorByte;
+    pushPending();
+}
+
+void VNEditor::enter() {
+    const int32_t line = cursorLine();
+    const int32_t at = cursorByte;
+    Estring indent;
+    int32_t keep = at;  // bytes that stay on this line
+    if (config().AutoIndent) {
+        int32_t own = indentLength(lineBuffer);
+        int32_t source = line;
+        if (at < own || own == lineLength) {
+            source = -1;
+            for (int32_t l = line - 1; l >= 0; --l) {
+                const char* t = textOf(l);
+                if (t[indentLength(t)] != 0) {
+                    source = l;
+                    break;
+                }
+            }
+        }
+        if (source >= 0) {
+            const char* t = textOf(source);
+            indent = Estring(t).left(indentLength(t));
+        }
+        while (keep < lineLength && lineBuffer[keep] == ' ') ++keep;
+        if (keep > at) {
+            std::memcpy(scratch, lineBuffer + at, keep - at);
+            scratch[keep - at] = 0;
+            pending.text = scratch;
+        }
+    }
+    if (indent.length() + (lineLength - keep) > maxLineBytes) return;
+    Estring rest = indent + (lineBuffer + keep);
+    lineBuffer[keep] = 0;
+    lineChanged = 1;
+    refreshLineInfo();
+    storeLine();
+    if (!insertLines(line + 1, 1)) return;
+    setLine(line + 1, rest, rest.length());
+    currentLine = -1;
+    goTo(line + 1, indent.length());
+    pending.inserted = TextRange{line, at, line + 1, indent.length(), 0, 1};
+    pushPending();
+    redraw = 1;
+}
+
+void VNEditor::deleteChar() {
+    if (cursorByte < lineLength) {
+        removeInLine(cursorByte, cursorByte + 1);
+        pushPending();
+        return;
+    }
+    const int32_t line = cursorLine();
+    if (line + 1 >= lineCount) return;
+    if (lineLength + lengthOf(line + 1) > maxLineBytes) return;
+    const int32_t at = cursorByte;
+    pending.text = "\n";
+    removeRange(TextRange{line, at, line + 1, 0, 0, 1});
+    goTo(line, at);
+    pushPending();
+    redraw = 1;
+}
+
+void VNEditor::backspace() {
+    if (cursorByte == 0 && cursorLine() == 0) return;
+    const int32_t line = cursorLine(), byte = cursorByte;
+    moveLeft();
+    resetPending();
+    pending.beforeLine = line;
+    pending.beforeCol = byte;
+    deleteChar();
+}
+
+void VNEditor::deleteLine() {
+    const int32_t line = cursorLine();
+    pending.text = lineBuffer;
+    if (line + 1 < lineCount) {
+        pending.text += "\n";
+        storeLine();
+        eraseLines(line, 1);
+        currentLine = -1;
+        goTo(line, 0);
+        redraw = 1;
+    } else {
+        lineBuffer[0] = 0;
+        lineChanged = 1;
+        refreshLineInfo();
+        cursorByte = 0;
+        byteToColumn();
+    }
+    pending.inserted = TextRange{line, 0, line, 0, 0, 1};
+    pushPending();
+}
+
+void VNEditor::deleteWordRight() {
+    if (cursorByte >= lineLength) {
+        deleteChar();
+        return;
+    }
+    removeInLine(cursorByte, wordStepRight(cursorByte));
+    pushPending();
+}
+
+void VNEditor::deleteWordLeft() {
+    if (cursorByte == 0) {
+        backspace();
+        return;
+    }
+    int32_t p = wordStepLeft(cursorByte);
+    if (p < 0) p = 0;
+    const int32_t to = cursorByte;
+    cursorByte = p;
+    byteToColumn();
+    pending.inserted = TextRange{cursorLine(), p, cursorLine(), p, 0, 1};
+    removeInLine(p, to);
+    pushPending();
+}
+
+bool VNEditor::applyUndo(const UndoItem& record, UndoItem& inverse) {
+    if (cursorLine() != record.afterLine || cursorByte != record.afterCol) {
+        goTo(record.afterLine, record.afterCol);
+        return false;
+    }
+    inverse = UndoItem{};
+    inverse.beforeLine = record.afterLine;
+    inverse.beforeCol = record.afterCol;
+    inverse.afterLine = record.beforeLine;
+    inverse.afterCol = record.beforeCol;
+    int32_t line = record.afterLine, byte = record.afterCol;
+    if (record.inserted.marked) {
+        inverse.text = textIn(record.inserted);
+        removeRange(record.inserted);
+        line = record.inserted.startLine;
+        byte = record.inserted.startByte;
+    }
+    if (!insertText(line, byte, record.text, record.text.length(), inverse.inserted))
+        inverse.inserted = TextRange{line, byte, line, byte, 0, 1};
+    currentLine = -1;
+    goTo(record.beforeLine, record.beforeCol);
+    modified = 1;
+    redraw = 1;
+    return true;
+}
+
+namespace {
+// Positions of an item that no longer fit the text (a file changed since its
+// history was kept) make it unusable.
+bool fits(VNEditor& e, const UndoItem& r) {
+    if (!e.validPosition(r.afterLine, r.afterCol)) return false;
+    if (r.inserted.marked &&
+        (!e.validPosition(r.inserted.startLine, r.inserted.startByte) ||
+         !e.validPosition(r.inserted.endLine, r.inserted.endByte) ||
+         r.inserted.startLine > r.inserted.endLine ||
+         (r.inserted.startLine == r.inserted.endLine && r.inserted.startByte > r.inserted.endByte)))
+        return false;
+    return true;
+}
+
+void step(VNEditor& e, UndoStack& from, UndoStack& to) {
+    UndoItem record, inverse;
+    if (!from.peek(record)) return;
+    if (!fits(e, record)) {
+        from.pop();
+        return;
+    }
+    if (!e.applyUndo(record, inverse)) return;
+    from.pop();
+    to.push(inverse);
+}
+}  // namespace
+
+void VNEditor::undo() {
+    block.marked = 0;
+    step(*this, undoStack, redoStack);
+}
+
+void VNEditor::redo() {
+    block.marked = 0;
+    step(*this, redoStack, undoStack);
+}

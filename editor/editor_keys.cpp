@@ -1,0 +1,66 @@
+// The editor's key dispatch: the editing and movement keys of the model, then
+// the command keys (commandKey, editor_commands.cpp).
+#include "editor/vn_editor.h"
+
+#include "platform/input_event.h"
+
+namespace {
+enum : int {
+    kEnter = 13, kBackspace = 8, kTab = 9, kCtrlY = 25, kCtrlQ = 17, kCtrlBackspace = 127,
+    kAltBackspace = 1014, kHome = 1071, kUp = 1072, kPgUp = 1073, kLeft = 1075, kRight = 1077,
+    kEnd = 1079, kDown = 1080, kPgDn = 1081, kDel = 1083, kCtrlLeft = 1115, kCtrlRight = 1116,
+    kCtrlEnd = 1117, kCtrlPgDn = 1118, kCtrlHome = 1119, kCtrlPgUp = 1132, kCtrlDel = 1147,
+};
+
+bool isVertical(int key) { return key == kUp || key == kDown || key == kPgUp || key == kPgDn; }
+bool typeable(int key) { return key == kTab || (key >= 32 && key <= 126) || (key >= 128 && key <= 255); }
+}  // namespace
+
+void VNEditor::handleKey(int key, uint16_t shift) {
+    if (literalNext) {
+        literalNext = false;
+        if (key >= 1 && key <= 255) {
+            wantedColumn = -1;
+            typeByte(static_cast<uint8_t>(key));
+        }
+        return;
+    }
+    if (!isVertical(key)) wantedColumn = -1;
+    if (commandKey(key, shift)) return;
+    switch (key) {
+    case kEnter: enter(); break;
+    case kBackspace:
+        if (!deleteBlock()) backspace();
+        break;
+    case kDel:
+        if (!deleteBlock()) deleteChar();
+        break;
+    case kCtrlY: deleteLine(); break;
+    case kCtrlDel:
+        if (!deleteBlock()) deleteWordRight();
+        break;
+    case kCtrlBackspace: deleteWordLeft(); break;
+    case kCtrlQ: literalNext = true; break;
+    case kAltBackspace:
+        if (shift & (sys::SHIFT_LEFT | sys::SHIFT_RIGHT)) redo();
+        else undo();
+        break;
+    case kLeft: moveLeft(); break;
+    case kRight: moveRight(); break;
+    case kUp: moveUp(); break;
+    case kDown: moveDown(); break;
+    case kHome: lineStart(); break;
+    case kEnd: lineEnd(); break;
+    case kCtrlLeft: wordLeft(); break;
+    case kCtrlRight: wordRight(); break;
+    case kPgUp: pageUp(); break;
+    case kPgDn: pageDown(); break;
+    case kCtrlHome: screenTop(); break;
+    case kCtrlEnd: screenBottom(); break;
+    case kCtrlPgUp: textStart(); break;
+    case kCtrlPgDn: textEnd(); break;
+    default:
+        if (typeable(key)) typeByte(static_cast<uint8_t>(key));
+        break;
+    }
+}

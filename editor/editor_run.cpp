@@ -1,0 +1,180 @@
+// editFile: loading a file into the editor, the editing loop, and leaving
+// (remembering the position and both histories for the next run).
+#include <cstring>
+#include <string>
+
+#include "dialogs/message_box.h"
+#include "dialogs/message_lines.h"
+#include "editor/edit_positions.h"
+#include "editor/text_file.h"
+#include "editor/vn_editor.h"
+#include "foundation/os_services.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/input_event.h"
+#include "screen/event_source.h"
+#include "screen/screen.h"
+#include "shell/config.h"
+#include "viewer/random_file.h"
+
+namespace {
+
+const char* const keyBarLabels[10] = {"1Help", "2Save", "3SaveAs", "4Cut", "5Copy",
+                                      "6Paste", "7Search", "8Rplace", "", "10Quit"};
+
+void showSystemError(unsigned error, const char* name) {
+    Estring text;
+    systemMessage(text, error);
+    messageBox(text, name, MB_OK);
+}
+
+// A waiting Esc stops loading. Other waiting keys stay for the editor (the
+// original consumed whatever key it looked at).
+bool escWaiting() {
+    sys::InputEvent ev;
+    EventSource& src = eventSource();
+    if (!src.peek(ev) || ev.kind != sys::InputKind::Key || ev.key.ch != 0x1B) return false;
+    src.next(ev, 0);
+    return true;
+}
+
+}  // namespace
+
+bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength) {
+    std::string full;
+    fileName = sys::fullPath(name, full) == sys::NO_ERROR ? full.c_str() : name;
+    RandomFile file(fileName, 2);
+    bool missing = false;
+    if (file.openError != 0) {
+        if (file.openError != sys::ERROR_FILE_NOT_FOUND && file.openError != sys::ERROR_OPEN_FAILED) {
+            showSystemError(file.openError, fileName);
+            return false;
+        }
+        if (messageBox("File does not exist, Create?", fileName, MB_OK_CANCEL) != MB_RESULT_OK) return false;
+        missing = true;
+    }
+
+    drawKeyBar(keyBarLabels);
+    shortName = shortenPath(fileName, screenCols / 2 - 6);
+    config().Clock = 0;
+
+    if (unsigned rc = lines.reserve(); rc != 0) {
+        showSystemError(rc, fileName);
+        return false;
+    }
+    lineCount = 0;
+    LineLoader loader(file);
+    int32_t length = 0;
+    bool startFound = false;
+    while (!missing && loader.next(scratch, length)) {
+        if (!lines.ensure(lineCount + 1)) {
+            file.close();
+            showSystemError(sys::ERROR_NOT_ENOUGH_MEMORY, fileName);
+            return false;
+        }
+        char* copy = new char[length + 1];
+        std::memcpy(copy, scratch, length + 1);
+        lines.data[lineCount] = copy;
+        if (startOffset >= 0 && !startFound && loader.offset >= uint64_t(startOffset)) {
+            startFound = true;
+            topLine = lineCount;
+            cursorRow = 0;
+            int64_t col = startOffset - int64_t(loader.lineStart);
+            cursorByte = col < 0 ? 0 : col > length ? length : int32_t(col);
+            int64_t end = cursorByte + int64_t(markedLength);
+            block = TextRange{lineCount, cursorByte, lineCount, int32_t(end > length ? length : end), 1, markedLength > 0};
+        }
+        ++lineCount;
+        if (escWaiting()) {
+            file.close();
+            return false;
+        }
+    }
+    file.close();
+    if (lineCount == 0) {
+        lines.data[0] = new char[1];
+        lines.data[0][0] = 0;
+        lineCount = 1;
+    }
+
+    positionIndex = -1;
+    if (startOffset < 0) {
+        EditPositionTable& table = editPositions();
+        positionIndex = table.find(fileName);
+        if (EditPosition* e = table.entry(positionIndex)) {
+            topLine = e->topLine;
+            cursorRow = e->cursorRow;
+            cursorCol = e->cursorCol;
+            leftColumn = e->leftColumn;
+            if (e->undo) undoStack = *e->undo;
+            if (e->redo) redoStack = *e->redo;
+        }
+    }
+    if (topLine < 0) topLine = 0;
+    if (cursorRow < 0) cursorRow = 0;
+    if (leftColumn < 0) leftColumn = 0;
+    if (cursorLine() >= lineCount) {
+        topLine = lineCount - (screenRows - 3);
+        if (topLine < 0) topLine = 0;
+        cursorRow = lineCount - 1 - topLine;
+    }
+    while (cursorRow > lastTextRow()) {
+        ++topLine;
+        --cursorRow;
+    }
+    unixLineEnds = !loader.sawCR && lineCount > 1;
+    loadBuffer();
+    if (startFound) byteToColumn();
+    else columnToByte();
+    redraw = 1;
+    return true;
+}
+
+int VNEditor::run() {
+    int key = 0;
+    for (;;) {
+        resetPending();
+        keepCursorVisible();
+        drawStatus();
+        if (redraw) {
+            drawText();
+            redraw = 0;
+        } else {
+            drawRow(cursorRow);
+        }
+        showCursor();
+
+        uint8_t scan = 0;
+        int code;
+        do code = readEvent(&scan, &mouse);
+        while (code == KEY_SHIFT_CHANGE);
+        key = code == 0 ? 1000 + scan : code;
+        if (code != KEY_MOUSE) handleKey(key, mouse.shift);
+        if (cursorLine() != currentLine) syncLine();
+        if (quitRequest && leaveAllowed()) break;
+        quitRequest = 0;
+    }
+    return key;
+}
+
+void VNEditor::rememberPosition() {
+    positionIndex = editPositions().store(positionIndex, fileName, topLine, cursorRow, cursorCol, leftColumn,
+                                          undoStack, redoStack);
+}
+
+int VNEditor::editFile(const char* name, int64_t startOffset, int32_t markedLength) {
+    int key = 27;
+    savedClock = config().Clock;
+    if (load(name, startOffset, markedLength)) {
+        key = run();
+        if (!discarded) rememberPosition();
+    }
+    config().Clock = savedClock;
+    releaseText();
+    return key;
+}
+
+int editFile(const char* fileName, int64_t startOffset, int32_t markedLength) {
+    VNEditor editor;
+    return editor.editFile(fileName, startOffset, markedLength);
+}

@@ -1,0 +1,31 @@
+#include "editor/text_file.h"
+
+#include "viewer/random_file.h"
+
+bool unixLineEnds = true;
+
+namespace {
+constexpr int kindOf(int byte) { return byte == '\r' ? 1 : byte == '\n' ? 2 : byte == 0 ? 4 : 0; }
+}
+
+bool LineLoader::next(char* buffer, int32_t& length) {
+    int byte = file_.byteAt(offset);
+    if (byte < 0) return false;
+    if (!first_) {
+        int taken = 0;
+        for (int k; (byte = file_.byteAt(offset)) >= 0 && (k = kindOf(byte)) != 0 && !(taken & k); ++offset) {
+            taken |= k;
+            if (k == 1) sawCR = true;
+        }
+    }
+    first_ = false;
+    lineStart = offset;
+    int32_t n = 0;
+    while (n < maxLineBytes && (byte = file_.byteAt(offset)) >= 0 && kindOf(byte) == 0) {
+        buffer[n++] = static_cast<char>(byte);
+        ++offset;
+    }
+    buffer[n] = 0;
+    length = n;
+    return true;
+}

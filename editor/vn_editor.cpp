@@ -1,0 +1,285 @@
+#include "editor/vn_editor.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "editor/editor_codepage.h"
+#include "editor/text_file.h"
+#include "platform/codepage.h"
+#include "screen/screen.h"
+#include "shell/config.h"
+
+uint8_t editorTextColour() { return colour(colourFileViewer); }
+uint8_t editorBlockColour() { return colour(colourHighlight); }
+uint8_t editorStatusColour() { return colour(colourMenuBar); }
+
+VNEditor::VNEditor()
+    : Win(0, 0, screenCols - 1, screenRows - 1, editorTextColour()),
+      lineBuffer(new char[bufferSize]()),
+      scratch(new char[bufferSize]()),
+      window(this) {}
+
+VNEditor::~VNEditor() {
+    releaseText();
+    delete[] lineBuffer;
+    delete[] scratch;
+}
+
+void VNEditor::releaseText() {
+    if (lines.data)
+        for (int32_t i = 0; i < lineCount; ++i) delete[] lines.data[i];
+    lines.release();
+    lineCount = 0;
+    currentLine = 0;
+    lineBuffer[0] = 0;
+    lineLength = lineWidth = 0;
+}
+
+int32_t VNEditor::lastTextRow() const { return screenRows - 3; }
+
+int32_t VNEditor::lengthOf(int32_t line) const {
+    return line == currentLine ? lineLength : static_cast<int32_t>(std::strlen(lines.data[line]));
+}
+
+int32_t VNEditor::widthOf(const char* text, int32_t n) const {
+    const int32_t tab = config().TabWidth;
+    int32_t w = 0;
+    for (int32_t i = 0; i < n; ++i) w += text[i] == '\t' ? tab - w % tab : 1;
+    return w;
+}
+
+int32_t VNEditor::byteForColumn(const char* text, int32_t length, int32_t column, int32_t& at) const {
+    const int32_t tab = config().TabWidth;
+    int32_t w = 0;
+    for (int32_t i = 0; i < length; ++i) {
+        int32_t next = w + (text[i] == '\t' ? tab - w % tab : 1);
+        if (next > column) {
+            at = w;
+            return i;
+        }
+        w = next;
+    }
+    at = w;
+    return length;
+}
+
+void VNEditor::refreshLineInfo() {
+    lineLength = static_cast<int32_t>(std::strlen(lineBuffer));
+    lineWidth = widthOf(lineBuffer, lineLength);
+}
+
+void VNEditor::storeLine() {
+    if (!lineChanged) return;
+    lineChanged = 0;
+    setLine(currentLine, lineBuffer, lineLength);
+}
+
+void VNEditor::loadBuffer() {
+    currentLine = cursorLine();
+    std::strcpy(lineBuffer, lines.data[currentLine]);
+    lineChanged = 0;
+    refreshLineInfo();
+}
+
+void VNEditor::syncLine() {
+    storeLine();
+    if (cursorLine() != currentLine) loadBuffer();
+    columnToByte();
+}
+
+void VNEditor::columnToByte() {
+    int32_t at = 0;
+    cursorByte = byteForColumn(lineBuffer, lineLength, cursorCol + leftColumn, at);
+    cursorCol = at - leftColumn;
+}
+
+void VNEditor::byteToColumn() { cursorCol = widthOf(lineBuffer, cursorByte) - leftColumn; }
+
+void VNEditor::setLine(int32_t line, const char* text, int32_t length) {
+    char* copy = new char[length + 1];
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    delete[] lines.data[line];
+    lines.data[line] = copy;
+}
+
+bool VNEditor::insertLines(int32_t at, int32_t count) {
+    if (!lines.ensure(lineCount + count)) return false;
+    std::memmove(lines.data + at + count, lines.data + at, sizeof(char*) * (lineCount - at));
+    for (int32_t i = 0; i < count; ++i) {
+        lines.data[at + i] = new char[1];
+        lines.data[at + i][0] = 0;
+    }
+    lineCount += count;
+    return true;
+}
+
+void VNEditor::eraseLines(int32_t at, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) delete[] lines.data[at + i];
+    std::memmove(lines.data + at, lines.data + at + count, sizeof(char*) * (lineCount - at - count));
+    lineCount -= count;
+}
+
+bool VNEditor::validPosition(int32_t line, int32_t byte) {
+    return line >= 0 && line < lineCount && byte >= 0 && byte <= lengthOf(line);
+}
+
+Estring VNEditor::textIn(const TextRange& r) {
+    storeLine();
+    Estring out;
+    for (int32_t line = r.startLine; line <= r.endLine; ++line) {
+        const char* text = lines.data[line];
+        int32_t from = line == r.startLine ? r.startByte : 0;
+        int32_t to = line == r.endLine ? r.endByte : static_cast<int32_t>(std::strlen(text));
+        if (line > r.startLine) out += '\n';
+        if (to > from) {
+            std::memcpy(scratch, text + from, to - from);
+            scratch[to - from] = 0;
+            out += scratch;
+        }
+    }
+    return out;
+}
+
+void VNEditor::removeRange(const TextRange& r) {
+    storeLine();
+    const char* first = lines.data[r.startLine];
+    const char* last = lines.data[r.endLine];
+    int32_t tail = static_cast<int32_t>(std::strlen(last)) - r.endByte;
+    std::memcpy(scratch, first, r.startByte);
+    std::memcpy(scratch + r.startByte, last + r.endByte, tail);
+    setLine(r.startLine, scratch, r.startByte + tail);
+    if (r.endLine > r.startLine) eraseLines(r.startLine + 1, r.endLine - r.startLine);
+    currentLine = -1;
+}
+
+bool VNEditor::insertText(int32_t line, int32_t byte, const char* text, int32_t length, TextRange& inserted) {
+    storeLine();
+    const char* old = lines.data[line];
+    const int32_t oldLength = static_cast<int32_t>(std::strlen(old));
+    int32_t pieces = 1, firstPiece = length, lastPiece = length;
+    for (int32_t i = 0; i < length; ++i)
+        if (text[i] == '\n') {
+            if (pieces == 1) firstPiece = i;
+            lastPiece = length - i - 1;
+            ++pieces;
+        }
+    if (pieces == 1 && oldLength + length > maxLineBytes) return false;
+    if (pieces > 1 && (byte + firstPiece > maxLineBytes || lastPiece + oldLength - byte > maxLineBytes)) return false;
+    for (int32_t i = 0, start = 0; i <= length; ++i)
+        if (i == length || text[i] == '\n') {
+            if (i - start > maxLineBytes) return false;
+            start = i + 1;
+        }
+    if (pieces > 1 && !insertLines(line + 1, pieces - 1)) return false;
+
+    Estring tail(old + byte);
+    inserted = TextRange{line, byte, line + pieces - 1, 0, 0, 1};
+    int32_t at = line, start = 0;
+    for (int32_t i = 0; i <= length; ++i) {
+        if (i < length && text[i] != '\n') continue;
+        int32_t n = i - start;
+        int32_t prefix = at == line ? byte : 0;
+        if (at == line) std::memcpy(scratch, old, byte);
+        std::memcpy(scratch + prefix, text + start, n);
+        int32_t total = prefix + n;
+        if (i == length) {
+            inserted.endByte = total;
+            std::memcpy(scratch + total, tail.c_str(), tail.length());
+            total += tail.length();
+        }
+        setLine(at, scratch, total);
+        if (at == line) old = nullptr;
+        ++at;
+        start = i + 1;
+    }
+    currentLine = -1;
+    return true;
+}
+
+void VNEditor::keepCursorVisible() {
+    while (cursorCol >= screenCols) {
+        cursorCol -= 4;
+        leftColumn += 4;
+        redraw = 1;
+    }
+    while (cursorCol < 0 || (leftColumn > 0 && lineWidth - leftColumn < 8)) {
+        cursorCol += 4;
+        leftColumn -= 4;
+        redraw = 1;
+    }
+}
+
+void VNEditor::drawStatus() {
+    char under[16];
+    if (cursorByte < lineLength)
+        std::snprintf(under, sizeof under, "%3u x%02X", unsigned(uint8_t(lineBuffer[cursorByte])),
+                      unsigned(uint8_t(lineBuffer[cursorByte])));
+    else
+        std::snprintf(under, sizeof under, "EOL");
+    int cp = editorTranslationCodePage() > 0 ? editorTranslationCodePage() : int(sys::processCodePage());
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  screenCols >= 132 ? "Edit: %-60s %c%c%c%c Line %-5d Col %-4d %-7s CP%d"
+                                    : "Edit: %-34s %c%c%c%c Line %-5d Col %-4d %-7s CP%d",
+                  shortName.c_str(), unixLineEnds ? 'U' : ' ', config().AutoIndent ? 'I' : ' ', modified ? '*' : ' ',
+                  literalNext ? '"' : ' ', int(cursorLine() + 1), int(cursorCol + leftColumn + 1), under, cp);
+    int n = static_cast<int>(std::strlen(text));
+    if (n > screenCols) text[n = screenCols] = 0;
+    print(0, 0, text, editorStatusColour());
+    if (n < screenCols) {
+        std::memset(text, ' ', screenCols - n);
+        text[screenCols - n] = 0;
+        print(n, 0, text, editorStatusColour());
+    }
+}
+
+void VNEditor::drawRow(int32_t row) {
+    const int32_t line = topLine + row;
+    const uint8_t normal = editorTextColour(), marked = editorBlockColour();
+    char cells[1024];
+    uint8_t attrs[1024];
+    const int32_t cols = screenCols < 1024 ? screenCols : 1024;
+    std::memset(cells, ' ', cols);
+    std::memset(attrs, normal, cols);
+    if (line < lineCount) {
+        const char* text = textOf(line);
+        const uint8_t* map = editorToSystemMap();
+        const int32_t tab = config().TabWidth;
+        const int32_t end = leftColumn + cols;
+        int32_t w = 0;
+        for (int32_t i = 0; text[i] && w < end; ++i) {
+            uint8_t b = static_cast<uint8_t>(text[i]);
+            int32_t width = b == '\t' ? tab - w % tab : 1;
+            bool inBlock = block.marked && (line > block.startLine || (line == block.startLine && i >= block.startByte)) &&
+                           (line < block.endLine || (line == block.endLine && i < block.endByte));
+            uint8_t shown = b == '\t' || b == 7 || b == 8 ? ' ' : map ? map[b] : b;
+            for (int32_t k = 0; k < width; ++k, ++w)
+                if (w >= leftColumn && w < end) {
+                    cells[w - leftColumn] = static_cast<char>(shown);
+                    attrs[w - leftColumn] = inBlock ? marked : normal;
+                }
+        }
+    }
+    char run[1025];
+    for (int32_t c = 0; c < cols;) {
+        int32_t n = 0;
+        while (c + n < cols && attrs[c + n] == attrs[c]) {
+            // A NUL cannot be printed; lines never hold one, but keep the cell blank.
+            run[n] = cells[c + n] ? cells[c + n] : ' ';
+            ++n;
+        }
+        run[n] = 0;
+        print(c, row + 1, run, attrs[c]);
+        c += n;
+    }
+}
+
+void VNEditor::drawText() {
+    for (int32_t row = 0; row <= lastTextRow(); ++row) drawRow(row);
+}
+
+void VNEditor::showCursor() {
+    setCursorPos(cursorCol, cursorRow + 1);
+    setCursorSize(config().OverStrike ? 100 : 10);
+}

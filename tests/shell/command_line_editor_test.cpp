@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include "shell/clock.h"
+#include "shell/command_line_editor.h"
+#include "shell/dir_history.h"
+#include "shell/key_bar.h"
+
+namespace {
+
+HistoryList historyOf(std::initializer_list<const char*> items)
+{
+    HistoryList h(100);
+    for (const char* i : items)
+        h.add(i);
+    return h;
+}
+
+TEST(CommandLineEditorTest, WordKeysAndDeletion)
+{
+    struct Case {
+        const char* text;
+        int cursor;
+        void (*act)(CommandLineEditor&);
+        const char* wantText;
+        int wantCursor;
+    };
+    const Case cases[] = {
+        {"copy a.txt b", 12, [](CommandLineEditor& e) { e.wordLeft(); }, "copy a.txt b", 11},
+        {"copy a.txt b", 11, [](CommandLineEditor& e) { e.wordLeft(); }, "copy a.txt b", 7},
+        {"copy a.txt b", 0, [](CommandLineEditor& e) { e.wordRight(true); }, "copy a.txt b", 5},
+        {"copy a.txt b", 0, [](CommandLineEditor& e) { e.wordRight(false); }, "copy a.txt b", 4},
+        {"copy a.txt b", 4, [](CommandLineEditor& e) { e.wordRight(false); }, "copy a.txt b", 6},
+        {"copy a.txt b", 10, [](CommandLineEditor& e) { e.deleteWordBefore(); }, "copy a. b", 7},
+        {"copy a.txt b", 5, [](CommandLineEditor& e) { e.deleteWordAfter(true); }, "copy txt b", 5},
+        {"copy", 0, [](CommandLineEditor& e) { e.backspace(); }, "copy", 0},
+        {"copy", 4, [](CommandLineEditor& e) { e.deleteAtCursor(); }, "copy", 4},
+        {"copy", 2, [](CommandLineEditor& e) { e.backspace(); }, "cpy", 1},
+    };
+    for (const Case& c : cases) {
+        CommandLineEditor e;
+        e.text = c.text;
+        e.cursor = c.cursor;
+        c.act(e);
+        EXPECT_EQ(e.text, c.wantText) << c.text << " at " << c.cursor;
+        EXPECT_EQ(e.cursor, c.wantCursor) << c.text << " at " << c.cursor;
+    }
+}
+
+TEST(CommandLineEditorTest, NothingIsInsertedPast511Characters)
+{
+    CommandLineEditor e;
+    for (int i = 0; i < 600; ++i)
+        e.insertChar('x');
+    EXPECT_EQ(e.text.size(), 511u);
+    EXPECT_FALSE(e.insertChar('y'));
+    e.text.resize(509);
+    e.cursor = 509;
+    EXPECT_FALSE(e.insertText("abc"));  // all or nothing
+    EXPECT_EQ(e.text.size(), 509u);
+    EXPECT_TRUE(e.insertText("ab"));
+}
+
+TEST(CommandLineEditorTest, InsertIntoCommandLineQuotesAndDoublesTheMacroCharacter)
+{
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"a.txt", "a.txt "},        {"my file", "\"my file\" "}, {"-x", "\"-x\" "},
+        {"a&b", "\"a&b\" "},        {"50%", "\"50%\" "},         {"C:\\DIR\\", "C:\\DIR\\"},
+        {"wow!", "wow!! "},
+    };
+    for (const Case& c : cases) {
+        CommandLineEditor e;
+        e.insertQuoted(c.in, '!');
+        EXPECT_EQ(e.text, c.out) << c.in;
+        EXPECT_EQ(e.cursor, static_cast<int>(e.text.size()));
+    }
+}
+
+TEST(CommandLineEditorTest, HistoryWalksNewestFirstAndWraps)
+{
+    HistoryList h = historyOf({"one", "two", "three"});
+    CommandLineEditor e;
+    e.historyBack(h);
+    EXPECT_EQ(e.text, "three");
+    e.historyBack(h);
+    e.historyBack(h);
+    EXPECT_EQ(e.text, "one");
+    e.historyBack(h);
+    EXPECT_EQ(e.text, "three");
+    e.historyForward(h);
+    EXPECT_EQ(e.text, "one");
+    e.historyForward(h);
+    EXPECT_EQ(e.text, "two");
+}
+
+TEST(CommandLineEditorTest, CtrlEnterCompletesFromTheHistoryAgainAndAgain)
+{
+    HistoryList h = historyOf({"copy x", "dir", "COMP a b", "cd .."});
+    CommandLineEditor e;
+    e.insertText("co");
+    ASSERT_TRUE(e.complete(h));
+    EXPECT_EQ(e.text, "COMP a b");
+    EXPECT_EQ(e.cursor, 2);
+    ASSERT_TRUE(e.complete(h));
+    EXPECT_EQ(e.text, "copy x");
+    ASSERT_TRUE(e.complete(h));
+    EXPECT_EQ(e.text, "COMP a b");
+    e.clear();
+    e.insertText("zz");
+    EXPECT_FALSE(e.complete(h));
+    EXPECT_EQ(e.text, "zz");
+}
+
+TEST(CommandLineEditorTest, ScrollKeepsTheCursorVisible)
+{
+    CommandLineEditor e;
+    e.text = std::string(200, 'a');
+    e.cursor = 200;
+    e.fitScroll(10, 80);
+    EXPECT_LT(10 + e.cursor - e.scroll, 80);
+    EXPECT_LE(e.scroll, 160);
+    e.cursor = 0;
+    e.fitScroll(10, 80);
+    EXPECT_EQ(e.scroll, 0);
+    e.fitScroll(15, 20);  // narrow screen: visibility wins
+    e.cursor = 100;
+    e.fitScroll(15, 20);
+    EXPECT_LT(15 + e.cursor - e.scroll, 20);
+}
+
+TEST(DirHistoryTest, EqualEntriesMoveToTheEndAndTheOldestGo)
+{
+    HistoryList h(3);
+    h.add("a");
+    h.add("b");
+    h.add("a");
+    EXPECT_EQ(h.items(), (std::vector<std::string>{"b", "a"}));
+    h.add("c");
+    h.add("d");
+    EXPECT_EQ(h.items(), (std::vector<std::string>{"a", "c", "d"}));
+    h.dropNewestIf("c");
+    EXPECT_EQ(h.count(), 3u);
+    h.dropNewestIf("d");
+    EXPECT_EQ(h.newest(), "c");
+}
+
+TEST(KeyBarTest, RowFollowsTheShiftKeys)
+{
+    EXPECT_EQ(keyBarRow(0), 0);
+    EXPECT_EQ(keyBarRow(0x08), 1);
+    EXPECT_EQ(keyBarRow(0x04), 2);
+    EXPECT_EQ(keyBarRow(0x01), 4);
+    EXPECT_EQ(keyBarRow(0x02 | 0x08), 5);
+    EXPECT_EQ(keyBarRow(0x30), 0);  // lock states do not count
+    EXPECT_STREQ(keyBarLabels(2)[2], "3Name");
+    EXPECT_STREQ(keyBarLabels(5)[8], "9132Col");
+    EXPECT_STREQ(keyBarLabels(4)[9], "10MenuRe");
+}
+
+TEST(ClockTest, TwelveAndTwentyFourHourForms)
+{
+    EXPECT_EQ(clockText(15, 5, 0, true), " 3:05p");
+    EXPECT_EQ(clockText(0, 30, 1, true), "12 30a");
+    EXPECT_EQ(clockText(12, 0, 2, true), "12:00p");
+    EXPECT_EQ(clockText(0, 30, 0, false), " 0:30");
+    EXPECT_EQ(clockText(23, 59, 3, false), "23 59");
+}
+
+}  // namespace

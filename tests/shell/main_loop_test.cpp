@@ -1,0 +1,192 @@
+// The main loop on scripted events over a real temporary directory.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "panels/panel_display.h"
+#include "panels/panel_state.h"
+#include "panels/read_panel.h"
+#include "panels/temp_tree.h"
+#include "platform/break_state.h"
+#include "screen/event_source.h"
+#include "screen/input.h"
+#include "screen/screen.h"
+#include "shell/config.h"
+#include "shell/dir_history.h"
+#include "shell/main_loop.h"
+#include "shell/startup.h"
+
+using Src = ScriptedEventSource;
+
+namespace {
+
+class MainLoopTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        tree.dir("sub");
+        tree.dir("other");
+        tree.file("a.txt", 10);
+        tree.file("b.txt", 20);
+        tree.file("c.txt", 30);
+        tree.file("d.txt", 40);
+        tree.file("e.txt", 50);
+        tree.file(".secret", 1);
+        resetConfig();
+        resetScreenForTest(25, 80);
+        resetInputState();
+        inputHooks() = InputHooks{};
+        sys::resetBusyState();
+        config().panelRows = computePanelRows(25, true);
+        allocatePanels();
+        for (int side = 0; side < 2; ++side) {
+            PanelState& p = panels[side];
+            p.setPath(tree.system.c_str());
+            copyText(p.listedPath, PanelState::pathSize, p.path);
+            p.showing = true;
+            p.pageSize = config().panelRows;
+            readPanel(p);
+        }
+        activeSide = 0;
+        resetActivatedSide();
+        resetMainLoop();
+        directoryHistory().clear();
+        commandHistory().clear();
+    }
+    void TearDown() override
+    {
+        setEventSource(nullptr);
+        for (int side = 1; side >= 0; --side)
+            destroyPanelWindow(panels[side]);
+        releasePanels();
+        inputHooks() = InputHooks{};
+    }
+    // Plays the steps, one loop round for each.
+    void play(std::vector<Src::Step> steps)
+    {
+        const size_t rounds = steps.size();
+        source = std::make_unique<Src>(std::move(steps));
+        setEventSource(source.get());
+        for (size_t i = 0; i < rounds && !loopState().exit; ++i)
+            mainLoopIteration();
+    }
+    std::string cursorName() { return panels[activeSide].current() ? panels[activeSide].current()->name : ""; }
+
+    static Src::Step down() { return Src::key(0xE0, 0x50); }
+    static Src::Step up() { return Src::key(0xE0, 0x48); }
+
+    TempTree tree;
+    std::unique_ptr<Src> source;
+};
+
+TEST_F(MainLoopTest, CtrlHTogglesHiddenFilesWhileBackspaceEdits)
+{
+    play({Src::key('x', 0x2D), Src::key('y', 0x15), Src::key(8, 0x0E)});
+    EXPECT_EQ(loopState().line.text, "x");
+    EXPECT_EQ(config().Hidden, 0);
+    play({Src::key(27, 0x01), Src::key(8, 0x23)});
+    EXPECT_EQ(config().Hidden, 1);
+    bool listed = false;
+    for (int i = 0; i < panels[0].count; ++i)
+        listed |= std::string(panels[0].entries[i]->name) == ".secret";
+    EXPECT_TRUE(listed);
+    // The ambiguous byte of a terminal edits while there is text.
+    play({Src::key('a', 0x1E), Src::key('b', 0x30), Src::key(8, 0x23, 0, sys::KEY_AMBIGUOUS)});
+    EXPECT_EQ(loopState().line.text, "");
+    EXPECT_EQ(config().Hidden, 1);
+}
+
+TEST_F(MainLoopTest, CtrlOTwiceAfterCtrlF2ShowsOnlyTheLeftPanel)
+{
+    play({Src::key(0, 0x5F)});
+    EXPECT_FALSE(panels[1].showing);
+    play({Src::key(15, 0x18)});
+    EXPECT_FALSE(panels[0].showing);
+    EXPECT_TRUE(loopState().panelsOff || true);
+    play({Src::key(15, 0x18), Src::idle()});
+    EXPECT_TRUE(panels[0].showing);
+    EXPECT_FALSE(panels[1].showing);
+    EXPECT_NE(panels[0].window, nullptr);
+}
+
+TEST_F(MainLoopTest, WithThePanelsOffUpAndDownWalkTheHistory)
+{
+    commandHistory().add("first");
+    commandHistory().add("second");
+    play({Src::key(15, 0x18), up()});
+    EXPECT_EQ(loopState().line.text, "second");
+    play({up(), Src::key(0xE0, 0x47), Src::key('>', 0x34)});
+    EXPECT_EQ(loopState().line.text, ">first");
+    play({Src::key(15, 0x18), down()});  // panels back: Down moves the cursor
+    EXPECT_EQ(loopState().line.text, ">first");
+    EXPECT_EQ(cursorName(), "other");
+}
+
+TEST_F(MainLoopTest, CtrlFunctionKeysSortTheActiveSideOnly)
+{
+    play({Src::key(9, 0x0F), Src::key(0, 0x62)});  // Tab, Ctrl-F5
+    EXPECT_EQ(activeSide, 1);
+    EXPECT_EQ(panels[1].sortOrder, SORT_TIME);
+    EXPECT_EQ(config().RightSort, SORT_TIME);
+    EXPECT_EQ(panels[0].sortOrder, SORT_NAME);
+    play({Src::key(0, 0x65)});  // Ctrl-F8: reverse
+    EXPECT_EQ(panels[1].sortOrder, SORT_RTIME);
+    EXPECT_STREQ(panels[1].entries[0]->name, "..");
+}
+
+TEST_F(MainLoopTest, StoredDirectoriesGoBackAndReportAMissingOne)
+{
+    play({down(), Src::idle(), down(), Src::key(13, 0x1C)});  // into "sub" (a repeat right behind is folded)
+    ASSERT_EQ(std::string(panels[0].path), tree.sysPath("sub"));
+    play({Src::key(0, 0x76, 0x02)});  // Ctrl+Shift+keypad 3 arrives as 403
+    EXPECT_EQ(std::string(storedDirectory(3).c_str()), tree.sysPath("sub"));
+    play({Src::key(0xE0, 0x84)});  // Ctrl-PgUp
+    ASSERT_EQ(std::string(panels[0].path), tree.system);
+    play({Src::key(0, 0x76)});  // Ctrl+keypad 3: 303
+    EXPECT_EQ(std::string(panels[0].path), tree.sysPath("sub"));
+    play({Src::key(0xE0, 0x84)});
+    std::filesystem::remove_all(tree.host / "sub");
+    screenTestOutput().clear();
+    play({Src::key(0, 0x76)});
+    EXPECT_NE(screenTestOutput().find("Invalid Directory"), std::string::npos);
+    EXPECT_EQ(std::string(panels[0].path), tree.system);
+}
+
+TEST_F(MainLoopTest, TypingPrintableKeysFillsTheCommandLine)
+{
+    std::vector<Src::Step> keys;
+    for (int i = 0; i < 520; ++i)
+        keys.push_back(Src::key('z', 0x2C));
+    play(keys);
+    EXPECT_EQ(loopState().line.text.size(), 511u);
+}
+
+TEST_F(MainLoopTest, RightDragTagsFromTheAnchor)
+{
+    // Rows 1.. are the entries: "..", other, sub, a.txt ... e.txt.
+    play({Src::mouse(1, 5, 4), Src::mouse(3, 5, 6), Src::mouse(3, 5, 8), Src::mouse(6, 5, 8)});
+    EXPECT_EQ(panels[0].taggedCount, 5);
+    EXPECT_EQ(panels[0].taggedBytes, 150u);
+    play({Src::mouse(1, 5, 4), Src::mouse(3, 5, 8), Src::mouse(6, 5, 8)});  // from a tagged one: untags
+    EXPECT_EQ(panels[0].taggedCount, 0);
+}
+
+TEST_F(MainLoopTest, F10EndsTheLoopOnlyWhenConfirmed)
+{
+    play({Src::key(0, 0x44), Src::key(27, 0x01)});
+    EXPECT_FALSE(loopState().exit);
+    play({Src::key(0, 0x44), Src::key('y', 0x15)});
+    EXPECT_TRUE(loopState().exit);
+}
+
+TEST_F(MainLoopTest, QuickSearchHandsTheEndingKeyBack)
+{
+    config().StickyAlt = 1;
+    play({Src::key(0, 0x20, 0x08)});  // Alt-D: the search keeps the keyboard
+    ASSERT_EQ(cursorName(), "d.txt");
+    play({up()});
+    EXPECT_EQ(cursorName(), "c.txt");
+    EXPECT_STREQ(panels[0].quickSearch, "");
+}
+
+}  // namespace

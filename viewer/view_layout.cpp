@@ -1,0 +1,202 @@
+#include "viewer/view_layout.h"
+
+#include <cstdio>
+#include <string>
+
+#include "screen/screen.h"
+#include "viewer/random_file.h"
+
+namespace {
+
+constexpr int CR = 13, LF = 10, TAB = 9;
+constexpr unsigned char cutMark = 0xAF;   // » in code page 437
+constexpr unsigned char hexBar = 0xB3;    // │ in code page 437
+
+bool isLineEnd(int b) { return b == CR || b == LF; }
+
+int hexDigits(int64_t offset) {
+    int d = 1;
+    for (uint64_t v = static_cast<uint64_t>(offset) >> 4; v; v >>= 4) ++d;
+    return d < 5 ? 5 : d;
+}
+
+}  // namespace
+
+int64_t ViewLayout::nextLineStart(int64_t offset) {
+    if (hex) {
+        int64_t len = static_cast<int64_t>(file.length);
+        return offset + 16 < len ? offset + 16 : len;
+    }
+    const int limit = pieceWidth();
+    const int64_t first = offset;
+    int column = 0;
+    int ended = -1;
+    for (;;) {
+        int b = file.byteAt(static_cast<uint64_t>(offset));
+        ++offset;
+        if (b < 0 || isLineEnd(b)) {
+            ended = b;
+            break;
+        }
+        column = b == TAB ? (column / tabWidth + 1) * tabWidth : column + 1;
+        if (column > limit && offset - 1 > first) {
+            --offset;  // the byte that did not fit starts the next display line
+            break;
+        }
+    }
+    if (isLineEnd(ended)) {
+        int b = file.byteAt(static_cast<uint64_t>(offset));
+        if (isLineEnd(b) && b != ended) ++offset;
+    }
+    return offset;
+}
+
+int64_t ViewLayout::prevLineStart(int64_t offset, int64_t& hint) {
+    if (offset <= 1) return 0;
+    if (hex) return offset >= 16 ? offset - 16 : 0;
+    auto byteBefore = [&](int64_t at) { return file.byteAt(static_cast<uint64_t>(at - 1)); };
+    int64_t p = offset;
+    int b = byteBefore(p);
+    if (isLineEnd(b)) {
+        --p;
+        int c = p > 0 ? byteBefore(p) : -1;
+        if (isLineEnd(c) && c != b) --p;
+    }
+    // Find the start of the logical line around p: back to the hint when it
+    // lies shortly before p, else at most backScanLimit bytes back.
+    const int64_t piece = pieceWidth();
+    int64_t floor = p > backScanLimit ? p - backScanLimit : 0;
+    const bool hintUsable = hint < p && hint >= floor;
+    if (hintUsable) floor = hint;
+    int64_t h = p;
+    while (h > floor && !isLineEnd(byteBefore(h))) --h;
+    const bool found = h == 0 || isLineEnd(byteBefore(h));
+    hint = found || hintUsable ? h : h - h % piece;
+    int64_t at = hint;
+    if (offset - at > backScanLimit) at += (offset - backScanLimit - at) / piece * piece;
+    for (;;) {
+        int64_t next = nextLineStart(at);
+        if (next >= offset || next <= at) break;
+        at = next;
+    }
+    return at;
+}
+
+int64_t ViewLayout::drawLine(int row, int64_t offset, int horizontalOffset) {
+    if (hex) return drawHexLine(row, offset);
+    sys::VideoBuffer& video = videoBuffer();
+    std::string cells(static_cast<size_t>(width), ' ');
+    const int limit = pieceWidth();
+    const int64_t first = offset;
+    int column = 0;  // absolute, the hidden columns included
+    bool cut = false;
+    int64_t next;
+    for (;;) {
+        int b = file.byteAt(static_cast<uint64_t>(offset));
+        ++offset;
+        if (b < 0) {
+            next = -1;
+            break;
+        }
+        if (isLineEnd(b)) {
+            int c = file.byteAt(static_cast<uint64_t>(offset));
+            if (isLineEnd(c) && c != b) ++offset;
+            next = offset;
+            break;
+        }
+        int to = b == TAB ? (column / tabWidth + 1) * tabWidth : column + 1;
+        if (to > limit && offset - 1 > first) {
+            next = offset - 1;
+            break;
+        }
+        char shown;
+        if (b == 0 || b == 7 || b == 8 || b == TAB)
+            shown = ' ';
+        else
+            shown = static_cast<char>(charMap && b >= 32 ? charMap[b] : b);
+        for (int c = column; c < to; ++c) {
+            int x = c - horizontalOffset;
+            if (x < 0) continue;
+            if (x < width)
+                cells[static_cast<size_t>(x)] = shown;
+            else
+                cut = true;
+        }
+        column = to;
+    }
+    video.writeText(row, 0, cells.data(), width, textColour);
+    if (cut) {
+        char m = static_cast<char>(cutMark);
+        video.writeText(row, width - 1, &m, 1, markColour);
+    }
+    return next;
+}
+
+int ViewLayout::hexCharColumn(int64_t offset) const {
+    // Five digits and two blanks put byte 0 at column 7 and the characters at
+    // 63. Longer offsets push the row right; from nine digits on one blank
+    // follows the offset, and the characters move in to fit the screen.
+    int d = hexDigits(offset);
+    int shift = d + (d >= 9 ? 1 : 2) - 7;
+    int col = 63 + shift;
+    if (col > width - 16) col = width - 16;
+    if (col < 61 + shift) col = 61 + shift;
+    return col;
+}
+
+int64_t ViewLayout::drawHexLine(int row, int64_t offset) {
+    sys::VideoBuffer& video = videoBuffer();
+    std::string cells(static_cast<size_t>(width > 0 ? width : 0), ' ');
+    uint8_t bytes[16];
+    int n = 0;
+    for (; n < 16; ++n) {
+        int b = file.byteAt(static_cast<uint64_t>(offset + n));
+        if (b < 0) break;
+        bytes[n] = static_cast<uint8_t>(b);
+    }
+    if (n == 0) {
+        video.writeText(row, 0, cells.data(), width, textColour);
+        return -1;
+    }
+    std::string line;
+    char buf[32];
+    int d = hexDigits(offset);
+    std::snprintf(buf, sizeof buf, "%0*llX", d, static_cast<unsigned long long>(offset));
+    line = buf;
+    line.append(d >= 9 ? 1 : 2, ' ');
+    for (int i = 0; i < n; ++i) {
+        std::snprintf(buf, sizeof buf, "%02X ", bytes[i]);
+        line += buf;
+        if (i == 3 || i == 7 || i == 11) {
+            line += static_cast<char>(hexBar);
+            line += ' ';
+        }
+    }
+    const size_t charCol = static_cast<size_t>(hexCharColumn(offset));
+    if (line.size() < charCol) line.append(charCol - line.size(), ' ');
+    for (int i = 0; i < n; ++i) line += bytes[i] < 32 ? '.' : static_cast<char>(bytes[i]);
+    for (size_t i = 0; i < line.size() && i < cells.size(); ++i) cells[i] = line[i];
+    video.writeText(row, 0, cells.data(), width, textColour);
+    return offset + n >= static_cast<int64_t>(file.length) ? -1 : offset + 16;
+}
+
+int64_t ViewLayout::drawScreen(int firstRow, int rows, int64_t top, int horizontalOffset) {
+    sys::VideoBuffer& video = videoBuffer();
+    int counted = 0;
+    int64_t at = top;
+    for (int r = 0; r < rows; ++r) {
+        if (counted > 0) {
+            video.fill(firstRow + r, 0, width, sys::Cell{' ', textColour});
+            ++counted;
+            continue;
+        }
+        int64_t next = drawLine(firstRow + r, at, horizontalOffset);
+        if (next < 0)
+            counted = 1;
+        else
+            at = next;
+    }
+    if (counted > 1) return 1 - counted;
+    if (counted == 1) return static_cast<int64_t>(file.length);
+    return at;
+}

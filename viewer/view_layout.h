@@ -1,0 +1,54 @@
+#pragma once
+// ViewLayout: how the viewer cuts a file into display lines and draws them.
+// A display line is a logical line (ended by CR, LF, CR-LF or LF-CR) or, with
+// wrapping on, a piece of one as wide as the screen; in hex mode it is 16
+// bytes. Everything is computed from the bytes around an offset, never from
+// the whole file, so that any file shows at once.
+//
+// Two bounds the original did not have keep pathological files quick: with
+// wrapping off a logical line is cut into pieces of maxUnwrappedColumns
+// columns (more than the horizontal offset can ever reach), and stepping
+// back looks at most backScanLimit bytes behind the position for the start of
+// its logical line; a line longer than that is taken to start at a multiple
+// of the piece width, which is where a line without tabs breaks anyway.
+#include <cstdint>
+
+class RandomFile;
+
+class ViewLayout {
+public:
+    static constexpr int maxUnwrappedColumns = 65536 + 512;
+    static constexpr int64_t backScanLimit = 64 * 1024;
+
+    explicit ViewLayout(RandomFile& f) : file(f) {}
+
+    // The start of the display line after the one at offset (one past the
+    // file length after a last line without a line end).
+    int64_t nextLineStart(int64_t offset);
+    // The start of the display line before offset. hint is an offset known to
+    // start a logical line at or before offset; it is moved back when offset
+    // lies before it.
+    int64_t prevLineStart(int64_t offset, int64_t& hint);
+    // Draws the line at offset into screen row `row`; the offset of the next
+    // line, or -1 when this line reaches the end of the file.
+    int64_t drawLine(int row, int64_t offset, int horizontalOffset);
+    // Draws `rows` rows from firstRow on, starting with the line at top. The
+    // offset after the last line shown (the file length when the last row
+    // held the last line), or 1 - n when n > 1 rows met the end of the file.
+    int64_t drawScreen(int firstRow, int rows, int64_t top, int horizontalOffset);
+    // The column of the hex dump where the characters of a row at offset start.
+    int hexCharColumn(int64_t offset) const;
+
+    RandomFile& file;  // not owned
+    int width = 80;
+    int tabWidth = 8;
+    bool wrap = true;
+    bool hex = false;
+    const uint8_t* charMap = nullptr;  // translation to the system code page; null: none
+    uint8_t textColour = 0x07;
+    uint8_t markColour = 0x0F;
+
+private:
+    int pieceWidth() const { return wrap ? width : maxUnwrappedColumns; }
+    int64_t drawHexLine(int row, int64_t offset);
+};
