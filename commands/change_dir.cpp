@@ -79,15 +79,17 @@ void changePanelDir(PanelState* both, int side, const char* name, bool keepTags,
             p.cursorStack[p.cursorDepth][1] = p.top;
         }
         appendName(p, name);
+        const std::string entered(p.path);
         p.top = 0;
         p.cursorRow = 0;
         readPanel(p);
-        p.top = 0;
-        p.cursorRow = 0;
         // A directory that cannot be listed has been reported; go back out of it.
         if (p.readError && p.readError != kNotReady) {
             p.readError = 0;
             goParent(p);
+        } else if (entered == p.path) {
+            p.top = 0;
+            p.cursorRow = 0;
         }
     } else {
         readPanel(p);

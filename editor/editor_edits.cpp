@@ -112,13 +112,16 @@ void VNEditor::enter() {
             pending.text = scratch;
         }
     }
-    if (indent.length() + (lineLength - keep) > maxLineBytes) return;
+    if (indent.length() + (lineLength - keep) > maxLineBytes || !lines.ensure(lineCount + 1)) {
+        pending.text = "";
+        return;
+    }
     Estring rest = indent + (lineBuffer + keep);
     lineBuffer[keep] = 0;
     lineChanged = 1;
     refreshLineInfo();
     storeLine();
-    if (!insertLines(line + 1, 1)) return;
+    insertLines(line + 1, 1);
     setLine(line + 1, rest, rest.length());
     currentLine = -1;
     goTo(line + 1, indent.length());

@@ -158,6 +158,8 @@ int VNEditor::run() {
 }
 
 void VNEditor::rememberPosition() {
+    // A run started at an offset did not look its file up; one entry per file.
+    if (positionIndex < 0) positionIndex = editPositions().find(fileName);
     positionIndex = editPositions().store(positionIndex, fileName, topLine, cursorRow, cursorCol, leftColumn,
                                           undoStack, redoStack);
 }

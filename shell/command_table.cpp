@@ -22,6 +22,7 @@
 #include "shell/main_loop.h"
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
+#include "shell/file_commands.h"
 
 namespace {
 
@@ -622,5 +623,5 @@ CommandHandler findCommand(int code)
     for (const CommandEntry& e : table)
         if (e.code == code)
             return e.handler;
-    return nullptr;
+    return findFileCommand(code);
 }

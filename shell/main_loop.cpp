@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "commands/change_dir.h"
+#include "dialogs/menu_bar.h"
 #include "dialogs/message_lines.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
@@ -11,8 +12,10 @@
 #include "screen/input.h"
 #include "screen/window.h"
 #include "screen/screen.h"
+#include "shell/clock.h"
 #include "shell/command_table.h"
 #include "shell/config.h"
+#include "shell/file_commands.h"
 #include "shell/ini_file.h"
 #include "shell/key_bar.h"
 #include "shell/mouse_dispatch.h"
@@ -214,6 +217,9 @@ void prepareScreen()
         }
         state.redrawLevel = 0;
     }
+    // Frames drawn since the last tick cover the clock; it comes back at once.
+    if (config().Clock)
+        drawClock();
     p.savedTop = p.top;
     p.savedCursorRow = p.cursorRow;
     state.line.placeScreenCursor(static_cast<int>(prompt.size()), screenRows - 2);
@@ -223,9 +229,13 @@ void dispatchKey(int code)
 {
     if (code == 0)
         code = 1000 + state.scan;
-    // The pull-down menu (F9, Ctrl-N, Shift-F10) would give a command code here.
-    if (code == KEY_F9 || code == KEY_CTRL_N || code == KEY_SHIFT_F10)
-        return;
+    // The pull-down menu's command code takes the place of the key.
+    if (code == KEY_F9 || code == KEY_CTRL_N || code == KEY_SHIFT_F10) {
+        code = runMenu(activeSide, code == KEY_SHIFT_F10);
+        state.cursorPending = true;
+        if (code == 0)
+            return;
+    }
     if (code >= KEY_CTRL_KEYPAD && code <= KEY_CTRL_KEYPAD + 9) {
         goStoredDirectory(code - KEY_CTRL_KEYPAD);
         return;
@@ -330,13 +340,5 @@ void installShellHooks()
     configLoadEffects.applyNumLock = applyNumLock;
     configLoadEffects.setScreenLines = setScreenLinesHook;
     panelViewHooks.setTitle = setTitle;
-}
-
-// Linked in with -u vnShellHooksAnchor (or by a call to installShellHooks
-// from the program's entry), the hooks are in place before main runs.
-extern "C" {
-int vnShellHooksAnchor = 0;
-}
-namespace {
-const bool hooksInstalled = (installShellHooks(), true);
+    installFileCommandHooks();
 }

@@ -1,11 +1,14 @@
 #include "shell/mouse_dispatch.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "commands/change_dir.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/quick_search.h"
+#include "screen/event_source.h"
 #include "screen/screen.h"
 #include "shell/command_table.h"
 #include "shell/config.h"
@@ -52,20 +55,37 @@ void dragTag(PanelState& p, int index)
     (void)p;
 }
 
+// The list scrolls one entry at a time while the button stays down on the line,
+// that is until the next mouse event (a release or a move) or key arrives.
 void frameLines(const MouseEvent& m, bool above)
 {
     takeSideUnder(m);
     PanelState& p = panels[activeSide];
     if (!p.showing || p.panelType != PANEL_FILES || p.count == 0)
         return;
-    const int index = p.currentIndex();
-    if ((above && index == 0) || (!above && index == p.count - 1))
-        return;
     cursorOff();
     clearQuickSearch(p);
-    movePanelCursor(p, above ? -1 : 1);
-    if (m.kind == 1 || m.kind == 3)
-        dragTag(p, p.currentIndex());
+    const bool dragging = m.kind == 1 || m.kind == 3;
+    sys::InputEvent waiting;
+    for (;;) {
+        const int index = p.currentIndex();
+        if ((above && index == 0) || (!above && index == p.count - 1))
+            return;
+        const int topBefore = p.top;
+        movePanelCursor(p, above ? -1 : 1);
+        if (dragging)
+            dragTag(p, p.currentIndex());
+        if (eventSource().peek(waiting))
+            return;
+        if (p.top != topBefore) {
+            drawCursor(panels, activeSide, true);
+            flushScreen();
+            if (config().ScrollDelay > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(config().ScrollDelay));
+            if (eventSource().peek(waiting))
+                return;
+        }
+    }
 }
 
 void entryRows(const MouseEvent& m)

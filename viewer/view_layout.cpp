@@ -69,7 +69,16 @@ int64_t ViewLayout::prevLineStart(int64_t offset, int64_t& hint) {
     const bool hintUsable = hint < p && hint >= floor;
     if (hintUsable) floor = hint;
     int64_t h = p;
-    while (h > floor && !isLineEnd(byteBefore(h))) --h;
+    for (;;) {
+        while (h > floor && !isLineEnd(byteBefore(h))) --h;
+        if (h <= floor) break;
+        // After a lone line end a line starts for sure; inside a run of CR
+        // and LF bytes the pairs depend on where the run began, so go back to
+        // the line before the run and let the walk forward pair them.
+        const bool inRun = isLineEnd(file.byteAt(static_cast<uint64_t>(h))) || (h >= 2 && isLineEnd(byteBefore(h - 1)));
+        if (!inRun) break;
+        while (h > floor && isLineEnd(byteBefore(h))) --h;
+    }
     const bool found = h == 0 || isLineEnd(byteBefore(h));
     hint = found || hintUsable ? h : h - h % piece;
     int64_t at = hint;

@@ -7,6 +7,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/message_box.h"
 #include "foundation/os_services.h"
+#include "platform/break_state.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/config.h"
@@ -129,7 +130,19 @@ void ViewerSession::goToLine() {
     const int64_t length = static_cast<int64_t>(file.length);
     int64_t at = 0;
     int64_t counted = 0;
-    for (int32_t i = 1; i < line && at < length; ++i, ++counted) at = layout.nextLineStart(at);
+    // Counting lines walks the file: Ctrl+Break stops it where it is.
+    const uint8_t oldBusy = sys::busyState.load();
+    sys::busyState.store(sys::BUSY_WORKING);
+    bool broken = false;
+    for (int32_t i = 1; i < line && at < length; ++i, ++counted) {
+        at = layout.nextLineStart(at);
+        if ((i & 1023) == 0 && sys::busyState.load() == sys::BUSY_BREAK) {
+            broken = true;
+            break;
+        }
+    }
+    sys::busyState.store(oldBusy);
+    if (broken) return;
     if (at < length) {
         top = at;
         hint = at;

@@ -6,6 +6,8 @@
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
 #include "panels/temp_tree.h"
+#include "screen/event_source.h"
+#include "screen/screen.h"
 #include "shell/config.h"
 #include "shell/dir_history.h"
 
@@ -143,10 +145,15 @@ TEST_F(ChangeDirTest, AnUnreadableDirectoryIsLeftAgainWithTheCursorOnIt)
         std::filesystem::permissions(tree.host / "locked", std::filesystem::perms::owner_all);
         GTEST_SKIP() << "this user can read any directory";
     }
+    resetScreenForTest(25, 80);
+    ScriptedEventSource answers({ScriptedEventSource::key(13, 0x1C)});  // OK on the message
+    setEventSource(&answers);
     PanelState& p = panels[0];
     readPanel(p);
     ASSERT_TRUE(findName(p, "locked"));
     changePanelDir(panels, 0, "locked");
+    setEventSource(nullptr);
+    EXPECT_NE(screenTestOutput().find("locked"), std::string::npos) << "the message names the directory";
     EXPECT_EQ(std::string(p.path), tree.system);
     EXPECT_EQ(cursorName(), "locked");
     EXPECT_EQ(p.readError, 0u);

@@ -84,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Format{"pack.zip", "zip", {"sh", "-c", "zip -q -r -X \"$0\" docs readme.txt zeta.bin"}},
                       Format{"pack.arj", "arj", {"sh", "-c", "arj a -r -y \"$0\" '*' >/dev/null"}},
                       Format{"pack.lzh", "lha", {"sh", "-c", "lha aq \"$0\" docs readme.txt zeta.bin"}}),
-    [](const ::testing::TestParamInfo<Format>& info) {
-        std::string name = info.param.file;
+    [](const ::testing::TestParamInfo<Format>& param) {
+        std::string name = param.param.file;
         return name.substr(name.find('.') + 1);
     });
 

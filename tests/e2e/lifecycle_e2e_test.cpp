@@ -1,5 +1,6 @@
 // Start, quit, the files written at exit and by Shift-F9, terminal sizes and
 // resizes, bad input, unreadable directories and a directory of 100,000 entries.
+#include <cctype>
 #include <fstream>
 #include <iterator>
 
@@ -86,6 +87,8 @@ TEST(LifecycleE2E, ResizeRedrawsForTheNewSize)
     ASSERT_TRUE(s.waitRow(29, "1Help     2Menu"));
     EXPECT_TRUE(s.waitRow(27, "\u255a\u2550"));  // the panels are 30 - 6 entry rows high
     EXPECT_TRUE(s.waitRow(28, e2e::systemPath(s.work) + ">"));
+    s.resize(3, 3);  // far too small for anything: nothing breaks
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return s.display("#{window_width}") == "3"; }, "3 columns"));
     s.resize(80, 25);
     ASSERT_TRUE(s.waitRow(24, "1Help   2Menu"));
     s.keys({"Down"});
@@ -146,15 +149,22 @@ TEST(LifecycleE2E, AFloodOfKeysIsWorkedOff)
         flood.push_back("PPage");
         flood.push_back("NPage");
     }
+    // More than the input queue holds: what does not fit is dropped, and the
+    // program answers again once it has worked off the rest.
     for (int i = 0; i < 5; ++i)
         s.keys(flood);
-    std::string text(400, 'x');
-    s.literal(text);
-    s.keys({"End"});
-    ASSERT_TRUE(s.waitRow(21, "\u2551f159", 30000));
-    ASSERT_TRUE(s.waitFor("xxxxxxxx\n"));
+    int tries = 0;
+    ASSERT_TRUE(s.waitUntil(
+        [&](const std::string& scr) {
+            if (tries++ % 4 == 0)
+                s.keys({"End"});
+            return scr.find("\u2551f159                                  \u2551") != std::string::npos;
+        },
+        "End to take effect", 60000));
+    s.literal(std::string(400, 'x'));
+    ASSERT_TRUE(s.waitFor(std::string(40, 'x') + "\n", 30000));
     s.keys({"Escape"});
-    ASSERT_TRUE(s.waitGone("xxxxxxxx"));
+    ASSERT_TRUE(s.waitGone("xxxxxxxx", 30000));
 }
 
 TEST(LifecycleE2E, AVanishedDirectoryClimbsToItsParent)
@@ -170,18 +180,18 @@ TEST(LifecycleE2E, AVanishedDirectoryClimbsToItsParent)
 
 TEST(LifecycleE2E, AnUnreadableDirectoryIsReportedAndLeft)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root: every directory can be read";
     VnSession s;
     e2e::fs::create_directories(s.work / "locked");
+    if (geteuid() == 0 && !s.runAsUser("nobody"))
+        GTEST_SKIP() << "running as root without runuser: every directory can be read";
     e2e::fs::permissions(s.work / "locked", e2e::fs::perms::none);
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(s.waitFor("10Quit"));
     s.keys({"Down"});
     ASSERT_TRUE(s.waitRow(21, "\u2551locked"));
     s.keys({"Enter"});
-    ASSERT_TRUE(s.waitFor("locked"));
     ASSERT_TRUE(s.waitFor("[ OK ]"));
+    EXPECT_TRUE(s.waitFor(e2e::systemPath(s.work / "locked") + " "));
     s.keys({"Enter"});
     ASSERT_TRUE(s.waitGone("[ OK ]"));
     EXPECT_TRUE(s.waitFor(e2e::systemPath(s.work) + ">"));
@@ -245,6 +255,82 @@ TEST_F(BigDirectoryE2E, EndInALargeListingReachesTheLastName)
     ASSERT_TRUE(s.waitRow(21, "\u2551file249999.txt"));
     s.keys({"Home"});
     ASSERT_TRUE(s.waitRow(21, "\u2551.."));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LifecycleE2E, TheClockShowsInTheTopRightCorner)
+{
+    VnSession s;
+    s.writeIni("Clock=on\r\nTimeMode=24\r\n");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.waitUntil(
+        [&](const std::string&) {
+            const std::string top = s.row(0);
+            // The last five cells: "%2d:%02d", the colon blinking.
+            const size_t n = top.size();
+            return n > 10 && std::isdigit(static_cast<unsigned char>(top[n - 1])) &&
+                   std::isdigit(static_cast<unsigned char>(top[n - 2])) && (top[n - 3] == ':' || top[n - 3] == ' ');
+        },
+        "the clock"));
+    EXPECT_NE(s.row(0).find("\u2557"), std::string::npos) << "the right panel's frame stays";
+}
+
+TEST(LifecycleE2E, ScreenModeKeysKeepAWorkingScreen)
+{
+    // A terminal decides its own size: the requests may be refused, and the
+    // screen must stay whole either way.
+    VnSession s;
+    e2e::writeFile(s.work / "a.txt", 1);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"M-F9"});
+    s.keys({"M-S-F9"});
+    s.keys({"M-F9"});
+    s.keys({"M-S-F9"});
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string& scr) { return scr.find("\u2551a.txt   ") != std::string::npos &&
+                                                               scr.find("10Quit") != std::string::npos; },
+                            "the panels after the mode keys"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LifecycleE2E, AnUnknownSwitchPrintsTheUsageOnARestoredTerminal)
+{
+    VnSession s;
+    ASSERT_TRUE(s.start(80, 25, {"/q"}));
+    EXPECT_EQ(s.waitExit(), 1);
+    EXPECT_TRUE(s.waitFor("Usage:  vn [ini_file] [/v|/e file_name] [/l|/r directory]"));
+    EXPECT_EQ(s.screen().find("10Quit"), std::string::npos);
+    expectTerminalRestored(s);
+}
+
+}  // namespace
+
+namespace {
+
+// Ctrl+Pause as the kitty keyboard protocol reports it; other terminals have
+// no Ctrl-Break key.
+TEST(LifecycleE2E, CtrlBreakAtRestAsksAndEndsWithCodeThree)
+{
+    VnSession s;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.bytes("\x1b[57362;5u");
+    ASSERT_TRUE(s.waitFor("Terminate ZU/2 ?"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Terminate ZU/2 ?"));
+    s.bytes("\x1b[57362;5u");
+    ASSERT_TRUE(s.waitFor("Terminate ZU/2 ?"));
+    s.keys({"y"});
+    EXPECT_EQ(s.waitExit(), 3);
+    expectTerminalRestored(s);
 }
 
 }  // namespace

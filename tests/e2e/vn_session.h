@@ -147,7 +147,9 @@ public:
                 cmd.insert(cmd.end(), {"-e", e});
         // A shell waits behind vn and prints its exit status, so that the
         // terminal's state after the exit can still be asked for.
-        cmd.insert(cmd.end(), {"/bin/sh", "-c", "\"$0\" \"$@\"; echo; echo vn-exit=$?; exec sleep 600",
+        if (!runAs.empty())
+            cmd.insert(cmd.end(), {"runuser", "-u", runAs, "--"});
+        cmd.insert(cmd.end(), {"/bin/sh", "-c", "\"$0\" \"$@\"; rc=$?; echo; echo vn-exit=$rc; exec sleep 600",
                                program.string()});
         cmd.insert(cmd.end(), args.begin(), args.end());
         return tmux(cmd) == 0;
@@ -281,8 +283,20 @@ public:
                 "XDG_RUNTIME_DIR", "VN_DRIVES", "DISPLAY", "WAYLAND_DISPLAY", "TMUX", "ESCDELAY", "TERM=tmux-256color"};
     }
 
+    // Hands the session's directories to `user` and runs vn as that user
+    // (for tests about permissions when the tests run as root).
+    bool runAsUser(const std::string& user)
+    {
+        if (runProgram({"sh", "-c", "command -v runuser"}) != 0 ||
+            runProgram({"chown", "-R", user, root.string()}) != 0)
+            return false;
+        runAs = user;
+        return true;
+    }
+
     fs::path root, work, program;
     std::string socket;
+    std::string runAs;
 };
 
 }  // namespace e2e

@@ -37,19 +37,26 @@ inline Step altBackspace(bool shift = false) {
 }
 inline Step altDigit(int d) { return ScriptedEventSource::key(0, static_cast<uint8_t>(119 + d), sys::SHIFT_ALT); }
 
-// After its script the source gives Esc and 'd' in turn, so that an editor
-// left with unsaved changes discards them and ends instead of asking for ever.
-class EditorSource : public ObservedSource {
+// Scripted keys for the editor; `look` runs before event n is handled. After
+// its script the source gives Esc and 'd' in turn, so that an editor left with
+// unsaved changes discards them and ends instead of asking for ever.
+class EditorSource : public ScriptedEventSource {
 public:
-    using ObservedSource::ObservedSource;
+    EditorSource(std::vector<Step> steps, std::function<void(int)> look)
+        : ScriptedEventSource(std::move(steps)), look_(std::move(look)) {}
     bool next(sys::InputEvent& out, int waitMs) override {
-        if (remaining() > 0) return ObservedSource::next(out, waitMs);
-        out = tail();
-        ++extra;
-        return true;
+        bool got = true;
+        if (remaining() > 0) {
+            got = ScriptedEventSource::next(out, waitMs);
+        } else {
+            out = tail();
+            ++extra;
+        }
+        if (got && look_) look_(played_++);
+        return got;
     }
     bool peek(sys::InputEvent& out) override {
-        if (remaining() > 0) return ObservedSource::peek(out);
+        if (remaining() > 0) return ScriptedEventSource::peek(out);
         out = tail();
         return true;
     }
@@ -57,6 +64,8 @@ public:
 
 private:
     sys::InputEvent tail() const { return extra % 2 ? sys::InputEvent::ofKey('d', 0) : sys::InputEvent::ofKey(0x1B, 1); }
+    std::function<void(int)> look_;
+    int played_ = 0;
 };
 
 class EditorTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "shell/clock.h"
 #include "shell/command_line_editor.h"
 #include "shell/dir_history.h"
@@ -167,6 +169,36 @@ TEST(ClockTest, TwelveAndTwentyFourHourForms)
     EXPECT_EQ(clockText(12, 0, 2, true), "12:00p");
     EXPECT_EQ(clockText(0, 30, 0, false), " 0:30");
     EXPECT_EQ(clockText(23, 59, 3, false), "23 59");
+}
+
+}  // namespace
+
+#include "platform/video_buffer.h"
+#include "screen/screen.h"
+#include "shell/config.h"
+
+namespace {
+
+TEST(ClockTest, DrawnInTheTopRightCornerKeepingTheCursor)
+{
+    resetConfig();
+    resetScreenForTest(25, 80);
+    config().Clock = 1;
+    config().TimeMode = 24;
+    setCursorPos(7, 23);
+    drawClock();
+    std::string corner;
+    for (int c = 75; c < 80; ++c) {
+        sys::Cell cell;
+        videoBuffer().read(0, c, &cell, 1);
+        corner += static_cast<char>(cell.ch);
+    }
+    EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(corner[4]))) << corner;
+    EXPECT_TRUE(corner[2] == ':' || corner[2] == ' ') << corner;
+    int col = 0, row = 0;
+    getCursorPos(col, row);
+    EXPECT_EQ(col, 7);
+    EXPECT_EQ(row, 23);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "shell/config.h"
 #include "shell/dir_history.h"
 #include "shell/main_loop.h"
+#include "shell/screen_setup.h"
 #include "shell/startup.h"
 
 using Src = ScriptedEventSource;
@@ -187,6 +188,50 @@ TEST_F(MainLoopTest, QuickSearchHandsTheEndingKeyBack)
     play({up()});
     EXPECT_EQ(cursorName(), "c.txt");
     EXPECT_STREQ(panels[0].quickSearch, "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CtrlBreakTest, AtRestAsksAndYEndsWithCodeThree)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    resetConfig();
+    resetScreenForTest(25, 80);
+    ScriptedEventSource no({ScriptedEventSource::key(27, 0x01)});
+    setEventSource(&no);
+    ctrlBreakAtRest();  // Esc: the program goes on
+    EXPECT_NE(screenTestOutput().find("Terminate ZU/2 ?"), std::string::npos);
+    setEventSource(nullptr);
+    // The question empties the keyboard buffer first; this source keeps the answer.
+    struct TypedAfterTheQuestion : ScriptedEventSource {
+        using ScriptedEventSource::ScriptedEventSource;
+        void clear() override {}
+    };
+    EXPECT_EXIT(
+        {
+            TypedAfterTheQuestion yes({ScriptedEventSource::key('y', 0x15)});
+            setEventSource(&yes);
+            ctrlBreakAtRest();
+        },
+        testing::ExitedWithCode(3), "");
+}
+
+TEST(CtrlBreakTest, TheBreakKeyReachesTheQuestionThroughReadEvent)
+{
+    resetConfig();
+    resetScreenForTest(25, 80);
+    resetInputState();
+    bool asked = false;
+    inputHooks().ctrlBreak = [&] { asked = true; };
+    ScriptedEventSource src({ScriptedEventSource::key(0, 0, 0x04, sys::KEY_BREAK), ScriptedEventSource::key('a', 0x1E)});
+    setEventSource(&src);
+    uint8_t scan = 0;
+    EXPECT_EQ(readEvent(&scan, nullptr), 'a');
+    EXPECT_TRUE(asked);
+    setEventSource(nullptr);
+    inputHooks() = InputHooks{};
 }
 
 }  // namespace

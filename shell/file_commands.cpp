@@ -1,0 +1,85 @@
+#include "shell/file_commands.h"
+
+#include <algorithm>
+#include <string>
+
+#include "dialogs/filter_dialog.h"
+#include "editor/vn_editor.h"
+#include "foundation/estring.h"
+#include "panels/panel_state.h"
+#include "shell/main_loop.h"
+#include "shell/panel_commands.h"
+#include "shell/screen_setup.h"
+#include "shell/startup.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+enum : int {
+    KEY_F3 = 1061, KEY_F4 = 1062, KEY_ALT_F4 = 1107,
+    CMD_FILTER_LEFT = 2018, CMD_FILTER_RIGHT = 2412,
+};
+
+// The cursor file of the active files panel on disk, or empty: directories,
+// the info panel, panels off and archive members (which must first be
+// extracted) give nothing.
+std::string cursorFile() {
+    PanelState& p = panels[activeSide];
+    if (!p.showing || p.panelType != PANEL_FILES || p.archive) return {};
+    const DirEntry* e = p.current();
+    if (!e || e->isDirectory()) return {};
+    return std::string(Estring(p.path).withBackslash() + e->name);
+}
+
+void onView(int) {
+    const std::string file = cursorFile();
+    if (file.empty()) return;
+    setTitle(file.c_str());
+    viewFile(file.c_str(), -1);
+    MainLoopState& s = loopState();
+    s.redrawLevel = 2;
+    s.cursorPending = true;
+}
+
+void onEdit(int) {
+    const std::string file = cursorFile();
+    if (file.empty()) return;
+    setTitle(file.c_str());
+    editFile(file.c_str());
+    for (int side = 0; side < 2; ++side)
+        if (panels[side].showing) rereadPanel(side);
+    MainLoopState& s = loopState();
+    s.redrawLevel = 2;
+    s.cursorPending = true;
+}
+
+void onFilter(int code) {
+    const int side = code == CMD_FILTER_LEFT ? 0 : 1;
+    if (filterDialog(side) && panels[side].showing) rereadPanel(side);
+    loopState().cursorPending = true;
+}
+
+constexpr CommandEntry fileTable[] = {
+    {KEY_F3, onView}, {KEY_F4, onEdit}, {KEY_ALT_F4, onEdit},
+    {CMD_FILTER_LEFT, onFilter}, {CMD_FILTER_RIGHT, onFilter},
+};
+
+int editFromViewer(const char* name, int64_t offset, int markedLength) {
+    return editFile(name, offset, markedLength);
+}
+
+int editFromStartup(const char* name) { return editFile(name); }
+
+}  // namespace
+
+CommandHandler findFileCommand(int code) {
+    for (const CommandEntry& e : fileTable)
+        if (e.code == code) return e.handler;
+    return nullptr;
+}
+
+void installFileCommandHooks() {
+    installViewerHooks();
+    viewerHooks().editFile = editFromViewer;
+    if (!startupHooks.editFile) startupHooks.editFile = editFromStartup;
+}
