@@ -12,6 +12,7 @@
 #include "panels/panel_hooks.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
+#include "screen/screen.h"
 #include "shell/config.h"
 #include "shell/country_settings.h"
 #include "shell/exit_file.h"
@@ -22,9 +23,9 @@ bool pmAvailable = false;
 bool windowedSession = false;
 StartupHooks startupHooks;
 
-int computePanelRows(int screenRows, bool fullScreen)
+int computePanelRows(int rows, bool fullScreen)
 {
-    return fullScreen ? screenRows - 6 : screenRows - screenRows / 2 - 2;
+    return fullScreen ? rows - 6 : rows - rows / 2 - 2;
 }
 
 namespace {
@@ -150,6 +151,10 @@ int runVn(int argc, const char* const* argv)
     readCountrySettings();
 
     if (cl.view || cl.edit) {
+        // The viewer and the editor wait for keys: without a terminal they
+        // could never end (setUpScreen has said why).
+        if (startupHooks.setUpScreen && startScreen() != 0)
+            return 1;
         if (cl.view && startupHooks.viewFile)
             startupHooks.viewFile(fileArgument(cl.viewFile));
         if (cl.edit && startupHooks.editFile)
