@@ -11,6 +11,7 @@
 #include "screen/event_source.h"
 #include "screen/input.h"
 #include "screen/screen.h"
+#include "screen/window.h"
 #include "shell/config.h"
 #include "shell/dir_history.h"
 #include "shell/main_loop.h"
@@ -178,6 +179,34 @@ TEST_F(MainLoopTest, F10EndsTheLoopOnlyWhenConfirmed)
     EXPECT_FALSE(loopState().exit);
     play({Src::key(0, 0x44), Src::key('y', 0x15)});
     EXPECT_TRUE(loopState().exit);
+}
+
+TEST_F(MainLoopTest, CtrlUSwapsThePanelsAndKeepsTheSameListingActive)
+{
+    play({down(), Src::idle(), down(), Src::key(13, 0x1C)});  // left into "sub"
+    ASSERT_EQ(std::string(panels[0].path), tree.sysPath("sub"));
+    panels[0].sortOrder = SORT_SIZE;
+    play({Src::key(21, 0x16)});
+    EXPECT_EQ(std::string(panels[1].path), tree.sysPath("sub"));
+    EXPECT_EQ(std::string(panels[0].path), tree.system);
+    EXPECT_EQ(panels[1].sortOrder, SORT_SIZE);
+    EXPECT_EQ(activeSide, 1);
+    EXPECT_EQ(panels[0].side, 0);
+    EXPECT_EQ(panels[1].side, 1);
+    ASSERT_NE(panels[1].window, nullptr);
+    EXPECT_EQ(panels[1].window->left, 40);
+}
+
+TEST_F(MainLoopTest, CtrlBackslashGoesToTheRootAndWithShiftToTheOtherPanel)
+{
+    play({down(), Src::idle(), down(), Src::key(13, 0x1C)});
+    play({Src::key(28, 0x2B, 0x02)});  // Shift: the other panel's directory
+    EXPECT_EQ(std::string(panels[0].path), tree.system);
+    play({Src::key(28, 0x2B)});
+    EXPECT_EQ(std::string(panels[0].path), "C:\\");
+    EXPECT_EQ(panels[0].currentIndex(), 0);
+    play({Src::key(31, 0x0C)});  // Ctrl-_: back where it was
+    EXPECT_EQ(std::string(panels[0].path), tree.system);
 }
 
 TEST_F(MainLoopTest, QuickSearchHandsTheEndingKeyBack)
