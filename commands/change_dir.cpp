@@ -12,7 +12,7 @@
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
 #include "shell/config.h"
-#include "shell/dir_history.h"
+#include "tree/histories.h"
 
 EnterHooks enterHooks;
 
@@ -24,7 +24,7 @@ void rememberLeftDirectory(PanelState& p)
 {
     if (!p.listedPath[0])
         return;
-    directoryHistory().add(p.listedPath);
+    addDirectoryHistory(p.listedPath);
     copyText(p.previousPath, PanelState::pathSize, p.listedPath);
     p.previousTop = p.savedTop;
     p.previousCursorRow = p.savedCursorRow;
@@ -155,7 +155,7 @@ int enterCommand(PanelState* both, int side, const std::string& commandLine, boo
         const std::string line = commandLine.substr(first, commandLine.find_last_not_of(' ') - first + 1);
         const int target = (active.panelType == PANEL_INFO || active.style == STYLE_TREE) ? side ^ 1 : side;
         std::string command = background ? std::string(config().Background.c_str()) + " " + line : line;
-        commandHistory().add(line);
+        addCommandHistory(line.c_str(), false);
         return enterHooks.runCommand ? enterHooks.runCommand(both, target, command) : 2;
     }
     const DirEntry* e = active.current();

@@ -46,9 +46,9 @@ uint8_t messageBox(const char* message, const char* detail, int kind) {
     int limit = screenCols - 8;
     std::vector<Estring> lines = breakMessageLines(message, limit);
     Estring shortDetail = shortenPath(detail ? detail : "", limit);
-    const KindSpec* spec = (kind & 0x0F) <= 3 ? &kinds[kind & 0x0F] : nullptr;
+    const KindSpec* layout = (kind & 0x0F) <= 3 ? &kinds[kind & 0x0F] : nullptr;
 
-    int w = spec ? spec->minWidth : 0;
+    int w = layout ? layout->minWidth : 0;
     for (const Estring& line : lines)
         if (line.length() > w) w = line.length();
     if (shortDetail.length() > w) w = shortDetail.length();
@@ -62,9 +62,9 @@ uint8_t messageBox(const char* message, const char* detail, int kind) {
     int controls = 0;
     for (int i = 0; i < n; ++i) hot[controls = box.addStaticText(-1, i, lines[i])] = ' ';
     hot[controls = box.addStaticText(-1, n, shortDetail)] = ' ';
-    if (spec) {
-        for (int b = 0; b < spec->count; ++b) {
-            const ButtonSpec& button = spec->buttons[b];
+    if (layout) {
+        for (int b = 0; b < layout->count; ++b) {
+            const ButtonSpec& button = layout->buttons[b];
             controls = box.addPushButton(h + button.offset, n + 1, b == 0, button.key, button.label);
             hot[controls] = button.hot;
         }

@@ -8,6 +8,7 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "shell/config.h"
+#include "tree/histories.h"
 
 namespace {
 
@@ -316,7 +317,7 @@ void StringField::openHistory() {
 }
 
 void StringField::saveHistory() {
-    if (history < FIELD_HISTORY_COUNT && text[0]) addToHistory(history, text);
+    if (history < FIELD_HISTORY_COUNT && text[0]) addFieldHistory(text, history, false);
 }
 
 IntegerField::IntegerField(Dialog* owner, int x0, int y0, bool newGroup, int32_t& v, int w, bool keep, int hist)

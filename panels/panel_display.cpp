@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dialogs/message_box.h"
+#include "dialogs/message_lines.h"
 #include "foundation/os_services.h"
 #include "panels/number_format.h"
 #include "panels/panel_hooks.h"
@@ -56,18 +56,6 @@ int nameWidth(int style) {
 int briefSpacing() { return wide() ? 22 : 13; }
 int innerWidth() { return panelWidth() - 2; }
 bool codePage437() { return sys::processCodePage() == 437; }
-
-// Cuts a path for display: "X:" paths keep their first three characters, then
-// "...", then their tail; other texts end in the character 16.
-Estring shorten(const Estring& text, int limit) {
-    const int len = text.length();
-    if (limit <= 0) return Estring();
-    if (len <= limit) return text;
-    if (len > 1 && text[1] == ':' && limit > 6) return text.left(3) + "..." + text.right(static_cast<unsigned>(limit - 6));
-    Estring cut = text.left(limit - 1);
-    cut += kMore;
-    return cut;
-}
 
 Estring nameField(const DirEntry& e, int width, int offset, bool markHidden) {
     const char* name = e.name;
@@ -293,7 +281,7 @@ void drawStatus(PanelState& p) {
         } else if (p.style == STYLE_BRIEF || p.style == STYLE_WIDE) {
             w.printAtCursor(entryLine(*e, STYLE_FULL, -1).padRight(static_cast<unsigned>(n)), panelColour());
         } else if (p.style == STYLE_TREE) {
-            w.printAtCursor(shorten(Estring(p.path).withBackslash() + e->name, n).padRight(static_cast<unsigned>(n)),
+            w.printAtCursor(shortenPath(Estring(p.path).withBackslash() + e->name, n).padRight(static_cast<unsigned>(n)),
                             panelColour());
         } else {
             w.printAtCursor(Estring(e->name).left(n).padRight(static_cast<unsigned>(n)), panelColour());
@@ -347,7 +335,7 @@ void drawFrame(PanelState& p, bool active, bool clockShown) {
         Estring path = panelShownPath(p).withBackslash();
         const Estring& filter = p.side == 0 ? config().LeftFilter : config().RightFilter;
         if (!filter.empty() && filter != "*") path += '?';
-        title = " " + shorten(path, width - clockWidth - 4) + " ";
+        title = " " + shortenPath(path, width - clockWidth - 4) + " ";
     }
     int x = (width - title.length()) / 2;
     if (clockWidth && x + title.length() > width - clockWidth - 1) x = width - clockWidth - 1 - title.length();

@@ -4,7 +4,8 @@
 #include <cctype>
 
 #include "screen/screen.h"
-#include "shell/dir_history.h"
+#include "foundation/ptr_list.h"
+#include "tree/histories.h"
 
 namespace {
 
@@ -140,37 +141,37 @@ bool CommandLineEditor::right()
     return true;
 }
 
-void CommandLineEditor::takeHistory(const HistoryList& h)
+void CommandLineEditor::takeHistory(const EstringStore& h)
 {
-    text = h.at(h.count() - static_cast<size_t>(historyPos));
+    text = historyEntry(h, h.count - historyPos);
     if (static_cast<int>(text.size()) > maxLength)
         text.resize(maxLength);
     cursor = static_cast<int>(text.size());
 }
 
-void CommandLineEditor::historyBack(const HistoryList& h)
+void CommandLineEditor::historyBack(const EstringStore& h)
 {
-    if (h.empty())
+    if (h.count == 0)
         return;
-    const int n = static_cast<int>(h.count());
+    const int n = h.count;
     historyPos = historyPos % n + 1;
     takeHistory(h);
 }
 
-void CommandLineEditor::historyForward(const HistoryList& h)
+void CommandLineEditor::historyForward(const EstringStore& h)
 {
-    if (h.empty())
+    if (h.count == 0)
         return;
-    const int n = static_cast<int>(h.count());
+    const int n = h.count;
     historyPos = historyPos - 1;
     if (historyPos < 1 || historyPos > n)
         historyPos = n;
     takeHistory(h);
 }
 
-bool CommandLineEditor::complete(const HistoryList& h)
+bool CommandLineEditor::complete(const EstringStore& h)
 {
-    const int n = static_cast<int>(h.count());
+    const int n = h.count;
     if (n == 0)
         return false;
     const int keep = std::clamp(cursor, 0, static_cast<int>(text.size()));
@@ -178,7 +179,7 @@ bool CommandLineEditor::complete(const HistoryList& h)
     int pos = std::clamp(historyPos, 0, n);
     for (int step = 0; step < n; ++step) {
         pos = pos % n + 1;
-        const std::string& candidate = h.at(static_cast<size_t>(n - pos));
+        const std::string candidate = historyEntry(h, n - pos);
         if (startsWithNoCase(candidate, prefix) && candidate.size() <= static_cast<size_t>(maxLength)) {
             historyPos = pos;
             text = candidate;

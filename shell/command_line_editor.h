@@ -4,7 +4,7 @@
 // history. Drawn on the second-to-last screen line behind its prompt.
 #include <string>
 
-class HistoryList;
+class EstringStore;
 
 class CommandLineEditor {
 public:
@@ -37,11 +37,11 @@ public:
     bool right();                            // false at the end
 
     // The previous / next command of the history (newest first, wrapping).
-    void historyBack(const HistoryList& h);
-    void historyForward(const HistoryList& h);
+    void historyBack(const EstringStore& h);
+    void historyForward(const EstringStore& h);
     // The next older command (from historyPos, wrapping) that begins with the
     // text before the cursor; false when none does.
-    bool complete(const HistoryList& h);
+    bool complete(const EstringStore& h);
 
     // Clips the cursor, fixes the scroll for a prompt of promptLength on a
     // screen `width` wide.
@@ -55,5 +55,5 @@ public:
 private:
     int wordLeftPos() const;
     int wordRightPos(bool briefWordRight) const;
-    void takeHistory(const HistoryList& h);
+    void takeHistory(const EstringStore& h);
 };

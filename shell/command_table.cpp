@@ -17,14 +17,18 @@
 #include "screen/screen.h"
 #include "shell/clock.h"
 #include "shell/config.h"
-#include "shell/dir_history.h"
 #include "shell/ini_file.h"
 #include "shell/main_loop.h"
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
 #include "shell/file_commands.h"
+#include "tree/histories.h"
+#include "tree/history_lists.h"
 
 namespace {
+
+// Key and menu codes only this table uses; menu 1111 is the Alt-F8 code.
+enum : int { KEY_ALT_F5 = 1108, KEY_ALT_F8 = 1111, CMD_DIRECTORY_HISTORY = 2201 };
 
 bool shiftHeld() { return (loopState().shift & 0x03) != 0; }
 bool ctrlHeld() { return (loopState().shift & 0x04) != 0; }
@@ -55,8 +59,8 @@ void onVertical(int code)
 {
     if (loopState().panelsOff) {
         switch (code) {
-        case KEY_UP: line().historyBack(commandHistory()); break;
-        case KEY_DOWN: line().historyForward(commandHistory()); break;
+        case KEY_UP: line().historyBack(histories().commands); break;
+        case KEY_DOWN: line().historyForward(histories().commands); break;
         case KEY_HOME: line().home(); break;
         default: line().end(); break;
         }
@@ -185,9 +189,9 @@ void onLineKey(int code)
     case KEY_CTRL_D:
     case KEY_ALT_RIGHT: lineRight(); return;
     case KEY_CTRL_E:
-    case KEY_CTRL_UP: l.historyBack(commandHistory()); break;
+    case KEY_CTRL_UP: l.historyBack(histories().commands); break;
     case KEY_CTRL_X:
-    case KEY_CTRL_DOWN: l.historyForward(commandHistory()); break;
+    case KEY_CTRL_DOWN: l.historyForward(histories().commands); break;
     default: return;
     }
     lineChanged();
@@ -342,10 +346,52 @@ void onCtrlBackslash(int)
     rereadPanel(activeSide);
 }
 
-void onAltBackslash(int)
+void showDirectoryHistory()
 {
-    if (shiftHeld() && !loopState().panelsOff)
-        changeToOtherPanel();
+    if (directoryHistoryList(panels, activeSide))
+        refreshPanel(activeSide);
+}
+
+// Alt-\ and menu 2201; with Shift, Alt-\ takes the other panel's directory.
+void onAltBackslash(int code)
+{
+    if (code == KEY_ALT_BACKSLASH && shiftHeld()) {
+        if (!loopState().panelsOff)
+            changeToOtherPanel();
+        return;
+    }
+    showDirectoryHistory();
+}
+
+// Alt-F8 and menu 1111: the command history list; Alt-Shift-F8 is the
+// directory history.
+void onAltF8(int)
+{
+    if (shiftHeld()) {
+        showDirectoryHistory();
+        return;
+    }
+    MainLoopState& s = loopState();
+    std::string chosen;
+    const int result = commandHistoryList(panels, activeSide, chosen, CommandLineEditor::maxLength);
+    if (result == 1) {
+        s.line.text = chosen;
+        s.line.end();
+    }
+    if (result == 2)
+        s.line.historyPos = 0;
+    s.redrawLevel = std::max(s.redrawLevel, result);
+}
+
+void onAltF5(int)
+{
+    PanelState& p = active();
+    if (!storedPathsList(p))
+        return;
+    p.top = 0;
+    p.cursorRow = 0;
+    p.cursorDepth = -1;
+    rereadPanel(activeSide);
 }
 
 void onBack(int)
@@ -363,7 +409,7 @@ void onBack(int)
     p.top = 0;
     p.cursorRow = 0;
     p.cursorDepth = -1;
-    directoryHistory().dropNewestIf(back);
+    dropNewestDirectoryHistory(back.c_str());
     changePanelDir(panels, activeSide, "", false, row, top);
     refreshPanel(activeSide);
 }
@@ -419,7 +465,7 @@ void onCtrlEnter(int)
     const bool insertName = shiftHeld() || l.cursor == 0 ||
                             !std::isalnum(static_cast<unsigned char>(l.text[static_cast<size_t>(l.cursor - 1)]));
     if (!insertName) {
-        if (l.complete(commandHistory()))
+        if (l.complete(histories().commands))
             lineChanged();
         return;
     }
@@ -564,6 +610,9 @@ constexpr CommandEntry table[] = {
     {KEY_ALT_BACKSPACE, onAltBackspace},
     {KEY_SHIFT_TAB, onTab},
     {KEY_ALT_BACKSLASH, onAltBackslash},
+    {KEY_ALT_F5, onAltF5},
+    {KEY_ALT_F8, onAltF8},
+    {CMD_DIRECTORY_HISTORY, onAltBackslash},
     {KEY_F10, onQuit},
     {KEY_HOME, onVertical},
     {KEY_UP, onVertical},

@@ -22,6 +22,7 @@
 #include "shell/panel_commands.h"
 #include "shell/screen_setup.h"
 #include "shell/startup.h"
+#include "tree/history_file.h"
 
 namespace {
 
@@ -333,6 +334,7 @@ void installShellHooks()
     startupHooks.restoreScreen = restoreScreen;
     startupHooks.mainLoop = runMainLoop;
     startupHooks.changeDirectory = changeDirectoryHook;
+    startupHooks.loadHistory = loadHistory;
     if (!startupHooks.readConfiguration)
         startupHooks.readConfiguration = readConfigurationHook;
     if (!startupHooks.writeConfiguration)

@@ -18,7 +18,7 @@ struct StartupHooks {
     void (*loadHistory)() = nullptr;
     int (*viewFile)(const char* name) = nullptr;   // internal viewer
     int (*editFile)(const char* name) = nullptr;   // internal editor
-    // Part 4.3's change of directory; true when the panel is now there.
+    // The change of a panel's directory to a path; true when the panel is now there.
     bool (*changeDirectory)(int side, const char* path) = nullptr;
     void (*mainLoop)() = nullptr;                  // returns at F10 / Quit
 };

@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "commands/change_dir.h"
+#include "foundation/os_services.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
 #include "panels/temp_tree.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
 #include "shell/config.h"
-#include "shell/dir_history.h"
+#include "tree/histories.h"
 
 namespace {
 
@@ -20,15 +23,21 @@ protected:
         resetConfig();
         config().panelRows = 5;
         allocatePanels();
-        directoryHistory().clear();
-        commandHistory().clear();
+        // Commands run here go to a history file of their own, not beside the program.
+        setIniFileOverride((historyDir.system + "\\vn.ini").c_str());
+        resetHistories();
         PanelState& p = panels[0];
         p.setPath(tree.system.c_str());
         copyText(p.listedPath, PanelState::pathSize, p.path);
         p.showing = true;
         p.pageSize = 5;
     }
-    void TearDown() override { releasePanels(); }
+    void TearDown() override
+    {
+        releasePanels();
+        resetHistories();
+        setIniFileOverride("");
+    }
 
     // Ten directories d0..d9 at every level, `levels` deep along d7.
     void deepTree(int levels)
@@ -42,6 +51,7 @@ protected:
     }
     std::string cursorName() { return panels[0].current() ? panels[0].current()->name : ""; }
 
+    TempTree historyDir;
     TempTree tree;
 };
 
@@ -78,11 +88,12 @@ TEST_F(ChangeDirTest, TheDirectoryLeftGoesIntoTheHistoryAndPreviousPath)
     EXPECT_EQ(p.previousTop, 2);
     EXPECT_EQ(p.previousCursorRow, 3);
     changePanelDir(panels, 0, "..");
-    ASSERT_EQ(directoryHistory().count(), 2u);
-    EXPECT_EQ(directoryHistory().at(0), tree.system);
-    EXPECT_EQ(directoryHistory().at(1), tree.sysPath("d3"));
+    const EstringStore& left = histories().directories;
+    ASSERT_EQ(left.count, 2);
+    EXPECT_EQ(historyEntry(left, 0), tree.system);
+    EXPECT_EQ(historyEntry(left, 1), tree.sysPath("d3"));
     changePanelDir(panels, 0, "");  // a plain re-read is no change
-    EXPECT_EQ(directoryHistory().count(), 2u);
+    EXPECT_EQ(left.count, 2);
 }
 
 TEST_F(ChangeDirTest, AVanishedDirectoryClimbsToTheNearestThatExists)
@@ -111,8 +122,11 @@ TEST_F(ChangeDirTest, EnterOpensDirectoriesAndLeavesFilesToTheLauncher)
     EXPECT_EQ(enterCommand(panels, 0, "", false), 1);
     EXPECT_EQ(std::string(p.path), tree.sysPath("sub"));
     EXPECT_EQ(enterCommand(panels, 0, "  dir /w  ", false), 2);
-    ASSERT_EQ(commandHistory().count(), 1u);
-    EXPECT_EQ(commandHistory().newest(), "dir /w");
+    const EstringStore& commands = histories().commands;
+    ASSERT_EQ(commands.count, 1);
+    EXPECT_STREQ(historyEntry(commands, 0), "dir /w");
+    std::ifstream file(historyDir.host / "vn.hst", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "dir /w\r\n") << "the command reaches the history file at once";
     EXPECT_EQ(enterCommand(panels, 0, "   ", false), 0) << "a line of blanks does nothing";
 }
 

@@ -4,6 +4,8 @@
 // answers Esc for ever. `look` runs before the script's event n is handled.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -12,6 +14,8 @@
 #include "../screen/screen_picture.h"
 #include "dialogs/dialog.h"
 #include "dialogs/field_histories.h"
+#include "foundation/os_services.h"
+#include "platform/drives.h"
 #include "platform/clipboard.h"
 #include "platform/input_event.h"
 #include "screen/event_source.h"
@@ -86,6 +90,15 @@ inline std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>&
 class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Entries confirmed in fields go to the history file: keep it in a
+        // directory of the test's own.
+        historyDir_ = std::filesystem::temp_directory_path() /
+                      ("vn-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                       std::to_string(reinterpret_cast<uintptr_t>(this)));
+        std::filesystem::create_directories(historyDir_);
+        std::string ini;
+        sys::toSystem((historyDir_ / "vn.ini").string(), ini);
+        setIniFileOverride(Estring(ini.c_str()));
         resetScreenForTest(25, 80);
         resetConfig();
         resetFieldHistories();
@@ -96,6 +109,9 @@ protected:
     void TearDown() override {
         setEventSource(nullptr);
         resetFieldHistories();
+        setIniFileOverride(Estring());
+        std::error_code ec;
+        std::filesystem::remove_all(historyDir_, ec);
     }
     void play(std::vector<Step> steps, std::function<void(int)> look = nullptr) {
         source_ = std::make_unique<ObservedSource>(std::move(steps), std::move(look));
@@ -103,4 +119,5 @@ protected:
     }
 
     std::unique_ptr<ObservedSource> source_;
+    std::filesystem::path historyDir_;
 };

@@ -2,19 +2,19 @@
 
 #include <cctype>
 
+#include "foundation/estring.h"
+#include "foundation/ptr_list.h"
 #include "shell/clock.h"
 #include "shell/command_line_editor.h"
-#include "shell/dir_history.h"
 #include "shell/key_bar.h"
 
 namespace {
 
-HistoryList historyOf(std::initializer_list<const char*> items)
+// A history list holding the items, oldest first.
+void historyOf(EstringStore& h, std::initializer_list<const char*> items)
 {
-    HistoryList h(100);
     for (const char* i : items)
-        h.add(i);
-    return h;
+        h.add(new Estring(i));
 }
 
 TEST(CommandLineEditorTest, WordKeysAndDeletion)
@@ -83,7 +83,8 @@ TEST(CommandLineEditorTest, InsertIntoCommandLineQuotesAndDoublesTheMacroCharact
 
 TEST(CommandLineEditorTest, HistoryWalksNewestFirstAndWraps)
 {
-    HistoryList h = historyOf({"one", "two", "three"});
+    EstringStore h;
+    historyOf(h, {"one", "two", "three"});
     CommandLineEditor e;
     e.historyBack(h);
     EXPECT_EQ(e.text, "three");
@@ -100,7 +101,8 @@ TEST(CommandLineEditorTest, HistoryWalksNewestFirstAndWraps)
 
 TEST(CommandLineEditorTest, CtrlEnterCompletesFromTheHistoryAgainAndAgain)
 {
-    HistoryList h = historyOf({"copy x", "dir", "COMP a b", "cd .."});
+    EstringStore h;
+    historyOf(h, {"copy x", "dir", "COMP a b", "cd .."});
     CommandLineEditor e;
     e.insertText("co");
     ASSERT_TRUE(e.complete(h));
@@ -131,22 +133,6 @@ TEST(CommandLineEditorTest, ScrollKeepsTheCursorVisible)
     e.cursor = 100;
     e.fitScroll(15, 20);
     EXPECT_LT(15 + e.cursor - e.scroll, 20);
-}
-
-TEST(DirHistoryTest, EqualEntriesMoveToTheEndAndTheOldestGo)
-{
-    HistoryList h(3);
-    h.add("a");
-    h.add("b");
-    h.add("a");
-    EXPECT_EQ(h.items(), (std::vector<std::string>{"b", "a"}));
-    h.add("c");
-    h.add("d");
-    EXPECT_EQ(h.items(), (std::vector<std::string>{"a", "c", "d"}));
-    h.dropNewestIf("c");
-    EXPECT_EQ(h.count(), 3u);
-    h.dropNewestIf("d");
-    EXPECT_EQ(h.newest(), "c");
 }
 
 TEST(KeyBarTest, RowFollowsTheShiftKeys)

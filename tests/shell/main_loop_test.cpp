@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "foundation/os_services.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
@@ -13,10 +14,10 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "shell/config.h"
-#include "shell/dir_history.h"
 #include "shell/main_loop.h"
 #include "shell/screen_setup.h"
 #include "shell/startup.h"
+#include "tree/histories.h"
 
 using Src = ScriptedEventSource;
 
@@ -52,8 +53,9 @@ protected:
         activeSide = 0;
         resetActivatedSide();
         resetMainLoop();
-        directoryHistory().clear();
-        commandHistory().clear();
+        // Commands run here go to a history file of their own, not beside the program.
+        setIniFileOverride((historyDir.system + "\\vn.ini").c_str());
+        resetHistories();
     }
     void TearDown() override
     {
@@ -62,11 +64,15 @@ protected:
             destroyPanelWindow(panels[side]);
         releasePanels();
         inputHooks() = InputHooks{};
+        resetHistories();
+        setIniFileOverride("");
     }
-    // Plays the steps, one loop round for each.
-    void play(std::vector<Src::Step> steps)
+    // Plays the steps, one loop round for each unless told how many rounds
+    // (a dialog opened by a key reads the steps behind it itself).
+    void play(std::vector<Src::Step> steps, size_t rounds = 0)
     {
-        const size_t rounds = steps.size();
+        if (rounds == 0)
+            rounds = steps.size();
         source = std::make_unique<Src>(std::move(steps));
         setEventSource(source.get());
         for (size_t i = 0; i < rounds && !loopState().exit; ++i)
@@ -77,6 +83,7 @@ protected:
     static Src::Step down() { return Src::key(0xE0, 0x50); }
     static Src::Step up() { return Src::key(0xE0, 0x48); }
 
+    TempTree historyDir;
     TempTree tree;
     std::unique_ptr<Src> source;
 };
@@ -113,8 +120,8 @@ TEST_F(MainLoopTest, CtrlOTwiceAfterCtrlF2ShowsOnlyTheLeftPanel)
 
 TEST_F(MainLoopTest, WithThePanelsOffUpAndDownWalkTheHistory)
 {
-    commandHistory().add("first");
-    commandHistory().add("second");
+    addCommandHistory("first", true);
+    addCommandHistory("second", true);
     play({Src::key(15, 0x18), up()});
     EXPECT_EQ(loopState().line.text, "second");
     play({up(), Src::key(0xE0, 0x47), Src::key('>', 0x34)});
@@ -122,6 +129,21 @@ TEST_F(MainLoopTest, WithThePanelsOffUpAndDownWalkTheHistory)
     play({Src::key(15, 0x18), down()});  // panels back: Down moves the cursor
     EXPECT_EQ(loopState().line.text, ">first");
     EXPECT_EQ(cursorName(), "other");
+}
+
+TEST_F(MainLoopTest, AltF8EscKeepsTheLineAndCtrlEnterTakesTheChosenCommand)
+{
+    addCommandHistory("first", true);
+    addCommandHistory("second", true);
+    const Src::Step altF8 = Src::key(0, 0x6F, sys::SHIFT_ALT);
+    play({Src::key('x', 0x2D), Src::key('y', 0x15), altF8, Src::key(27, 0x01)}, 3);
+    EXPECT_EQ(loopState().line.text, "xy");
+    EXPECT_EQ(source->remaining(), 0u) << "the list took the Esc";
+    EXPECT_EQ(source->escapesGiven(), 0);
+    play({altF8, up(), Src::key(10, 0)}, 1);  // Up from the newest, Ctrl+Enter
+    EXPECT_EQ(loopState().line.text, "first");
+    EXPECT_EQ(loopState().line.cursor, 5);
+    EXPECT_EQ(source->escapesGiven(), 0);
 }
 
 TEST_F(MainLoopTest, CtrlFunctionKeysSortTheActiveSideOnly)
@@ -140,6 +162,9 @@ TEST_F(MainLoopTest, StoredDirectoriesGoBackAndReportAMissingOne)
 {
     play({down(), Src::idle(), down(), Src::key(13, 0x1C)});  // into "sub" (a repeat right behind is folded)
     ASSERT_EQ(std::string(panels[0].path), tree.sysPath("sub"));
+    const EstringStore& left = histories().directories;
+    ASSERT_EQ(left.count, 1);
+    EXPECT_EQ(historyEntry(left, 0), tree.system) << "the directory left is in the directory history";
     play({Src::key(0, 0x76, 0x02)});  // Ctrl+Shift+keypad 3 arrives as 403
     EXPECT_EQ(std::string(storedDirectory(3).c_str()), tree.sysPath("sub"));
     play({Src::key(0xE0, 0x84)});  // Ctrl-PgUp

@@ -92,9 +92,10 @@ TEST_F(HistoryListTest, EnterRunsCtrlEnterCopiesAltEnterRunsInTheBackground) {
     ASSERT_EQ(ranCommands.size(), 2u);
     EXPECT_EQ(ranCommands[1], "detach make");
 
+    // The command run is the newest entry now (without its prefix).
     play(keys({10}));
     EXPECT_EQ(commandHistoryList(panels, 0, line, 3), 1);
-    EXPECT_EQ(line, "ls ") << "cut to the command line's length";
+    EXPECT_EQ(line, "mak") << "cut to the command line's length";
 }
 
 TEST_F(HistoryListTest, SearchesWalkOlderAndNewer) {
