@@ -1,5 +1,7 @@
 #include "panels/panel_state.h"
 
+#include "panels/panel_hooks.h"
+
 #include <cstring>
 #include <new>
 
@@ -25,6 +27,7 @@ PanelState::PanelState()
 
 PanelState::~PanelState()
 {
+    releaseArchiveChain(*this);  // the panel owns its archives
     clearEntries();
     delete[] entries;
 }

@@ -6,6 +6,7 @@
 #include "dialogs/filter_dialog.h"
 #include "editor/vn_editor.h"
 #include "foundation/estring.h"
+#include "panels/info_panel.h"
 #include "panels/panel_state.h"
 #include "shell/main_loop.h"
 #include "shell/panel_commands.h"
@@ -16,8 +17,8 @@
 namespace {
 
 enum : int {
-    KEY_F3 = 1061, KEY_F4 = 1062, KEY_ALT_F4 = 1107,
-    CMD_FILTER_LEFT = 2018, CMD_FILTER_RIGHT = 2412,
+    KEY_CTRL_L = 12, KEY_F3 = 1061, KEY_F4 = 1062, KEY_ALT_F4 = 1107,
+    CMD_INFO_LEFT = 2000, CMD_FILTER_LEFT = 2018, CMD_INFO_RIGHT = 2403, CMD_FILTER_RIGHT = 2412,
 };
 
 // The cursor file of the active files panel on disk, or empty: directories,
@@ -59,7 +60,17 @@ void onFilter(int code) {
     loopState().cursorPending = true;
 }
 
+// Ctrl-L and the Info entries of the Left and Right menus.
+void onInfo(int code) {
+    if (code == KEY_CTRL_L) toggleInfoPanel(panels, activeSide);
+    else infoPanelCommand(panels, code == CMD_INFO_LEFT ? 0 : 1);
+    MainLoopState& s = loopState();
+    s.cursorPending = true;
+    s.redrawLevel = std::max(s.redrawLevel, 1);
+}
+
 constexpr CommandEntry fileTable[] = {
+    {KEY_CTRL_L, onInfo}, {CMD_INFO_LEFT, onInfo}, {CMD_INFO_RIGHT, onInfo},
     {KEY_F3, onView}, {KEY_F4, onEdit}, {KEY_ALT_F4, onEdit},
     {CMD_FILTER_LEFT, onFilter}, {CMD_FILTER_RIGHT, onFilter},
 };
@@ -79,6 +90,7 @@ CommandHandler findFileCommand(int code) {
 }
 
 void installFileCommandHooks() {
+    installInfoPanel();
     installViewerHooks();
     viewerHooks().editFile = editFromViewer;
     if (!startupHooks.editFile) startupHooks.editFile = editFromStartup;
