@@ -9,6 +9,7 @@
 
 #include "commands/change_dir.h"
 #include "dialogs/message_box.h"
+#include "panels/drive_dialog.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/quick_search.h"
@@ -497,8 +498,12 @@ void onSwap(int) { swapPanelsCommand(); }
 // Alt-Shift-F1..F3; Alt-F1 and Alt-F2 alone choose a drive.
 void onAltShiftStyle(int code)
 {
-    if (!shiftHeld())
+    if (!shiftHeld()) {
+        // Alt-F1 and Alt-F2 without Shift choose the drive of the left or right panel.
+        if (code != KEY_ALT_F3)
+            chooseDrive(code == KEY_ALT_F1 ? 0 : 1);
         return;
+    }
     static const int styles[3] = {STYLE_BRIEF, STYLE_FULL, STYLE_WIDE};
     setPanelStyle(activeSide, styles[code - KEY_ALT_F1]);
 }

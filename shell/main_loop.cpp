@@ -8,6 +8,7 @@
 #include "dialogs/message_lines.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
+#include "panels/panel_tags.h"
 #include "panels/read_panel.h"
 #include "screen/input.h"
 #include "screen/window.h"
@@ -226,6 +227,33 @@ void prepareScreen()
     state.line.placeScreenCursor(static_cast<int>(prompt.size()), screenRows - 2);
 }
 
+// Step 12: keypad plus, minus and star in a files panel that is on select,
+// unselect and invert the tags. Terminals that cannot tell them from the main
+// keys send plain characters: those count as the keypad's while the command
+// line is empty.
+static bool keypadGroupKey(int code)
+{
+    static constexpr uint8_t kPlusScan = 0x4E, kMinusScan = 0x4A, kStarScan = 0x37;
+    if (code != '+' && code != '-' && code != '*')
+        return false;
+    const bool keypad = state.scan == kPlusScan || state.scan == kMinusScan || state.scan == kStarScan;
+    if (!keypad && !(state.ambiguous && state.line.text.empty()))
+        return false;
+    PanelState& p = panels[activeSide];
+    if (!p.showing || p.panelType != PANEL_FILES)
+        return false;
+    if (code == '*' && config().DisableInvert)
+        return false;
+    cursorOff();
+    if (code == '+')
+        selectGroup(p, 1, currentShiftState());
+    else if (code == '-')
+        selectGroup(p, 255, currentShiftState());
+    else
+        selectAll(p, 0, currentShiftState());
+    return true;
+}
+
 void dispatchKey(int code)
 {
     if (code == 0)
@@ -247,6 +275,8 @@ void dispatchKey(int code)
     }
     if (code >= KEY_CTRL_F3 && code <= KEY_CTRL_F8 && !(state.shift & 0x03))
         code = (activeSide == 0 ? CMD_SORT_LEFT : CMD_SORT_RIGHT) + code - KEY_CTRL_F3;
+    if (keypadGroupKey(code))
+        return;
     if (printable(code)) {
         if (state.line.insertChar(static_cast<char>(code)))
             state.redrawLevel = std::max(state.redrawLevel, 1);
