@@ -10,25 +10,16 @@
 #include <string>
 
 #include "archives/archive.h"
+#include "fuzz_temp_file.h"
 #include "platform/drives.h"
 
 namespace archive_fuzz {
 
-inline const std::string& inputPath(std::string& host) {
-    static std::string sysPath;
-    if (sysPath.empty()) {
-        std::random_device rd;
-        host = (std::filesystem::temp_directory_path() / ("vn-fuzz-archive-" + std::to_string(rd()))).string();
-        sys::toSystem(host, sysPath);
-    }
-    return sysPath;
-}
-
 inline int run(const uint8_t* data, size_t size, int onlyFormat) {
-    static std::string host;
-    const std::string& path = inputPath(host);
+    static FuzzTempFile input("vn-fuzz-archive-");
+    const std::string& path = input.systemPath;
     {
-        std::ofstream out(host, std::ios::binary | std::ios::trunc);
+        std::ofstream out(input.host, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
     Archive::errorSink = [](const char*, const char*, int) {};

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "fuzz_temp_file.h"
 #include "platform/drives.h"
 #include "screen/screen.h"
 #include "viewer/random_file.h"
@@ -18,12 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool screen = (resetScreenForTest(25, 80), true);
     (void)screen;
     const uint8_t settings = data[0];
-    static std::string host =
-        (std::filesystem::temp_directory_path() / ("vn-fuzz-viewer-" + std::to_string(std::random_device()()))).string();
-    std::ofstream(host, std::ios::binary | std::ios::trunc)
+    static FuzzTempFile input("vn-fuzz-viewer-");
+    std::ofstream(input.host, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data + 1), static_cast<std::streamsize>(size - 1));
-    std::string name;
-    if (!sys::toSystem(host, name)) return 0;
+    const std::string& name = input.systemPath;
+    if (name.empty()) return 0;
 
     RandomFile file(name.c_str(), 0);
     if (file.openError != 0) return 0;
