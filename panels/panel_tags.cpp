@@ -77,13 +77,11 @@ bool isSystemName(const char* name) {
     return sameNoCase(name, "descript.ion") || sameNoCase(name, "EA DATA. SF") || sameNoCase(name, "WP ROOT. SF");
 }
 
-void setTag(PanelState& p, int index, int value) {
-    if (!holdsFiles(p) || index < 0 || index >= p.count) return;
-    DirEntry& e = *p.entries[index];
-    if (e.isDotDot()) return;
-    const int v = normalValue(value);
-    const bool want = v == 0 ? !e.tagged : v > 0;
-    if (want == (e.tagged != 0)) return;
+namespace {
+
+// Sets one entry's tag and keeps the panel's totals; true when it changed.
+bool changeTag(PanelState& p, DirEntry& e, bool want) {
+    if (want == (e.tagged != 0)) return false;
     e.tagged = want ? 1 : 0;
     if (want) {
         ++p.taggedCount;
@@ -92,7 +90,17 @@ void setTag(PanelState& p, int index, int value) {
         --p.taggedCount;
         p.taggedBytes -= e.size;
     }
-    redrawEntryLine(p, index);
+    return true;
+}
+
+}  // namespace
+
+void setTag(PanelState& p, int index, int value) {
+    if (!holdsFiles(p) || index < 0 || index >= p.count) return;
+    DirEntry& e = *p.entries[index];
+    if (e.isDotDot()) return;
+    const int v = normalValue(value);
+    if (changeTag(p, e, v == 0 ? !e.tagged : v > 0)) redrawEntryLine(p, index);
 }
 
 bool selectGroup(PanelState& p, int value, uint16_t shift) {
@@ -129,16 +137,7 @@ void restoreSelection(PanelState& p) {
     if (!holdsFiles(p)) return;
     for (int i = 0; i < p.count; ++i) {
         DirEntry& e = *p.entries[i];
-        const bool want = e.previouslyTagged != 0;
-        if (want == (e.tagged != 0)) continue;
-        e.tagged = want ? 1 : 0;
-        if (want) {
-            ++p.taggedCount;
-            p.taggedBytes += e.size;
-        } else {
-            --p.taggedCount;
-            p.taggedBytes -= e.size;
-        }
+        changeTag(p, e, e.previouslyTagged != 0);
     }
     redrawPanel(p);
 }
