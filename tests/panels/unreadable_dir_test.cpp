@@ -20,6 +20,10 @@ TEST(UnreadableDirectory, ShowsTheMessageAndClimbsToTheParent) {
     std::filesystem::permissions(tree.host / "open" / "locked", std::filesystem::perms::none);
     // Root reads everything; look at the directory as an ordinary user.
     const bool asRoot = geteuid() == 0;
+    // The drive's volume is asked through its current directory, which must be
+    // one the ordinary user can reach (the build tree may be private).
+    const std::filesystem::path cwd = std::filesystem::current_path();
+    ASSERT_EQ(sys::setCurrentDir(tree.sysPath()), 0u);
     if (asRoot) {
         std::filesystem::permissions(tree.host, std::filesystem::perms::all);
         std::filesystem::permissions(tree.host / "open", std::filesystem::perms::all);
@@ -43,6 +47,8 @@ TEST(UnreadableDirectory, ShowsTheMessageAndClimbsToTheParent) {
         EXPECT_EQ(seteuid(0), 0);
     }
     std::filesystem::permissions(tree.host / "open" / "locked", std::filesystem::perms::owner_all);
+    std::filesystem::current_path(cwd);
+    sys::resetDrives();
     EXPECT_EQ(path, tree.sysPath("open"));
     EXPECT_EQ(error, 0u);
     EXPECT_EQ(keys.remaining(), 0u) << "the message box was not shown";
