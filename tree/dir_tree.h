@@ -1,0 +1,40 @@
+#pragma once
+// The directory tree of a drive: one DirNode per directory, kept by the panel
+// that shows the drive, stored in a small data file per drive and kept in step
+// with listings and file operations.
+#include <cstdint>
+
+#include "foundation/estring.h"
+
+struct PanelState;
+
+class DirNode {
+public:
+    Estring name;               // the directory's name; "C:" for the root
+    DirNode* next = nullptr;    // next sibling
+    DirNode* child = nullptr;   // first child
+    DirNode* parent = nullptr;  // none for the root
+    uint8_t depth = 0;          // level below the root when made or loaded
+    int32_t line = 0;           // index of the node's line in a tree listing
+    int64_t size = -1;          // cached total size, -1 when not counted
+};
+
+// Builds a new tree of the panel's drive by scanning it; Esc stops the scan.
+void scanDrive(PanelState& panel);
+// Reads the drive's tree data file; returns the root (never none).
+DirNode* loadTree(char drive, uint32_t serial, int32_t& nodeCount);
+// Sorts and writes the panel's tree (only a complete tree is written).
+void saveTree(PanelState& panel);
+void treeFileName(Estring& out, const char* rootName);
+DirNode* findDirNode(DirNode* first, const char* path, bool ignoreCase);
+bool findInTree(DirNode* root, const char* tail, Estring& fullPath, bool ignoreCase);
+// Appends a new last child under the parent's node, if the panel has a tree and
+// the parent is in it; returns the new node or none.
+DirNode* addDirNode(PanelState& panel, const char* parentPath, const char* name);
+// Moves or renames a directory's node after a successful move.
+void moveTreeNode(const char* oldName, const char* newName, int sourcePanel);
+// Brings the node of the panel's current directory in line with its listing;
+// true when anything changed.
+bool syncDirNode(PanelState& panel);
+int32_t freeSubtree(DirNode* first);
+void sortTree(DirNode* node);
