@@ -9,15 +9,12 @@
 #include "archives/archive_readers.h"
 #include "dialogs/message_box.h"
 #include "panels/dir_read_progress.h"
-#include "panels/panel_hooks.h"
 #include "foundation/os_services.h"
 #include "panels/panel_services.h"
 #include "platform/drives.h"
 #include "viewer/random_file.h"
 
 namespace {
-
-void showErrorPrompt(const char* message, const char* text, int flag) { messageBox(message, text, flag); }
 
 // Byte order of paths: "\" ranks 1, below every other byte but the end.
 inline unsigned pathRank(unsigned char c) { return c == '\\' ? 1u : c; }
@@ -41,21 +38,9 @@ bool equalNoCase(const char* a, const char* b, size_t n) {
     return true;
 }
 
-// The readPanel side: the panel reaches an open archive through these.
-struct HookInstaller {
-    HookInstaller() {
-        archiveHooks.displayPath = [](Archive& a, Estring& out) { a.displayPath(out); };
-        archiveHooks.fileName = [](Archive& a) { return a.fileName.c_str(); };
-        archiveHooks.parent = [](Archive& a) { return a.parent; };
-        archiveHooks.findFirst = [](Archive& a, const char* dir, DirEntry** out) { return a.findFirst(dir, out); };
-        archiveHooks.findNext = [](Archive& a, DirEntry** out) { return a.findNext(out); };
-        archiveHooks.release = [](Archive* a) { delete a; };
-    }
-} hookInstaller;
 
 }  // namespace
 
-void (*Archive::errorSink)(const char*, const char*, int) = showErrorPrompt;
 void (*Archive::releaseTempDir)(Archive&) = nullptr;
 
 struct ArchiveEntryList::Chunk {
@@ -148,7 +133,7 @@ void Archive::read(int onlyFormat) {
 
 void Archive::reportError(const char* message, const char* text, int flag) {
     if (progress) progress->stop();
-    if (errorSink) errorSink(message, text, flag);
+    messageBox(message, text, flag);
 }
 
 uint32_t Archive::normaliseName(char* name, uint32_t n) {
@@ -316,3 +301,9 @@ const char* Archive::typeNameOf(int t) {
 }
 
 void Archive::typeName(Estring& out) const { out = typeNameOf(type); }
+
+unsigned Archive::first(const char* dir, uint32_t, DirEntry** out) {
+    return findFirst(dir, out) == 0 ? 0u : ListingSource::reported;
+}
+
+unsigned Archive::next(DirEntry** out) { return findNext(out) == 0 ? 0u : 18u; }

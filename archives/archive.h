@@ -14,6 +14,7 @@
 #include "foundation/estring.h"
 #include "foundation/ptr_list.h"
 #include "panels/dir_entry.h"
+#include "panels/listing_source.h"
 
 class RandomFile;
 class DirReadProgress;
@@ -71,7 +72,7 @@ enum MemberRules : unsigned {
     MEMBER_DROP_EA_FILES = 4,      // LHA: drop the "EAS" directory and "Apply-Ea.Cmd"
 };
 
-class Archive {
+class Archive : public ListingSource {
 public:
     static constexpr int headerBufferSize = 8192;
 
@@ -80,7 +81,7 @@ public:
     Archive(const char* archiveFileName, Archive* parentArchive);
     // Tries only one reader (fuzzing and tests of a single format).
     Archive(const char* archiveFileName, Archive* parentArchive, ArchiveType onlyFormat);
-    ~Archive();
+    ~Archive() override;
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
 
@@ -90,10 +91,17 @@ public:
     // The next file or subdirectory of that directory, or -1.
     int findNext(DirEntry** out);
 
-    void displayPath(Estring& out) const;
+    // The panel's view of the archive: findFirst and findNext, the file and
+    // the archive it was taken out of.
+    unsigned first(const char* dir, uint32_t attributes, DirEntry** out) override;
+    unsigned next(DirEntry** out) override;
+    const char* sourceFile() const override { return fileName.c_str(); }
+    ListingSource* outerSource() const override { return parent; }
+
+    void displayPath(Estring& out) const override;
     // Sums of sizes and packed sizes of the members without the directory attribute.
-    void totals(uint64_t& size, uint64_t& packedSize) const;
-    void typeName(Estring& out) const;
+    void totals(uint64_t& size, uint64_t& packedSize) const override;
+    void typeName(Estring& out) const override;
     static const char* typeNameOf(int type);
     // Stops the progress display, then shows the error prompt.
     void reportError(const char* message, const char* text, int flag);
@@ -125,9 +133,6 @@ public:
     DirReadProgress* progress = nullptr;
     int32_t readCount = 0;
 
-    // Shows an error prompt; tests replace it to record the messages. The
-    // default shows a message box.
-    static void (*errorSink)(const char* message, const char* text, int flag);
     // Brings modified extracted members back and removes tempDir; set by the
     // archive operations. Called by the destructor when tempDir is not empty.
     static void (*releaseTempDir)(Archive& a);

@@ -20,7 +20,7 @@
 #include "panels/sort_panel.h"
 #include "platform/drives.h"
 #include "platform/files.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

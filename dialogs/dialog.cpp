@@ -6,7 +6,7 @@
 #include "dialogs/list_box.h"
 #include "dialogs/string_field.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 Control::Control(Dialog* owner, int x0, int y0, bool newGroup)
     : dialog(owner), x(x0), y(y0), startsGroup(newGroup ? 1 : 0) {}

@@ -1,8 +1,14 @@
 #include "dialogs/field_histories.h"
 
+namespace {
+FieldHistories* boundFieldHistories = nullptr;
+}
+
+void bindFieldHistories(FieldHistories* record) { boundFieldHistories = record; }
+
 FieldHistories& fieldHistories() {
-    static FieldHistories record;
-    return record;
+    static FieldHistories unbound;
+    return boundFieldHistories ? *boundFieldHistories : unbound;
 }
 
 EstringStore* fieldHistory(int n) {
@@ -26,4 +32,17 @@ void addToHistory(int n, const char* text) {
 
 void resetFieldHistories() {
     for (auto& list : fieldHistories().lists) list.clear();
+}
+
+namespace {
+FieldHistoryKeeper fieldHistoryKeeper = nullptr;
+}
+
+void setFieldHistoryKeeper(FieldHistoryKeeper keeper) { fieldHistoryKeeper = keeper; }
+
+void rememberFieldText(int n, const char* text)
+{
+    if (!text || !*text || !fieldHistory(n)) return;
+    addToHistory(n, text);
+    if (fieldHistoryKeeper) fieldHistoryKeeper(text, n);
 }

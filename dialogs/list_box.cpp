@@ -5,7 +5,7 @@
 
 #include "dialogs/dialog_input.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 ListBox::ListBox(Dialog* owner, int x0, int y0, bool newGroup, int w, int h, const char* const* items, int n,
                  int32_t& sel, int exit)

@@ -10,7 +10,7 @@
 #include "platform/input_event.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

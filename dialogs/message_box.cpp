@@ -1,5 +1,7 @@
 #include "dialogs/message_box.h"
 
+#include "foundation/user_prompt.h"
+
 #include <cstdio>
 #include <vector>
 
@@ -7,7 +9,7 @@
 #include "dialogs/message_lines.h"
 #include "foundation/os_services.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 
@@ -42,7 +44,7 @@ const KindSpec kinds[4] = {
 
 }  // namespace
 
-uint8_t messageBox(const char* message, const char* detail, int kind) {
+uint8_t showMessageBox(const char* message, const char* detail, int kind) {
     int limit = screenCols - 8;
     std::vector<Estring> lines = breakMessageLines(message, limit);
     Estring shortDetail = shortenPath(detail ? detail : "", limit);
@@ -108,4 +110,11 @@ void reportFileError(int& error, bool& giveUp, const char* name, const char* alt
     uint8_t answer = messageBox(message, detail, kind);
     if (answer == MB_RESULT_CANCEL) error = -1;
     if (answer != MB_RESULT_RETRY) giveUp = true;
+}
+
+uint8_t messageBox(const char* message, const char* detail, int kind) {
+    // A prompt installed in place of the box (tests) answers instead.
+    UserPrompt prompt = currentUserPrompt();
+    if (prompt && prompt != showMessageBox) return prompt(message, detail, kind);
+    return showMessageBox(message, detail, kind);
 }

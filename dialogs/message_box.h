@@ -25,7 +25,11 @@ enum : int {
     MB_RESULT_RETRY = 114,   // 'r'
 };
 
+// Asks through the installed user prompt (foundation/user_prompt.h) when one
+// other than the box is installed, else shows the box.
 uint8_t messageBox(const char* message, const char* detail, int kind);
+// The box itself, the program's user prompt.
+uint8_t showMessageBox(const char* message, const char* detail, int kind);
 
 // Shows the message for a failed file operation with `name` as detail
 // (`altDetail` instead for 3 and 206 when given). Cancel sets error to -1; every

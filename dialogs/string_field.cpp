@@ -7,8 +7,8 @@
 #include "platform/clipboard.h"
 #include "screen/input.h"
 #include "screen/screen.h"
-#include "shell/config.h"
-#include "tree/histories.h"
+#include "foundation/config.h"
+#include "dialogs/field_histories.h"
 
 namespace {
 
@@ -317,7 +317,7 @@ void StringField::openHistory() {
 }
 
 void StringField::saveHistory() {
-    if (history < FIELD_HISTORY_COUNT && text[0]) addFieldHistory(text, history, false);
+    if (history < FIELD_HISTORY_COUNT && text[0]) rememberFieldText(history, text);
 }
 
 IntegerField::IntegerField(Dialog* owner, int x0, int y0, bool newGroup, int32_t& v, int w, bool keep, int hist)

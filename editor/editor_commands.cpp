@@ -3,7 +3,7 @@
 #include "editor/text_file.h"
 #include "editor/vn_editor.h"
 #include "platform/input_event.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 enum : int {

@@ -8,7 +8,7 @@
 #include "editor/editor_codepage.h"
 #include "editor/text_file.h"
 #include "editor/vn_editor.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }

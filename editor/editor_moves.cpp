@@ -5,7 +5,7 @@
 
 #include "editor/vn_editor.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 bool isWordByte(uint8_t b) {

@@ -14,7 +14,7 @@
 #include "platform/input_event.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "viewer/random_file.h"
 
 namespace {

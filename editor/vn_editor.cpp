@@ -7,7 +7,7 @@
 #include "editor/text_file.h"
 #include "platform/codepage.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 uint8_t editorTextColour() { return colour(colourFileViewer); }
 uint8_t editorBlockColour() { return colour(colourHighlight); }

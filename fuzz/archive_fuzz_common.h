@@ -2,6 +2,7 @@
 // Shared body of the archive fuzz targets: the input becomes a file, which one
 // reader (or all of them, in their order) lists; then every directory that the
 // listing names is listed through findFirst/findNext.
+#include "foundation/user_prompt.h"
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -22,7 +23,7 @@ inline int run(const uint8_t* data, size_t size, int onlyFormat) {
         std::ofstream out(input.host, std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    Archive::errorSink = [](const char*, const char*, int) {};
+    setUserPrompt([](const char*, const char*, int) -> uint8_t { return 27; });
     Archive* a = onlyFormat < 0 ? new Archive(path.c_str(), nullptr)
                                 : new Archive(path.c_str(), nullptr, static_cast<ArchiveType>(onlyFormat));
     uint64_t total = 0, packed = 0;

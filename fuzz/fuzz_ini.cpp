@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/ini_file.h"
+#include "foundation/user_prompt.h"
 
-static void dropMessage(const char*, const char*) {}
+static uint8_t dropMessage(const char*, const char*, int) { return 27; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    iniMessageSink = dropMessage;
+    setUserPrompt(dropMessage);
     const char* text = reinterpret_cast<const char*>(data);
     resetConfig();
     readIniText(text, size, false);

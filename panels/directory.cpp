@@ -111,3 +111,19 @@ unsigned Directory::findOne(const char* pattern, uint32_t attrs, DirEntry** out)
     batch = saved;
     return rc;
 }
+
+unsigned DiskListing::first(const char* dir, uint32_t attributes, DirEntry** out)
+{
+    close();
+    path_ = dir;
+    dir_ = new Directory(dir, fsName_);
+    return dir_->findFirst("*", attributes | Directory::allocateFlag, out);
+}
+
+unsigned DiskListing::next(DirEntry** out) { return dir_ ? dir_->findNext(out) : 18u; }
+
+void DiskListing::close()
+{
+    delete dir_;
+    dir_ = nullptr;
+}

@@ -10,6 +10,7 @@
 
 #include "foundation/estring.h"
 #include "panels/dir_entry.h"
+#include "panels/listing_source.h"
 
 class Directory {
 public:
@@ -46,4 +47,25 @@ public:
 
 private:
     DirEntry* deliver(const void* record);
+};
+
+// A disk directory as a panel's listing source: first() opens the directory
+// named by `dir` (a full path) with the find attributes given.
+class DiskListing : public ListingSource {
+public:
+    explicit DiskListing(const char* fsName) : fsName_(fsName) {}
+    ~DiskListing() override { close(); }
+    unsigned first(const char* dir, uint32_t attributes, DirEntry** out) override;
+    unsigned next(DirEntry** out) override;
+    void displayPath(Estring& out) const override { out = path_; }
+    const char* sourceFile() const override { return ""; }
+    ListingSource* outerSource() const override { return nullptr; }
+    void totals(uint64_t& size, uint64_t& packedSize) const override { size = packedSize = 0; }
+    void typeName(Estring& out) const override { out = ""; }
+    void close();
+
+private:
+    const char* fsName_;
+    Estring path_;
+    Directory* dir_ = nullptr;
 };

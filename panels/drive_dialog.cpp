@@ -7,7 +7,7 @@
 #include <mutex>
 #include <thread>
 
-#include "commands/change_dir.h"
+#include "panels/change_dir.h"
 #include "foundation/os_services.h"
 #include "panels/panel_display.h"
 #include "panels/panel_hooks.h"
@@ -15,8 +15,8 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
-#include "shell/startup.h"
+#include "foundation/config.h"
+
 
 namespace {
 
@@ -289,5 +289,5 @@ void chooseDrive(int side) {
     const char letter = driveDialog(side, panels[side].path[0]);
     if (!letter) return;
     selectDrive(side, driveNumber(letter), 0);
-    if (side != activeSide) setCurrentPath(panelDiskDirectory(panels[activeSide]));
+    if (side != activeSide()) setCurrentPath(panelDiskDirectory(panels[activeSide()]));
 }

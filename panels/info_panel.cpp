@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "archives/archive.h"
+#include "panels/listing_source.h"
 #include "dialogs/message_lines.h"
 #include "foundation/os_services.h"
 #include "panels/number_format.h"
@@ -14,8 +14,8 @@
 #include "platform/drive_attachment.h"
 #include "platform/memory_info.h"
 #include "screen/window.h"
-#include "shell/config.h"
-#include "shell/startup.h"
+#include "foundation/config.h"
+
 
 namespace {
 
@@ -57,7 +57,7 @@ void drawBorders(PanelState& p) {
     bottom[0] = kBottomLeft;
     bottom[outer - 1] = kBottomRight;
     w.print(0, rows + 3, bottom, c);
-    drawFrame(p, &p == &panels[activeSide], config().Clock != 0);
+    drawFrame(p, &p == &panels[activeSide()], config().Clock != 0);
 }
 
 Estring lastComponent(const Estring& path) {
@@ -78,7 +78,7 @@ uint64_t roomUsed(const PanelState& o, uint32_t clusterSize) {
     return sum;
 }
 
-void drawArchiveTotals(const InfoPage& page, const Archive& a) {
+void drawArchiveTotals(const InfoPage& page, const ListingSource& a) {
     uint64_t size = 0, packed = 0;
     a.totals(size, packed);
     const int w = page.numberEnd - 1;
@@ -203,11 +203,6 @@ void drawInfo(PanelState& p) {
         }
     }
     page.line(row);
-}
-
-void installInfoPanel() {
-    panelViewHooks.drawInfo = drawInfo;
-    panelDisplayHooks.redrawInfo = drawInfo;
 }
 
 namespace {

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/config.h"
-#include "shell/country_settings.h"
+#include "foundation/config.h"
+#include "panels/country_settings.h"
 
 Estring insertSeparators(const char* digits) {
     const int len = static_cast<int>(std::strlen(digits));

@@ -11,9 +11,10 @@
 #include "platform/codepage.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
-#include "shell/ini_file.h"
-#include "shell/startup.h"
+#include "foundation/config.h"
+#include "panels/associations.h"
+#include "panels/info_panel.h"
+#include "panels/listing_source.h"
 
 PanelViewHooks panelViewHooks;
 
@@ -230,7 +231,7 @@ void drawSeparatorAndBottom(PanelState& p) {
 void redrawPanel(PanelState& p) {
     if (!p.showing || !p.window || p.window->hidden) return;
     if (p.panelType == PANEL_INFO) {
-        if (panelViewHooks.drawInfo) panelViewHooks.drawInfo(p);
+        drawInfo(p);
         return;
     }
     const int rows = panelRowsNow();
@@ -254,7 +255,7 @@ void redrawPanel(PanelState& p) {
     drawSeparatorAndBottom(p);
     if (p.count > 0 && p.top + p.cursorRow >= p.count) movePanelCursor(p, p.count - 1 - (p.top + p.cursorRow));
     drawStatus(p);
-    drawFrame(p, &p == &panels[activeSide], config().Clock != 0);
+    drawFrame(p, &p == &panels[activeSide()], config().Clock != 0);
 }
 
 void drawStatus(PanelState& p) {
@@ -300,13 +301,18 @@ void drawStatus(PanelState& p) {
     w.printAtCursor(line.padRight(static_cast<unsigned>(n)), colour(colourTagged));
 }
 
+int computePanelRows(int rows, bool fullScreen)
+{
+    return fullScreen ? rows - 6 : rows - rows / 2 - 2;
+}
+
 Estring panelShownPath(const PanelState& p) { return Estring(p.path); }
 
 Estring panelDiskDirectory(const PanelState& p) {
-    if (!p.archive || !archiveHooks.fileName) return Estring(p.path);
-    Archive* outer = p.archive;
-    while (archiveHooks.parent && archiveHooks.parent(*outer)) outer = archiveHooks.parent(*outer);
-    Estring file(archiveHooks.fileName(*outer));
+    if (!p.archive) return Estring(p.path);
+    const ListingSource* outer = p.archive;
+    while (outer->outerSource()) outer = outer->outerSource();
+    Estring file(outer->sourceFile());
     const int slash = file.findLast('\\');
     if (slash < 0) return Estring(p.path);
     return slash <= 2 ? file.left(3) : file.left(slash);
@@ -420,11 +426,11 @@ void resetActivatedSide() { lastActivated = -1; }
 void activateSide(PanelState* both, int side) {
     if (side == lastActivated) return;
     lastActivated = side;
-    activeSide = side;
+    activeSide() = side;
     drawFrame(both[0], side == 0, config().Clock != 0);
     drawFrame(both[1], side == 1, config().Clock != 0);
     PanelState& p = both[side];
-    if (panelViewHooks.setTitle && pmAvailable) panelViewHooks.setTitle(panelShownPath(p).left(50));
+    if (panelViewHooks.setTitle && pmAvailable()) panelViewHooks.setTitle(panelShownPath(p).left(50));
     PanelState& examined = (p.panelType == PANEL_INFO || p.style == STYLE_TREE) ? both[side ^ 1] : p;
     if (examined.panelType == PANEL_FILES && examined.showing && !examined.readError && examined.path[0]) {
         uint32_t serial = 0;

@@ -45,9 +45,12 @@ Estring panelDiskDirectory(const PanelState& p);
 // the archive's display path and inner directory.
 Estring panelShownPath(const PanelState& p);
 
-// Hooks for the display of other panel types (the info panel draws itself).
+// panelRows for a screen height: rows - 6 with full-height panels, else
+// rows - rows / 2 - 2.
+int computePanelRows(int screenRows, bool fullScreen);
+
+// What the display needs of the session above it.
 struct PanelViewHooks {
-    void (*drawInfo)(PanelState& p) = nullptr;
     // The session title, cut to 50 characters by the caller.
     void (*setTitle)(const char* text) = nullptr;
 };

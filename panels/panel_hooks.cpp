@@ -1,17 +1,26 @@
 #include "panels/panel_hooks.h"
 
+#include "panels/listing_source.h"
 #include "panels/panel_state.h"
 
-ArchiveHooks archiveHooks;
 TreeHooks treeHooks;
-PanelDisplayHooks panelDisplayHooks;
 
 void releaseArchiveChain(PanelState& p)
 {
     while (p.archive) {
-        Archive* a = p.archive;
-        p.archive = archiveHooks.parent ? archiveHooks.parent(*a) : nullptr;
-        if (archiveHooks.release)
-            archiveHooks.release(a);
+        ListingSource* a = p.archive;
+        p.archive = a->outerSource();
+        delete a;
     }
+}
+
+namespace {
+ListingOpener listingOpener = nullptr;
+}
+
+void setListingOpener(ListingOpener opener) { listingOpener = opener; }
+
+ListingSource* openListingSource(const char* file, ListingSource* outer)
+{
+    return listingOpener ? listingOpener(file, outer) : nullptr;
 }

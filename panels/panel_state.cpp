@@ -45,17 +45,53 @@ void PanelState::clearEntries()
 
 void PanelState::setPath(const char* text) { copyText(path, pathSize, text); }
 
-void allocatePanels()
+namespace {
+
+PanelSet* boundSet = nullptr;
+PanelSet* ownSet = nullptr;
+
+// Holds the flags while no set is bound.
+PanelSet& unboundSet()
 {
-    if (panels)
-        return;
-    panels = new PanelState[2];
+    static PanelSet fallback;
+    return fallback;
+}
+
+PanelSet& anySet() { return boundSet ? *boundSet : unboundSet(); }
+
+}  // namespace
+
+PanelSet::PanelSet()
+{
     panels[0].side = 0;
     panels[1].side = 1;
 }
 
+void bindPanelSet(PanelSet* set)
+{
+    boundSet = set;
+    panels = set ? set->panels : nullptr;
+}
+
+void allocatePanels()
+{
+    if (boundSet)
+        return;
+    ownSet = new PanelSet;
+    ownSet->activeSide = unboundSet().activeSide;
+    ownSet->pmAvailable = unboundSet().pmAvailable;
+    ownSet->windowedSession = unboundSet().windowedSession;
+    bindPanelSet(ownSet);
+}
+
 void releasePanels()
 {
-    delete[] panels;
-    panels = nullptr;
+    if (ownSet && boundSet == ownSet)
+        bindPanelSet(nullptr);
+    delete ownSet;
+    ownSet = nullptr;
 }
+
+int& activeSide() { return anySet().activeSide; }
+bool& pmAvailable() { return anySet().pmAvailable; }
+bool& windowedSession() { return anySet().windowedSession; }

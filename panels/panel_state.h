@@ -8,7 +8,7 @@
 
 class Win;       // screen window
 class DirNode;   // directory tree node
-class Archive;   // open archive
+class ListingSource;   // an open archive
 
 struct PanelState {
     static constexpr int pathSize = 300;
@@ -61,7 +61,7 @@ struct PanelState {
     bool rescanTree = false;
     bool treeComplete = false;
 
-    Archive* archive = nullptr;         // innermost open archive, owned with its parents
+    ListingSource* archive = nullptr;   // innermost open archive, owned with its outer ones
     int32_t nameScroll = 0;
     int32_t nameScrollIndex = -1;
 
@@ -78,11 +78,27 @@ struct PanelState {
     void setPath(const char* text);     // copies, cut to the buffer
 };
 
-// The two panels, left first; allocated once by allocatePanels (start-up) and
-// released by releasePanels. Null before start-up.
+// The panels' part of a session: the two panels (left first), the side that
+// has the cursor, and what kind of desktop vn runs in.
+struct PanelSet {
+    PanelState panels[2];
+    int activeSide = 0;         // 0 left, 1 right
+    bool pmAvailable = false;   // a desktop is running (clipboard, desktop objects, title)
+    bool windowedSession = false;  // in a window rather than on a full-screen console
+    PanelSet();
+};
+
+// Makes `set` the panels every panel operation works on (null: none).
+void bindPanelSet(PanelSet* set);
+// The bound set's two panels; null while none is bound.
 extern PanelState* panels;
+// Binds a set of this process's own when none is bound (programs and tests
+// without a session); releasePanels drops that one again.
 void allocatePanels();
 void releasePanels();
+int& activeSide();
+bool& pmAvailable();
+bool& windowedSession();
 
 inline PanelState& otherPanel(PanelState& p) { return panels[p.side ^ 1]; }
 

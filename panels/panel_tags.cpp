@@ -7,7 +7,7 @@
 #include "panels/filter.h"
 #include "panels/panel_display.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

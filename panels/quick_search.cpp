@@ -7,7 +7,7 @@
 #include "panels/panel_state.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

@@ -12,17 +12,19 @@
 #include "dialogs/message_box.h"
 #include "panels/dir_read_progress.h"
 #include "panels/directory.h"
+#include "panels/info_panel.h"
+#include "panels/listing_source.h"
 #include "panels/panel_hooks.h"
 #include "panels/panel_services.h"
 #include "panels/sort_panel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/volume.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 
-constexpr unsigned skippedForReadError = 0xFFFFFFFFu;  // the -1 of the original
+constexpr unsigned skippedForReadError = ListingSource::reported;
 
 bool startsWithNoCase(const char* text, const char* prefix)
 {
@@ -33,16 +35,14 @@ bool startsWithNoCase(const char* text, const char* prefix)
 void leaveArchives(PanelState& p)
 {
     while (p.archive) {
-        Archive* a = p.archive;
+        ListingSource* a = p.archive;
         Estring shown;
-        if (archiveHooks.displayPath)
-            archiveHooks.displayPath(*a, shown);
-        const char* file = archiveHooks.fileName ? archiveHooks.fileName(*a) : nullptr;
+        a->displayPath(shown);
+        const char* file = a->sourceFile();
         if (!shown.empty() && startsWithNoCase(p.path, shown) && file && sys::pathExists(file))
             break;
-        p.archive = archiveHooks.parent ? archiveHooks.parent(*a) : nullptr;
-        if (archiveHooks.release)
-            archiveHooks.release(a);
+        p.archive = a->outerSource();
+        delete a;
     }
 }
 
@@ -230,26 +230,22 @@ void readPanel(PanelState& p)
     const bool root = p.isRoot();
     DirEntry* e = nullptr;
     unsigned rc;
-    Directory* dir = nullptr;
-    Archive* archive = p.archive;
+    DiskListing disk(p.fsName);
+    ListingSource* source = p.archive ? p.archive : &disk;
     if (p.readError) {
         rc = skippedForReadError;
-    } else if (archive) {
+    } else if (p.archive) {
         Estring shown;
-        if (archiveHooks.displayPath)
-            archiveHooks.displayPath(*archive, shown);
+        p.archive->displayPath(shown);
         const char* inner = p.path + std::min(std::strlen(p.path), size_t(shown.length()));
         while (*inner == '\\')
             ++inner;
-        int r = archiveHooks.findFirst ? archiveHooks.findFirst(*archive, inner, &e) : -1;
-        rc = r == 0 ? 0 : skippedForReadError;
+        rc = p.archive->first(inner, 0, &e);
     } else {
-        dir = new Directory(p.path, p.fsName);
-        rc = dir->findFirst("*", (cfg.Hidden ? 0x37u : 0x31u) | Directory::allocateFlag, &e);
+        rc = disk.first(p.path, cfg.Hidden ? 0x37u : 0x31u, &e);
     }
 
     if (rc != 0 && rc != sys::ERROR_FILE_NOT_FOUND && rc != sys::ERROR_NO_MORE_FILES) {
-        delete dir;
         progress.stop();
         for (DirEntry* k : kept)
             freeDirEntry(k);
@@ -327,13 +323,10 @@ void readPanel(PanelState& p)
             storeReadCount(&readCount, p.count);
         }
         e = nullptr;
-        if (dir)
-            rc = dir->findNext(&e);
-        else
-            rc = (archiveHooks.findNext && archiveHooks.findNext(*archive, &e) == 0) ? 0u : unsigned(sys::ERROR_NO_MORE_FILES);
+        rc = source->next(&e);
     }
     writeBusyState(0);
-    delete dir;
+    disk.close();
 
     if (!root) {
         if (!dotDot)
@@ -355,8 +348,8 @@ void readPanel(PanelState& p)
         treeHooks.noteListing(p, fileTotal);
     if (panels && (&p == &panels[0] || &p == &panels[1])) {
         PanelState& other = otherPanel(p);
-        if (other.showing && other.panelType == PANEL_INFO && panelDisplayHooks.redrawInfo)
-            panelDisplayHooks.redrawInfo(other);
+        if (other.showing && other.panelType == PANEL_INFO)
+            drawInfo(other);
     }
 
     placeCursor(p, haveName ? remembered.c_str() : nullptr);

@@ -10,7 +10,7 @@
 #include "platform/glyphs.h"
 #include "platform/terminal.h"
 #include "platform/terminal_writer.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 int screenRows = 25;
 int screenCols = 80;
@@ -103,10 +103,10 @@ void clearScreen() {
 
 void drawKeyBar(const char* const labels[10]) {
     const int w = screenCols / 10;
-    std::vector<sys::Cell> row(static_cast<size_t>(screenCols), sys::Cell{' ', namedColour(colourMenuBar)});
+    std::vector<sys::Cell> row(static_cast<size_t>(screenCols), sys::Cell{' ', colour(colourMenuBar)});
     auto number = [&](int from, int to) {
         for (int c = from; c <= to; ++c)
-            if (c >= 0 && c < screenCols) row[c].attr = namedColour(colourCommandLine);
+            if (c >= 0 && c < screenCols) row[c].attr = colour(colourCommandLine);
     };
     number(0, 0);
     for (int i = 1; i <= 8; ++i) number(w * i - 1, w * i);
@@ -139,7 +139,7 @@ void setScreenLines(int rows) {
     int gotRows = screenRows, gotCols = screenCols;
     if (wantCols == 132 && m.term && m.term->size(gotRows, gotCols) && gotCols != 132) ask(rows, 80);
     if (adoptTerminalSize()) {
-        m.state.attribute = namedColour(colourCommandLine);
+        m.state.attribute = colour(colourCommandLine);
         if (screenCols != oldCols || screenRows > oldRows) clearScreen();
     }
     setCursorSize(m.state.cursorSize);
@@ -147,11 +147,6 @@ void setScreenLines(int rows) {
 
 void showMousePointer() {}
 void hideMousePointer() {}
-
-uint8_t namedColour(int slot) {
-    if (slot < 0 || slot >= colourSlotCount) return 0x07;
-    return config().Colours[slot];
-}
 
 unsigned startScreen() {
     ScreenModel& m = model();

@@ -44,9 +44,6 @@ void setScreenLines(int rows);
 void showMousePointer();
 void hideMousePointer();
 
-// The named colour of a configuration colour slot (6 Command Line, 10 Screen
-// Saver, 12 Menu Bar, ...).
-uint8_t namedColour(int slot);
 
 // Terminal glue. startScreen starts the terminal session and sizes the buffer
 // to it (6 without a terminal); stopScreen restores the terminal. Idempotent.

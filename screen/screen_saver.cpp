@@ -4,6 +4,7 @@
 #include "platform/input_event.h"
 #include "screen/event_source.h"
 #include "screen/input.h"
+#include "foundation/config.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 
@@ -22,7 +23,7 @@ void screenSaver(EventSource& source) {
     setCursorSize(0);
     {
         // Full screen, no border, no shadow: saves and clears what is shown.
-        Win w(0, 0, screenCols - 1, screenRows - 1, namedColour(SAVER_COLOUR), -1, true);
+        Win w(0, 0, screenCols - 1, screenRows - 1, colour(SAVER_COLOUR), -1, true);
         struct Star { int x, y; } stars[STARS];
         int count = 0, next = 0;
         auto place = [&](Star& s) {

@@ -6,7 +6,7 @@
 
 #include "platform/codepage.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

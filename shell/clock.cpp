@@ -4,7 +4,7 @@
 #include <ctime>
 
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 int clockWidth() { return config().TimeMode == 12 ? 6 : 5; }
 

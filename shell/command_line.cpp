@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 #include "panels/directory.h"
 #include "platform/drives.h"
 #include "platform/errors.h"

@@ -7,7 +7,8 @@
 #include <cctype>
 #include <string>
 
-#include "commands/change_dir.h"
+#include "commands/enter_command.h"
+#include "panels/change_dir.h"
 #include "dialogs/message_box.h"
 #include "panels/drive_dialog.h"
 #include "panels/panel_display.h"
@@ -17,14 +18,14 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "shell/clock.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/ini_file.h"
 #include "shell/main_loop.h"
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
 #include "shell/file_commands.h"
 #include "tree/histories.h"
-#include "tree/history_lists.h"
+#include "commands/history_lists.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ bool ctrlHeld() { return (loopState().shift & 0x04) != 0; }
 CommandLineEditor& line() { return loopState().line; }
 void lineChanged() { loopState().redrawLevel = std::max(loopState().redrawLevel, 1); }
 
-PanelState& active() { return panels[activeSide]; }
+PanelState& active() { return panels[activeSide()]; }
 bool filesPanel()
 {
     const PanelState& p = active();
@@ -108,7 +109,7 @@ void onPage(int code)
     }
     if (centred)
         p.cursorRow = std::min(p.pageSize / 2, p.count - 1 - p.top);
-    refreshPanel(activeSide);
+    refreshPanel(activeSide());
 }
 
 // Ctrl-S, Alt-Left, and Left outside the brief style; the same to the right.
@@ -157,7 +158,7 @@ void onLeftRight(int code)
     if (code == KEY_LEFT) {
         if (p.cursorRow < rows && p.top >= rows) {
             p.top -= rows;
-            refreshPanel(activeSide);
+            refreshPanel(activeSide());
         } else {
             movePanelCursor(p, -rows);
         }
@@ -166,7 +167,7 @@ void onLeftRight(int code)
             p.top += rows;
             if (p.currentIndex() >= p.count)
                 p.cursorRow = p.count - 1 - p.top;
-            refreshPanel(activeSide);
+            refreshPanel(activeSide());
         } else {
             movePanelCursor(p, rows);
         }
@@ -219,7 +220,7 @@ void onBackspaceOrCtrlH(int)
 
 void onTab(int)
 {
-    const int other = activeSide ^ 1;
+    const int other = activeSide() ^ 1;
     if (!panels[other].showing)
         return;
     cursorOff();
@@ -237,7 +238,7 @@ void onAltUpDown(int code)
     PanelState& p = active();
     const int direction = code == KEY_ALT_UP ? -1 : 1;
     if (p.quickSearch[0]) {
-        PendingEvent handed = quickSearch(panels, activeSide, 0, direction);
+        PendingEvent handed = quickSearch(panels, activeSide(), 0, direction);
         if (handed.valid)
             loopState().pending = handed;
         return;
@@ -279,7 +280,7 @@ void onIns(int)
     if (!p.current())
         return;
     clearQuickSearch(p);
-    setEntryTag(activeSide, p.currentIndex(), 0);
+    setEntryTag(activeSide(), p.currentIndex(), 0);
     movePanelCursor(p, 1);
 }
 
@@ -289,11 +290,11 @@ void onEnter(int)
 {
     MainLoopState& s = loopState();
     const std::string text = s.line.text;
-    const int result = enterCommand(panels, activeSide, text, false);
+    const int result = enterCommand(panels, activeSide(), text, false);
     s.line.clear();
     s.line.historyPos = 0;
     if (result != 0)
-        refreshPanel(activeSide);
+        refreshPanel(activeSide());
     s.redrawLevel = std::max(result, 1);
     s.cursorPending = true;
 }
@@ -306,28 +307,28 @@ void onCtrlPgDn(int)
     if (!e)
         return;
     if (!e->isDirectory()) {
-        if (openArchiveEntry(panels, activeSide))
-            refreshPanel(activeSide);
+        if (openArchiveEntry(panels, activeSide()))
+            refreshPanel(activeSide());
         return;
     }
     const std::string name(e->name);
-    changePanelDir(panels, activeSide, name.c_str());
-    refreshPanel(activeSide);
+    changePanelDir(panels, activeSide(), name.c_str());
+    refreshPanel(activeSide());
 }
 
 void onCtrlPgUp(int)
 {
     if (!filesPanel() || active().isRoot())
         return;
-    changePanelDir(panels, activeSide, "..");
-    refreshPanel(activeSide);
+    changePanelDir(panels, activeSide(), "..");
+    refreshPanel(activeSide());
 }
 
 void changeToOtherPanel()
 {
     PanelState& p = active();
-    if (changePanelPath(p, panelDiskDirectory(panels[activeSide ^ 1])))
-        rereadPanel(activeSide);
+    if (changePanelPath(p, panelDiskDirectory(panels[activeSide() ^ 1])))
+        rereadPanel(activeSide());
 }
 
 void onCtrlBackslash(int)
@@ -344,13 +345,13 @@ void onCtrlBackslash(int)
     p.top = 0;
     p.cursorRow = 0;
     p.cursorDepth = -1;
-    rereadPanel(activeSide);
+    rereadPanel(activeSide());
 }
 
 void showDirectoryHistory()
 {
-    if (directoryHistoryList(panels, activeSide))
-        refreshPanel(activeSide);
+    if (directoryHistoryList(panels, activeSide()))
+        refreshPanel(activeSide());
 }
 
 // Alt-\ and menu 2201; with Shift, Alt-\ takes the other panel's directory.
@@ -374,7 +375,7 @@ void onAltF8(int)
     }
     MainLoopState& s = loopState();
     std::string chosen;
-    const int result = commandHistoryList(panels, activeSide, chosen, CommandLineEditor::maxLength);
+    const int result = commandHistoryList(panels, activeSide(), chosen, CommandLineEditor::maxLength);
     if (result == 1) {
         s.line.text = chosen;
         s.line.end();
@@ -392,7 +393,7 @@ void onAltF5(int)
     p.top = 0;
     p.cursorRow = 0;
     p.cursorDepth = -1;
-    rereadPanel(activeSide);
+    rereadPanel(activeSide());
 }
 
 void onBack(int)
@@ -411,8 +412,8 @@ void onBack(int)
     p.cursorRow = 0;
     p.cursorDepth = -1;
     dropNewestDirectoryHistory(back.c_str());
-    changePanelDir(panels, activeSide, "", false, row, top);
-    refreshPanel(activeSide);
+    changePanelDir(panels, activeSide(), "", false, row, top);
+    refreshPanel(activeSide());
 }
 
 void onReread(int code)
@@ -420,7 +421,7 @@ void onReread(int code)
     if (code == KEY_CTRL_R) {
         if (config().CtrlRDriveChng || loopState().panelsOff)
             return;
-        rereadPanel(activeSide);
+        rereadPanel(activeSide());
         return;
     }
     const int side = code == CMD_REREAD_LEFT ? 0 : 1;
@@ -488,7 +489,7 @@ void onPanelOnOff(int code)
     else if (code == KEY_CTRL_F2)
         togglePanel(1);
     else if (code == KEY_CTRL_P)
-        togglePanel(activeSide ^ 1);
+        togglePanel(activeSide() ^ 1);
     else
         togglePanels();
 }
@@ -505,7 +506,7 @@ void onAltShiftStyle(int code)
         return;
     }
     static const int styles[3] = {STYLE_BRIEF, STYLE_FULL, STYLE_WIDE};
-    setPanelStyle(activeSide, styles[code - KEY_ALT_F1]);
+    setPanelStyle(activeSide(), styles[code - KEY_ALT_F1]);
 }
 
 void onMenuStyle(int code)

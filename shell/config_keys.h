@@ -3,7 +3,7 @@
 // written, and where it lives in TCONFIG. The table order is the order in which
 // keys are looked up and written.
 #include "foundation/estring.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 enum class ConfigKeyType { Text, Number, Switch, Character, TimeMode, Sort, Style, PanelType, Colours, Ignored };
 

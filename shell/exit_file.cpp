@@ -2,18 +2,18 @@
 
 #include <cstring>
 
-#include "panels/panel_hooks.h"
+#include "panels/listing_source.h"
 #include "panels/panel_state.h"
 #include "platform/files.h"
 
 Estring exitDirectory(const PanelState& p)
 {
     Estring dir(p.path);
-    if (p.archive && archiveHooks.parent && archiveHooks.fileName) {
-        Archive* outer = p.archive;
-        while (Archive* up = archiveHooks.parent(*outer))
+    if (p.archive) {
+        const ListingSource* outer = p.archive;
+        while (const ListingSource* up = outer->outerSource())
             outer = up;
-        dir = archiveHooks.fileName(*outer);
+        dir = outer->sourceFile();
         int cut = dir.findLast('\\');
         if (cut >= 0)
             dir = dir.left(cut <= 2 ? cut + 1 : cut);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "dialogs/filter_dialog.h"
+#include "panels/filter_dialog.h"
 #include "editor/vn_editor.h"
 #include "foundation/estring.h"
 #include "panels/info_panel.h"
@@ -29,7 +29,7 @@ enum : int {
 // the info panel, panels off and archive members (which must first be
 // extracted) give nothing.
 std::string cursorFile() {
-    PanelState& p = panels[activeSide];
+    PanelState& p = panels[activeSide()];
     if (!p.showing || p.panelType != PANEL_FILES || p.archive) return {};
     const DirEntry* e = p.current();
     if (!e || e->isDirectory()) return {};
@@ -66,7 +66,7 @@ void onFilter(int code) {
 
 // Ctrl-L and the Info entries of the Left and Right menus.
 void onInfo(int code) {
-    if (code == KEY_CTRL_L) toggleInfoPanel(panels, activeSide);
+    if (code == KEY_CTRL_L) toggleInfoPanel(panels, activeSide());
     else infoPanelCommand(panels, code == CMD_INFO_LEFT ? 0 : 1);
     MainLoopState& s = loopState();
     s.cursorPending = true;
@@ -75,7 +75,7 @@ void onInfo(int code) {
 
 // The tag commands of a files panel that is on.
 void onTags(int code) {
-    PanelState& p = panels[activeSide];
+    PanelState& p = panels[activeSide()];
     if (!p.showing || p.panelType != PANEL_FILES) return;
     const uint16_t shift = currentShiftState();
     switch (code) {
@@ -98,12 +98,6 @@ constexpr CommandEntry fileTable[] = {
     {CMD_FILTER_LEFT, onFilter}, {CMD_FILTER_RIGHT, onFilter},
 };
 
-int editFromViewer(const char* name, int64_t offset, int markedLength) {
-    return editFile(name, offset, markedLength);
-}
-
-int editFromStartup(const char* name) { return editFile(name); }
-
 }  // namespace
 
 CommandHandler findFileCommand(int code) {
@@ -112,9 +106,4 @@ CommandHandler findFileCommand(int code) {
     return nullptr;
 }
 
-void installFileCommandHooks() {
-    installInfoPanel();
-    installViewerHooks();
-    viewerHooks().editFile = editFromViewer;
-    if (!startupHooks.editFile) startupHooks.editFile = editFromStartup;
-}
+

@@ -8,5 +8,3 @@
 // The handler of one of these codes, or none.
 CommandHandler findFileCommand(int code);
 
-// Start-up's /v and /e, the viewer's way into the editor, the info panel's drawing.
-void installFileCommandHooks();

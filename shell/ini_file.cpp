@@ -10,30 +10,12 @@
 #include "panels/wildcard.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/config_keys.h"
+#include "panels/associations.h"
 
 ConfigLoadEffects configLoadEffects;
 
-static void showInMessageBox(const char* message, const char* detail) { messageBox(message, detail, MB_OK); }
-void (*iniMessageSink)(const char* message, const char* detail) = showInMessageBox;
-
-AssociationSet& associations() {
-    static AssociationSet list;
-    return list;
-}
-AssociationSet& viewerAssociations() {
-    static AssociationSet list;
-    return list;
-}
-AssociationSet& editorAssociations() {
-    static AssociationSet list;
-    return list;
-}
-AssociationSet& colourAssociations() {
-    static AssociationSet list;
-    return list;
-}
 
 namespace {
 
@@ -171,14 +153,14 @@ private:
         }
         char message[240];
         std::snprintf(message, sizeof message, "Bad directive (%.200s) in vn.ini, line %d", key.c_str(), lineNumber);
-        iniMessageSink(message, nullptr);
+        messageBox(message, nullptr, MB_OK);
     }
 };
 
 void showFileError(unsigned code, const char* path) {
     Estring text;
     systemMessage(text, code);
-    iniMessageSink(text, path);
+    messageBox(text, path, MB_OK);
 }
 
 void correctFreshLoad() {
@@ -316,35 +298,4 @@ unsigned saveConfig() {
     if (rc2 == 0) rc2 = sys::movePath(temp.c_str(), path.c_str());
     if (rc2 != 0) showFileError(rc2, path);
     return rc2;
-}
-
-uint8_t parseColour(const char* phrase, uint8_t attribute) {
-    static const char* const colourWords[] = {"bla", "blu", "gre", "cya", "red", "mag", "yel", "whi"};
-    bool background = false;
-    bool foregroundCleared = false;
-    const char* s = phrase ? phrase : "";
-    while (*s) {
-        while (*s == ' ') ++s;
-        if (!*s) break;
-        char word[4] = {};
-        int n = 0;
-        for (; *s && *s != ' '; ++s)
-            if (n < 3) word[n++] = (*s >= 'A' && *s <= 'Z') ? char(*s + 32) : *s;
-        if (std::strcmp(word, "on") == 0) {
-            background = true;
-            attribute &= 0x0F;
-            continue;
-        }
-        if (!background && !foregroundCleared) {
-            attribute &= 0xF0;
-            foregroundCleared = true;
-        }
-        if (std::strcmp(word, "bri") == 0) {
-            attribute |= background ? 0x80 : 0x08;
-            continue;
-        }
-        for (int i = 0; i < 8; ++i)
-            if (std::strcmp(word, colourWords[i]) == 0) attribute |= background ? i << 4 : i;
-    }
-    return attribute;
 }

@@ -9,15 +9,9 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "foundation/association_set.h"
+#include "panels/associations.h"
 #include "foundation/estring.h"
 
-// The lists of "[Associations]", "[Viewer Associations]", "[Editor Associations]"
-// and "[Colours]" (panel colours by file).
-AssociationSet& associations();
-AssociationSet& viewerAssociations();
-AssociationSet& editorAssociations();
-AssociationSet& colourAssociations();
 
 // Reads the ini file. Not reloading: every setting first gets its default, and
 // "[General Options]" is taken in. Reloading: only the association lists (emptied
@@ -32,8 +26,6 @@ unsigned saveConfig();
 // The ini file to read or to write.
 Estring iniPath(bool forWriting);
 
-// A colour phrase such as "bright red on blue" applied to a starting attribute.
-uint8_t parseColour(const char* phrase, uint8_t attribute);
 
 // Handles the text of an ini file held in memory as loadConfig handles the file
 // (without the defaults and the corrections of a fresh load).
@@ -48,6 +40,3 @@ struct ConfigLoadEffects {
 };
 extern ConfigLoadEffects configLoadEffects;
 
-// Where the messages of reading and writing go (bad directives, open and write
-// errors): a message box with OK, unless a test catches them.
-extern void (*iniMessageSink)(const char* message, const char* detail);

@@ -1,8 +1,10 @@
-#include "shell/main_loop.h"
+#include "shell/session.h"
 #include "shell/startup.h"
+#include "shell/wiring.h"
 
 int main(int argc, char** argv)
 {
-    installShellHooks();
+    Session session;
+    wireProgram(session);
     return runVn(argc, argv);
 }

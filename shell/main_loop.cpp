@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "commands/change_dir.h"
-#include "dialogs/menu_bar.h"
+#include "commands/enter_command.h"
+#include "panels/change_dir.h"
+#include "shell/menus.h"
 #include "dialogs/message_lines.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
@@ -15,7 +16,7 @@
 #include "screen/screen.h"
 #include "shell/clock.h"
 #include "shell/command_table.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/file_commands.h"
 #include "shell/ini_file.h"
 #include "shell/key_bar.h"
@@ -50,7 +51,7 @@ bool keepsCursorBar(int code)
         return state.scan == kBackspaceScan;
     case KEY_LEFT:
     case KEY_RIGHT:
-        return panels[activeSide].style != STYLE_BRIEF;
+        return panels[activeSide()].style != STYLE_BRIEF;
     default:
         return false;
     }
@@ -96,6 +97,13 @@ void applyResize()
 
 void onResize(int, int)
 {
+    if (!state.running) {
+        // Outside the main loop (the viewer or editor run alone) the screen
+        // adopts the size as it would without a handler.
+        adoptTerminalSize();
+        repaintScreen();
+        return;
+    }
     if (state.waiting) {
         applyResize();
         return;
@@ -111,10 +119,10 @@ void altLetter(int code)
     const int ch = altKeyChar(code, state.shift);
     if (ch < 1 || ch > 255)
         return;
-    PanelState& p = panels[activeSide];
+    PanelState& p = panels[activeSide()];
     if (state.panelsOff || !p.showing || p.panelType != PANEL_FILES)
         return;
-    PendingEvent handed = quickSearch(panels, activeSide, ch, 1);
+    PendingEvent handed = quickSearch(panels, activeSide(), ch, 1);
     if (handed.valid)
         state.pending = handed;
 }
@@ -131,7 +139,7 @@ void resetMainLoop()
 
 void cursorOff()
 {
-    drawCursor(panels, activeSide, false);
+    drawCursor(panels, activeSide(), false);
     state.cursorPending = true;
 }
 
@@ -144,8 +152,8 @@ void refreshPanel(int side)
 
 std::string commandPrompt()
 {
-    const PanelState& a = panels[activeSide];
-    const PanelState& shown = (a.panelType == PANEL_INFO || a.style == STYLE_TREE) ? panels[activeSide ^ 1] : a;
+    const PanelState& a = panels[activeSide()];
+    const PanelState& shown = (a.panelType == PANEL_INFO || a.style == STYLE_TREE) ? panels[activeSide() ^ 1] : a;
     Estring dir = panelDiskDirectory(shown);
     if (dir.length() == 2 && dir[1] == ':')
         dir += '\\';
@@ -189,23 +197,23 @@ void prepareScreen()
         applyResize();
     showPanels();
     state.panelsOff = !panels[0].showing && !panels[1].showing;
-    PanelState& a = panels[activeSide];
+    PanelState& a = panels[activeSide()];
     if (state.panelsOff || a.showing) {
         if (state.redrawLevel != 0)
-            activateSide(panels, activeSide);
-    } else if (panels[activeSide ^ 1].showing) {
-        activateSide(panels, activeSide ^ 1);
+            activateSide(panels, activeSide());
+    } else if (panels[activeSide() ^ 1].showing) {
+        activateSide(panels, activeSide() ^ 1);
         state.cursorPending = true;
         state.redrawLevel = 2;
     }
-    PanelState& p = panels[activeSide];
+    PanelState& p = panels[activeSide()];
     if (p.nameScrollIndex != p.currentIndex()) {
         p.nameScroll = 0;
         p.nameScrollIndex = p.currentIndex();
     }
     if (state.cursorPending) {
-        drawCursor(panels, activeSide, true);
-        drawStatus(panels[activeSide ^ 1]);
+        drawCursor(panels, activeSide(), true);
+        drawStatus(panels[activeSide() ^ 1]);
         state.cursorPending = false;
     }
     if (keyBarRowShown() != keyBarRow(currentShiftState()))
@@ -227,7 +235,7 @@ void prepareScreen()
     state.line.placeScreenCursor(static_cast<int>(prompt.size()), screenRows - 2);
 }
 
-// Step 12: keypad plus, minus and star in a files panel that is on select,
+// Keypad plus, minus and star in a files panel that is on select,
 // unselect and invert the tags. Terminals that cannot tell them from the main
 // keys send plain characters: those count as the keypad's while the command
 // line is empty.
@@ -239,7 +247,7 @@ static bool keypadGroupKey(int code)
     const bool keypad = state.scan == kPlusScan || state.scan == kMinusScan || state.scan == kStarScan;
     if (!keypad && !(state.ambiguous && state.line.text.empty()))
         return false;
-    PanelState& p = panels[activeSide];
+    PanelState& p = panels[activeSide()];
     if (!p.showing || p.panelType != PANEL_FILES)
         return false;
     if (code == '*' && config().DisableInvert)
@@ -260,7 +268,7 @@ void dispatchKey(int code)
         code = 1000 + state.scan;
     // The pull-down menu's command code takes the place of the key.
     if (code == KEY_F9 || code == KEY_CTRL_N || code == KEY_SHIFT_F10) {
-        code = runMenu(activeSide, code == KEY_SHIFT_F10);
+        code = runMenu(activeSide(), code == KEY_SHIFT_F10);
         state.cursorPending = true;
         if (code == 0)
             return;
@@ -274,7 +282,7 @@ void dispatchKey(int code)
         return;
     }
     if (code >= KEY_CTRL_F3 && code <= KEY_CTRL_F8 && !(state.shift & 0x03))
-        code = (activeSide == 0 ? CMD_SORT_LEFT : CMD_SORT_RIGHT) + code - KEY_CTRL_F3;
+        code = (activeSide() == 0 ? CMD_SORT_LEFT : CMD_SORT_RIGHT) + code - KEY_CTRL_F3;
     if (keypadGroupKey(code))
         return;
     if (printable(code)) {
@@ -322,11 +330,13 @@ void mainLoopIteration()
     dispatchKey(code);
 }
 
+void mainLoopResized(int rows, int cols) { onResize(rows, cols); }
+
 void runMainLoop()
 {
     if (!screenReady() || !panels)
         return;
-    inputHooks().resized = onResize;
+    state.running = true;
     setTitle(nullptr);
     config().panelRows = clampedPanelRows(screenRows);
     state.redrawLevel = 2;
@@ -334,15 +344,13 @@ void runMainLoop()
     resetActivatedSide();
     while (!state.exit)
         mainLoopIteration();
-    inputHooks().resized = nullptr;
+    state.running = false;
 }
 
-namespace {
+void readConfigurationAtStart() { loadConfig(false); }
+void writeConfigurationAtExit() { saveConfig(); }
 
-void readConfigurationHook() { loadConfig(false); }
-void writeConfigurationHook() { saveConfig(); }
-
-bool changeDirectoryHook(int side, const char* path)
+bool changeStartDirectory(int side, const char* path)
 {
     PanelState& p = panels[side];
     const bool ok = changePanelPath(p, path);
@@ -350,27 +358,9 @@ bool changeDirectoryHook(int side, const char* path)
     return ok;
 }
 
-void setScreenLinesHook(int rows, bool wide)
+void setScreenMode(int rows, bool wide)
 {
     config().Use132 = wide ? 1 : 0;
     setScreenLines(rows);
 }
 
-}  // namespace
-
-void installShellHooks()
-{
-    startupHooks.setUpScreen = setUpScreen;
-    startupHooks.restoreScreen = restoreScreen;
-    startupHooks.mainLoop = runMainLoop;
-    startupHooks.changeDirectory = changeDirectoryHook;
-    startupHooks.loadHistory = loadHistory;
-    if (!startupHooks.readConfiguration)
-        startupHooks.readConfiguration = readConfigurationHook;
-    if (!startupHooks.writeConfiguration)
-        startupHooks.writeConfiguration = writeConfigurationHook;
-    configLoadEffects.applyNumLock = applyNumLock;
-    configLoadEffects.setScreenLines = setScreenLinesHook;
-    panelViewHooks.setTitle = setTitle;
-    installFileCommandHooks();
-}

@@ -26,6 +26,7 @@ struct MainLoopState {
     bool ambiguous = false;
     int linesBeforeToggle = 0;    // Alt-F9: the rows to return to (0: none remembered)
     bool waiting = false;         // inside the loop's readEvent
+    bool running = false;         // the main loop owns the screen
     bool resizePending = false;   // the terminal changed size while a modal loop ran
 };
 
@@ -36,10 +37,11 @@ void runMainLoop();
 // One round of the loop (tests).
 void mainLoopIteration();
 
-// Steps 1 to 7: panels made visible, cursor bar, command line and key bar drawn,
-// screen cursor into the command line.
+// Before each wait for a key: panels made visible, cursor bar, command line and
+// key bar drawn, screen cursor into the command line.
 void prepareScreen();
-// Steps 10 to 15 for one key code.
+// Carries out one key code: the side-dependent keys mapped, the menu bar for
+// F9, then the command table.
 void dispatchKey(int code);
 
 // insertIntoCommandLine of the main loop.
@@ -56,8 +58,17 @@ void cursorOff();
 // A panel re-read or changed: redraw it, the cursor bar and the prompt.
 void refreshPanel(int side);
 
-// Fills the start-up hooks (screen, main loop, change of directory, ini file).
-void installShellHooks();
+// What start-up and the screen hand to the main loop (filled in by the wiring).
+// A new terminal size: applied at once while the loop waits for a key, after
+// the modal loop that owns the screen otherwise; outside the loop the screen
+// simply adopts it.
+void mainLoopResized(int rows, int cols);
+void readConfigurationAtStart();
+void writeConfigurationAtExit();
+// The start directory of a panel from the command line or the settings.
+bool changeStartDirectory(int side, const char* path);
+// The screen mode of the Lines and Use132 settings.
+void setScreenMode(int rows, bool wide);
 
 // Tests: the loop state back to its start.
 void resetMainLoop();

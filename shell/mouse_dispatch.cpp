@@ -4,14 +4,15 @@
 #include <chrono>
 #include <thread>
 
-#include "commands/change_dir.h"
+#include "commands/enter_command.h"
+#include "panels/change_dir.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/quick_search.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
 #include "shell/command_table.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/main_loop.h"
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
@@ -36,7 +37,7 @@ int keyBarKey(const MouseEvent& m)
 void takeSideUnder(const MouseEvent& m)
 {
     const int side = m.col >= panelWidth() ? 1 : 0;
-    if (side != activeSide && panels[side].showing) {
+    if (side != activeSide() && panels[side].showing) {
         cursorOff();
         activateSide(panels, side);
         loopState().dragAnchor = panels[side].currentIndex();
@@ -50,7 +51,7 @@ void dragTag(PanelState& p, int index)
     MainLoopState& s = loopState();
     const int from = std::min(s.dragAnchor, index), to = std::max(s.dragAnchor, index);
     for (int i = from; i <= to; ++i)
-        setEntryTag(activeSide, i, s.dragTag);
+        setEntryTag(activeSide(), i, s.dragTag);
     s.dragAnchor = index;
     (void)p;
 }
@@ -60,7 +61,7 @@ void dragTag(PanelState& p, int index)
 void frameLines(const MouseEvent& m, bool above)
 {
     takeSideUnder(m);
-    PanelState& p = panels[activeSide];
+    PanelState& p = panels[activeSide()];
     if (!p.showing || p.panelType != PANEL_FILES || p.count == 0)
         return;
     cursorOff();
@@ -78,7 +79,7 @@ void frameLines(const MouseEvent& m, bool above)
         if (eventSource().peek(waiting))
             return;
         if (p.top != topBefore) {
-            drawCursor(panels, activeSide, true);
+            drawCursor(panels, activeSide(), true);
             flushScreen();
             if (config().ScrollDelay > 0)
                 std::this_thread::sleep_for(std::chrono::milliseconds(config().ScrollDelay));
@@ -91,13 +92,13 @@ void frameLines(const MouseEvent& m, bool above)
 void entryRows(const MouseEvent& m)
 {
     takeSideUnder(m);
-    PanelState& p = panels[activeSide];
+    PanelState& p = panels[activeSide()];
     if (!p.showing || p.panelType != PANEL_FILES)
         return;
     const int rows = config().panelRows;
     int index = p.top + m.row - 1;
     if (p.style == STYLE_BRIEF) {
-        const int left = activeSide == 0 ? 0 : panelWidth();
+        const int left = activeSide() == 0 ? 0 : panelWidth();
         const int spacing = panelWidth() == 66 ? 22 : 13;
         const int column = std::min(2, std::max(0, m.col - left) / spacing);
         index += column * rows;
@@ -114,12 +115,12 @@ void entryRows(const MouseEvent& m)
     switch (m.kind) {
     case 4:
         loopState().line.clear();
-        if (enterCommand(panels, activeSide, "", false) == 1)
-            refreshPanel(activeSide);
+        if (enterCommand(panels, activeSide(), "", false) == 1)
+            refreshPanel(activeSide());
         s.redrawLevel = std::max(s.redrawLevel, 1);
         break;
     case 1:
-        setEntryTag(activeSide, index, 0);
+        setEntryTag(activeSide(), index, 0);
         s.dragAnchor = index;
         s.dragTag = p.entries[index]->tagged ? 1 : -1;
         break;

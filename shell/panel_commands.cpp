@@ -4,7 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "commands/change_dir.h"
+#include "commands/enter_command.h"
+#include "panels/change_dir.h"
 #include "dialogs/message_box.h"
 #include "foundation/os_services.h"
 #include "panels/panel_display.h"
@@ -13,7 +14,7 @@
 #include "panels/sort_panel.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 
@@ -149,7 +150,7 @@ void swapPanelsCommand()
     exchangeRecords(panels[0], panels[1]);
     std::swap(config().LeftSort, config().RightSort);
     std::swap(config().LeftFilter, config().RightFilter);
-    activeSide ^= 1;
+    activeSide() ^= 1;
     for (int side = 0; side < 2; ++side)
         if (panels[side].showing) {
             makePanelWindow(panels[side]);
@@ -165,7 +166,7 @@ void toggleHiddenFiles()
     for (int side = 0; side < 2; ++side)
         if (panels[side].showing)
             rereadPanel(side);
-    setCurrentPath(panelDiskDirectory(panels[activeSide]));
+    setCurrentPath(panelDiskDirectory(panels[activeSide()]));
 }
 
 void toggleScreenLines()
@@ -192,7 +193,7 @@ void toggleWideScreen()
 
 void goStoredDirectory(int slot)
 {
-    int side = activeSide;
+    int side = activeSide();
     if (panels[side].style == STYLE_TREE)
         side ^= 1;
     Estring& dir = storedDirectory(slot);
@@ -213,7 +214,7 @@ void goStoredDirectory(int slot)
 
 void storeDirectory(int slot)
 {
-    int side = activeSide;
+    int side = activeSide();
     if (panels[side].style == STYLE_TREE)
         side ^= 1;
     storedDirectory(slot) = Estring(panels[side].path);

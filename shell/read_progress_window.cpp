@@ -8,7 +8,7 @@
 #include "panels/number_format.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/screen_setup.h"
 
 namespace {

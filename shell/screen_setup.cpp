@@ -13,7 +13,7 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "shell/clock.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 extern bool (*centredModeSource)();
 
@@ -74,12 +74,7 @@ void setUpScreen()
     }
     started = true;
     startInput();
-    InputHooks& hooks = inputHooks();
-    hooks.drawClock = [] { drawClock(); };
-    hooks.saverMinutes = [] { return static_cast<int>(config().Saver); };
-    hooks.ctrlBreak = [] { ctrlBreakAtRest(); };
     centredModeSource = scrollLock;
-    installReadProgressWindow();
     setAttribute(colour(colourCommandLine));
     clearScreen();
     setCursorSize(0);

@@ -6,9 +6,9 @@
 // True once the terminal session is running (false without a terminal).
 bool screenReady();
 
-// Start-up step 5: terminal, keyboard and mouse.
+// Terminal, keyboard and mouse set up for the program.
 void setUpScreen();
-// Shutdown steps 3 to 6: panel windows, input, the last two lines, the title
+// At shutdown: panel windows, input, the last two lines, the title
 // and the terminal. Idempotent.
 void restoreScreen();
 

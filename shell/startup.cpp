@@ -7,26 +7,20 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 #include "foundation/os_services.h"
+#include "panels/panel_display.h"
 #include "panels/panel_hooks.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
 #include "screen/screen.h"
-#include "shell/config.h"
-#include "shell/country_settings.h"
+#include "foundation/config.h"
+#include "panels/country_settings.h"
 #include "shell/exit_file.h"
 #include "shell/ini_file.h"
 
-int activeSide = 0;
-bool pmAvailable = false;
-bool windowedSession = false;
 StartupHooks startupHooks;
 
-int computePanelRows(int rows, bool fullScreen)
-{
-    return fullScreen ? rows - 6 : rows - rows / 2 - 2;
-}
 
 namespace {
 
@@ -88,7 +82,7 @@ void setUpPanels(const CommandLine& cl)
     for (int side = 0; side < 2; ++side)
         if (panels[side].style == STYLE_TREE)
             readPanel(panels[side]);
-    activeSide = (config().StartupSide == 'R' || config().StartupSide == 'r') ? 1 : 0;
+    activeSide() = (config().StartupSide == 'R' || config().StartupSide == 'r') ? 1 : 0;
 }
 
 void shutDown(const CommandLine& cl)
@@ -107,13 +101,13 @@ void shutDown(const CommandLine& cl)
     if (cl.exitFileGiven && !cl.exitFile.empty() && panels) {
         Estring name = commandLinePath(cl.exitFile);
         if (!name.empty())
-            writeExitFile(name, panels[activeSide]);
+            writeExitFile(name, panels[activeSide()]);
     }
 }
 
 int runVn(int argc, const char* const* argv)
 {
-    pmAvailable = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
+    pmAvailable() = std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr;
     allocatePanels();
     buildCaseTables();
 

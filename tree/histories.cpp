@@ -28,9 +28,15 @@ void dropOldest(EstringStore& list) {
 
 }  // namespace
 
+namespace {
+Histories* boundHistories = nullptr;
+}
+
+void bindHistories(Histories* record) { boundHistories = record; }
+
 Histories& histories() {
-    static Histories record;
-    return record;
+    static Histories unbound;
+    return boundHistories ? *boundHistories : unbound;
 }
 
 const char* historyEntry(const EstringStore& list, int32_t i) {
@@ -51,7 +57,10 @@ void addCommandHistory(const char* text, bool loading) {
 void addFieldHistory(const char* text, int n, bool loading) {
     if (!text || !*text || !fieldHistory(n)) return;
     addToHistory(n, text);
-    if (loading) return;
+    if (!loading) keepFieldHistoryLine(text, n);
+}
+
+void keepFieldHistoryLine(const char* text, int n) {
     std::string line = std::to_string(n);
     line += char(25);
     line += text;

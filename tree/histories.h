@@ -15,8 +15,9 @@ struct Histories {
     EstringStore directories;   // directories the panels have left, this run only
 };
 
-// The process-wide record.
+// The session's record (until one is bound, a record of this process's).
 Histories& histories();
+void bindHistories(Histories* record);
 
 // Entry i (0 = oldest) of a history list; "" when out of range. Does not move
 // the list's cursor, so it reads a const list.
@@ -31,6 +32,9 @@ void addCommandHistory(const char* text, bool loading);
 // and the text appended; unless loading, "n", character 25 and the text go to
 // the history file. Other list numbers and empty texts are ignored.
 void addFieldHistory(const char* text, int list, bool loading);
+// Appends "n", character 25 and the text to the history file (the keeper of
+// the fields' histories while the program runs).
+void keepFieldHistoryLine(const char* text, int list);
 
 // The directory being left: an exactly equal entry is removed, the path
 // appended, and the oldest dropped while there are more than 100.

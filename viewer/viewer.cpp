@@ -5,15 +5,14 @@
 #include <thread>
 
 #include "dialogs/message_box.h"
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 #include "foundation/os_services.h"
 #include "platform/input_event.h"
 #include "screen/event_source.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
-#include "shell/startup.h"
+#include "foundation/config.h"
 #include "viewer/random_file.h"
 #include "viewer/viewer_keys.h"
 #include "viewer/viewer_session.h"
@@ -164,10 +163,3 @@ int viewFile(const char* fileName, int64_t startOffset) {
 
 int viewFileFromStartup(const char* fileName) { return viewFile(fileName, -1); }
 
-void installViewerHooks() {
-    if (!startupHooks.viewFile) startupHooks.viewFile = viewFileFromStartup;
-}
-
-namespace {
-const bool viewerHooksInstalled = (installViewerHooks(), true);
-}

@@ -22,7 +22,5 @@ struct ViewerHooks {
 };
 ViewerHooks& viewerHooks();
 
-// The start-up's "/v file" entry (StartupHooks::viewFile).
+// The start-up's "/v file" entry.
 int viewFileFromStartup(const char* fileName);
-// Fills StartupHooks::viewFile with viewFileFromStartup unless it is set.
-void installViewerHooks();

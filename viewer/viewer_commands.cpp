@@ -10,7 +10,7 @@
 #include "platform/break_state.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "viewer/random_file.h"
 #include "viewer/search_text.h"
 #include "viewer/viewer.h"

@@ -5,7 +5,7 @@
 
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "viewer/random_file.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_keys.h"

@@ -2,6 +2,7 @@
 // Helpers shared by the archive tests: a temporary directory, system paths for
 // host files, running archivers, recording the error prompts, and a flat view of
 // an Archive's members.
+#include "foundation/user_prompt.h"
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -67,14 +68,13 @@ struct ErrorRecorder {
     ErrorRecorder() {
         messages().clear();
         texts().clear();
-        previous = Archive::errorSink;
-        Archive::errorSink = [](const char* message, const char* text, int flag) {
+        previous = setUserPrompt([](const char* message, const char* text, int) -> uint8_t {
             messages().push_back(message ? message : "");
             texts().push_back(text ? text : "");
-            (void)flag;
-        };
+            return 27;
+        });
     }
-    ~ErrorRecorder() { Archive::errorSink = previous; }
+    ~ErrorRecorder() { setUserPrompt(previous); }
     static std::vector<std::string>& messages() {
         static std::vector<std::string> m;
         return m;
@@ -83,7 +83,7 @@ struct ErrorRecorder {
         static std::vector<std::string> t;
         return t;
     }
-    void (*previous)(const char*, const char*, int);
+    UserPrompt previous = nullptr;
 };
 
 // One member as the tests compare it: the stored name rebuilt from path and

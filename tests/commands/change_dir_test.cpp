@@ -4,14 +4,15 @@
 #include <iterator>
 #include <string>
 
-#include "commands/change_dir.h"
+#include "commands/enter_command.h"
+#include "panels/change_dir.h"
 #include "foundation/os_services.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
 #include "panels/temp_tree.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "tree/histories.h"
 
 namespace {
@@ -26,6 +27,7 @@ protected:
         // Commands run here go to a history file of their own, not beside the program.
         setIniFileOverride((historyDir.system + "\\vn.ini").c_str());
         resetHistories();
+        setDirectoryLeftKeeper(addDirectoryHistory);
         PanelState& p = panels[0];
         p.setPath(tree.system.c_str());
         copyText(p.listedPath, PanelState::pathSize, p.path);

@@ -21,7 +21,7 @@
 #include "screen/event_source.h"
 #include "screen/input.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 using Step = ScriptedEventSource::Step;
 

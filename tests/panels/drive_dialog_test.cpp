@@ -33,7 +33,7 @@ protected:
             panels[s].side = static_cast<uint8_t>(s);
             panels[s].setPath("E:\\");
         }
-        activeSide = 0;
+        activeSide() = 0;
     }
     void TearDown() override {
         waitForDriveLabels();

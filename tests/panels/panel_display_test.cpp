@@ -10,9 +10,9 @@
 #include "platform/codepage.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
-#include "shell/country_settings.h"
-#include "shell/ini_file.h"
+#include "foundation/config.h"
+#include "panels/country_settings.h"
+#include "panels/associations.h"
 #include "shell/startup.h"
 
 namespace {
@@ -51,7 +51,7 @@ protected:
             panels[s].showing = true;
             panels[s].setPath(s == 0 ? "C:\\WORK" : "C:\\");
         }
-        activeSide = 0;
+        activeSide() = 0;
     }
     void TearDown() override {
         for (int s = 0; s < 2; ++s) destroyPanelWindow(panels[s]);

@@ -9,7 +9,7 @@
 #include "panels/panel_display.h"
 #include "panels/read_panel.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/startup.h"
 
 namespace {
@@ -33,7 +33,7 @@ protected:
             panels[s].showing = true;
             panels[s].setPath("C:\\WORK");
         }
-        activeSide = 0;
+        activeSide() = 0;
         groupPattern() = "*";
         PanelState& p = left();
         appendEntry(p, makeDotDotEntry());

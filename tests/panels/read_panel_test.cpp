@@ -11,9 +11,10 @@
 #include "panels/dir_read_progress.h"
 #include "panels/panel_hooks.h"
 #include "panels/panel_state.h"
+#include "panels/listing_source.h"
 #include "panels/read_panel.h"
 #include "panels/sort_panel.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "temp_tree.h"
 
 namespace {
@@ -269,55 +270,55 @@ TEST_F(ReadPanelTest, PanelThatIsOffDefersTheRead)
     EXPECT_EQ(p->count, 2);
 }
 
-// A stand-in archive reached only through the hooks.
-struct FakeArchive {
+// A stand-in archive reached only through the listing interface.
+struct FakeArchive : ListingSource {
     std::string file;
     std::vector<std::string> members;
-    size_t next = 0;
-    int released = 0;
-};
+    size_t nextMember = 0;
+    int* released = nullptr;
 
-FakeArchive* fake(Archive& a) { return reinterpret_cast<FakeArchive*>(&a); }
-
-TEST_F(ReadPanelTest, ArchiveIsListedThroughItsHooksAndLeftWhenThePathLeavesIt)
-{
-    tree.file("pack.zip", 10);
-    FakeArchive fa{tree.sysPath("pack.zip"), {"..", "inner.txt", "sub"}};
-    static int releasedCount;
-    releasedCount = 0;
-    ArchiveHooks saved = archiveHooks;
-    archiveHooks.displayPath = [](Archive& a, Estring& out) { out = fake(a)->file.c_str(); };
-    archiveHooks.fileName = [](Archive& a) { return fake(a)->file.c_str(); };
-    archiveHooks.parent = [](Archive&) -> Archive* { return nullptr; };
-    archiveHooks.findFirst = [](Archive& a, const char* dir, DirEntry** out) {
+    FakeArchive(std::string f, std::vector<std::string> m, int* r) : file(std::move(f)), members(std::move(m)), released(r) {}
+    ~FakeArchive() override { ++*released; }
+    unsigned first(const char* dir, uint32_t, DirEntry** out) override
+    {
         if (*dir)
-            return -1;
-        fake(a)->next = 1;
+            return ListingSource::reported;
+        nextMember = 1;
         *out = makeDotDotEntry();
         return 0;
-    };
-    archiveHooks.findNext = [](Archive& a, DirEntry** out) {
-        FakeArchive* f = fake(a);
-        if (f->next >= f->members.size())
-            return -1;
-        const std::string& n = f->members[f->next++];
+    }
+    unsigned next(DirEntry** out) override
+    {
+        if (nextMember >= members.size())
+            return 18;
+        const std::string& n = members[nextMember++];
         *out = allocateDirEntry(n.c_str());
         if (n == "sub")
             (*out)->attributes = 0x10;
         return 0;
-    };
-    archiveHooks.release = [](Archive*) { ++releasedCount; };
+    }
+    void displayPath(Estring& out) const override { out = file.c_str(); }
+    const char* sourceFile() const override { return file.c_str(); }
+    ListingSource* outerSource() const override { return nullptr; }
+    void totals(uint64_t& size, uint64_t& packed) const override { size = packed = 0; }
+    void typeName(Estring& out) const override { out = "FAKE"; }
+};
 
-    p->archive = reinterpret_cast<Archive*>(&fa);
+TEST_F(ReadPanelTest, ArchiveIsListedThroughItsHooksAndLeftWhenThePathLeavesIt)
+{
+    tree.file("pack.zip", 10);
+    int releasedCount = 0;
+    FakeArchive* fa = new FakeArchive(tree.sysPath("pack.zip"), {"..", "inner.txt", "sub"}, &releasedCount);
+
+    p->archive = fa;
     read(tree.sysPath("pack.zip"));
     EXPECT_EQ(names(), (Names{"..", "sub", "inner.txt"}));
-    EXPECT_EQ(p->archive, reinterpret_cast<Archive*>(&fa));
+    EXPECT_EQ(p->archive, fa);
 
     read(tree.system);
     EXPECT_EQ(p->archive, nullptr);
     EXPECT_EQ(releasedCount, 1);
     EXPECT_NE(entry("pack.zip"), nullptr);
-    archiveHooks = saved;
 }
 
 TEST(DirReadProgress, QuickReadShowsNothingSlowReadShowsTheCount)

@@ -11,7 +11,7 @@
 #include "panels/read_panel.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "temp_tree.h"
 
 TEST(UnreadableDirectory, ShowsTheMessageAndClimbsToTheParent) {

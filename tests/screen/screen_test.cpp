@@ -5,7 +5,7 @@
 #include "../platform/vt_model.h"
 #include "screen/window.h"
 #include "screen_picture.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ TEST_F(ScreenTest, ScreenLinesAdoptWhatTheTerminalGives) {
     EXPECT_EQ(screenRows, 50);
     EXPECT_EQ(screenCols, 80);
     EXPECT_EQ(config().screenRows, 50);
-    EXPECT_EQ(getAttribute(), namedColour(colourCommandLine));
+    EXPECT_EQ(getAttribute(), colour(colourCommandLine));
     EXPECT_EQ(screenText(0, 0, 3, 0), "    ");  // rows grew: cleared
 
     setTestTerminalSize(50, 80);  // refuses: nothing changes
@@ -128,11 +128,11 @@ TEST_F(ScreenTest, ResizeKeepsCellsThatFitAndRepaints) {
 }
 
 TEST_F(ScreenTest, NamedColoursFollowTheConfiguration) {
-    EXPECT_EQ(namedColour(colourCommandLine), 0x07);
-    EXPECT_EQ(namedColour(colourScreenSaver), 0x03);
-    EXPECT_EQ(namedColour(colourMenuBar), 0x30);
+    EXPECT_EQ(colour(colourCommandLine), 0x07);
+    EXPECT_EQ(colour(colourScreenSaver), 0x03);
+    EXPECT_EQ(colour(colourMenuBar), 0x30);
     config().Colours[colourMenuBar] = 0x4E;
-    EXPECT_EQ(namedColour(12), 0x4E);
+    EXPECT_EQ(colour(12), 0x4E);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include "screen/screen.h"
 #include "screen_picture.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

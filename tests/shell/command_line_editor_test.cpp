@@ -161,7 +161,7 @@ TEST(ClockTest, TwelveAndTwentyFourHourForms)
 
 #include "platform/video_buffer.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

@@ -10,8 +10,9 @@
 
 #include "panels/panel_state.h"
 #include "platform/drives.h"
+#include "panels/panel_display.h"
 #include "shell/command_line.h"
-#include "shell/country_settings.h"
+#include "panels/country_settings.h"
 #include "shell/exit_file.h"
 #include "shell/startup.h"
 

@@ -1,4 +1,5 @@
 #include "shell/ini_file.h"
+#include "foundation/user_prompt.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,19 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/program.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 std::string shownMessages;
-void catchMessage(const char* message, const char* detail) {
+uint8_t catchMessage(const char* message, const char* detail, int) {
     shownMessages += message;
     shownMessages += " | ";
     shownMessages += detail ? detail : "";
     shownMessages += "\n";
+    return 121;
 }
 
 class IniFile : public ::testing::Test {
@@ -40,9 +42,10 @@ protected:
         config().iniPath = (systemDir + "\\vn.ini").c_str();
         resetConfig();
         shownMessages.clear();
-        iniMessageSink = catchMessage;
+        setUserPrompt(catchMessage);
     }
     void TearDown() override {
+        setUserPrompt(nullptr);
         config().iniPath = "";
         resetConfig();
         associations().clear();

@@ -13,11 +13,13 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/main_loop.h"
 #include "shell/screen_setup.h"
 #include "shell/startup.h"
 #include "tree/histories.h"
+#include "shell/session.h"
+#include "shell/wiring.h"
 
 using Src = ScriptedEventSource;
 
@@ -25,8 +27,11 @@ namespace {
 
 class MainLoopTest : public testing::Test {
 protected:
+    Session session;
+
     void SetUp() override
     {
+        wireProgram(session);
         tree.dir("sub");
         tree.dir("other");
         tree.file("a.txt", 10);
@@ -50,7 +55,7 @@ protected:
             p.pageSize = config().panelRows;
             readPanel(p);
         }
-        activeSide = 0;
+        activeSide() = 0;
         resetActivatedSide();
         resetMainLoop();
         // Commands run here go to a history file of their own, not beside the program.
@@ -66,6 +71,7 @@ protected:
         inputHooks() = InputHooks{};
         resetHistories();
         setIniFileOverride("");
+        unwireProgram();
     }
     // Plays the steps, one loop round for each unless told how many rounds
     // (a dialog opened by a key reads the steps behind it itself).
@@ -78,7 +84,7 @@ protected:
         for (size_t i = 0; i < rounds && !loopState().exit; ++i)
             mainLoopIteration();
     }
-    std::string cursorName() { return panels[activeSide].current() ? panels[activeSide].current()->name : ""; }
+    std::string cursorName() { return panels[activeSide()].current() ? panels[activeSide()].current()->name : ""; }
 
     static Src::Step down() { return Src::key(0xE0, 0x50); }
     static Src::Step up() { return Src::key(0xE0, 0x48); }
@@ -149,7 +155,7 @@ TEST_F(MainLoopTest, AltF8EscKeepsTheLineAndCtrlEnterTakesTheChosenCommand)
 TEST_F(MainLoopTest, CtrlFunctionKeysSortTheActiveSideOnly)
 {
     play({Src::key(9, 0x0F), Src::key(0, 0x62)});  // Tab, Ctrl-F5
-    EXPECT_EQ(activeSide, 1);
+    EXPECT_EQ(activeSide(), 1);
     EXPECT_EQ(panels[1].sortOrder, SORT_TIME);
     EXPECT_EQ(config().RightSort, SORT_TIME);
     EXPECT_EQ(panels[0].sortOrder, SORT_NAME);
@@ -215,7 +221,7 @@ TEST_F(MainLoopTest, CtrlUSwapsThePanelsAndKeepsTheSameListingActive)
     EXPECT_EQ(std::string(panels[1].path), tree.sysPath("sub"));
     EXPECT_EQ(std::string(panels[0].path), tree.system);
     EXPECT_EQ(panels[1].sortOrder, SORT_SIZE);
-    EXPECT_EQ(activeSide, 1);
+    EXPECT_EQ(activeSide(), 1);
     EXPECT_EQ(panels[0].side, 0);
     EXPECT_EQ(panels[1].side, 1);
     ASSERT_NE(panels[1].window, nullptr);

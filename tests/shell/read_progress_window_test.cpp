@@ -8,7 +8,7 @@
 #include "panels/dir_read_progress.h"
 #include "platform/video_buffer.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "shell/screen_setup.h"
 
 namespace {

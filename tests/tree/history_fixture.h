@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../dialogs/dialog_fixture.h"
+#include "dialogs/dialog_fixture.h"
 #include "foundation/os_services.h"
 #include "platform/drives.h"
 #include "tree/histories.h"

@@ -1,4 +1,4 @@
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 
 #include <cstring>
 #include <string>

@@ -2,7 +2,7 @@
 // The configuration store: the process-wide TCONFIG record, the five archiver
 // command sets, the colour table and the ten stored-directory slots. Fields that
 // have an ini key carry the key's name, so the key table and the record read
-// alike. Reading and writing the ini file is in ini_file.h.
+// alike. Reading and writing the ini file is in shell/ini_file.h.
 
 #include <cstdint>
 
@@ -124,7 +124,18 @@ struct TCONFIG {
     ~TCONFIG() = default;
 };
 
-// The process-wide record.
+struct ArchiverProgram;
+enum { storedDirectoryCount = 10 };
+
+// The settings of a session: the record, the archiver command sets and the
+// stored-directory slots, all at their defaults when made.
+struct ConfigStore;
+// Makes `store` the one config(), archiverProgram() and storedDirectory()
+// answer from (null: a store of this process's own, for programs and tests
+// without a session).
+void bindConfigStore(ConfigStore* store);
+
+// The bound store's record.
 TCONFIG& config();
 
 // Puts every setting, the archiver command sets and the colour table back to
@@ -133,7 +144,7 @@ TCONFIG& config();
 void resetConfig();
 
 // Convenience for drawing code: the attribute byte of a named colour.
-inline uint8_t colour(ColourSlot slot) { return config().Colours[slot]; }
+inline uint8_t colour(int slot) { return slot >= 0 && slot < colourSlotCount ? config().Colours[slot] : 0x07; }
 
 enum ArchiverIndex : int { archiverZIP, archiverRAR, archiverLHARC, archiverARJ, archiverACE, archiverCount };
 
@@ -156,5 +167,11 @@ struct ArchiverProgram {
 ArchiverProgram& archiverProgram(int index);
 
 // Stored directories 0 to 9 (Ctrl + keypad digit); an empty text means unset.
-enum { storedDirectoryCount = 10 };
 Estring& storedDirectory(int slot);
+
+struct ConfigStore {
+    TCONFIG record;
+    ArchiverProgram archivers[archiverCount];
+    Estring stored[storedDirectoryCount];
+    ConfigStore();
+};

@@ -1,11 +1,12 @@
-#include "tree/history_lists.h"
+#include "commands/history_lists.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "commands/change_dir.h"
+#include "commands/enter_command.h"
+#include "panels/change_dir.h"
 #include "dialogs/dialog.h"
 #include "dialogs/list_box.h"
 #include "dialogs/menu_bar.h"
@@ -16,7 +17,7 @@
 #include "panels/panel_state.h"
 #include "platform/files.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "tree/histories.h"
 
 namespace {

@@ -8,7 +8,9 @@ struct CountrySettings {
     char dateFormat[16] = "%02d/%02d/%02d";  // three two-digit numbers
 };
 
+// The session's settings (until one is bound, a record of this process's).
 CountrySettings& countrySettings();
+void bindCountrySettings(CountrySettings* settings);
 
 // Reads them from the host's country information (after applying a CodePage
 // setting that is not 0) and hands the date rules to the filter expressions.

@@ -1,8 +1,9 @@
-#include "commands/change_dir.h"
+#include "commands/enter_command.h"
+#include "panels/change_dir.h"
 #include "dialogs/field_histories.h"
-#include "history_fixture.h"
+#include "tree/history_fixture.h"
 #include "panels/panel_state.h"
-#include "tree/history_lists.h"
+#include "commands/history_lists.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "dialogs/filter_dialog.h"
+#include "panels/filter_dialog.h"
 
 #include <cstdio>
 
 #include "dialogs/dialog.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

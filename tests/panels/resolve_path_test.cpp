@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 #include "panels/panel_state.h"
 #include "platform/drives.h"
 

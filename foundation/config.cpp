@@ -1,4 +1,4 @@
-#include "shell/config.h"
+#include "foundation/config.h"
 
 const char* const colourNames[colourSlotCount] = {
     "Panel", "Highlight", "Tagged", "Highlight-Tagged", "Directories", "Directory High",
@@ -46,45 +46,49 @@ const ArchiverDefaults archiverDefaults[archiverCount] = {
     {"ace2 x", "ace2 e", "@", "ace2 a -r", "@", "ace2 d", "!", "!"},
 };
 
-struct Store {
-    TCONFIG record;
-    ArchiverProgram archivers[archiverCount];
-    Estring stored[storedDirectoryCount];
-    Store() { resetArchivers(); }
-    void resetArchivers() {
-        for (int i = 0; i < archiverCount; ++i) {
-            const ArchiverDefaults& d = archiverDefaults[i];
-            ArchiverProgram& a = archivers[i];
-            a.Extract = d.extract;
-            a.ExtractWithoutPath = d.extractWithoutPath;
-            a.ExtractListfileSwitch = d.extractListfileSwitch;
-            a.Compress = d.compress;
-            a.CompressListfileSwitch = d.compressListfileSwitch;
-            a.Delete = d.del;
-            a.CompressDirSpec = d.compressDirSpec;
-            a.ExtractDirSpec = d.extractDirSpec;
-        }
+// The defaults of the five archiver command sets.
+void resetArchivers(ArchiverProgram* archivers) {
+    for (int i = 0; i < archiverCount; ++i) {
+        const ArchiverDefaults& d = archiverDefaults[i];
+        ArchiverProgram& a = archivers[i];
+        a.Extract = d.extract;
+        a.ExtractWithoutPath = d.extractWithoutPath;
+        a.ExtractListfileSwitch = d.extractListfileSwitch;
+        a.Compress = d.compress;
+        a.CompressListfileSwitch = d.compressListfileSwitch;
+        a.Delete = d.del;
+        a.CompressDirSpec = d.compressDirSpec;
+        a.ExtractDirSpec = d.extractDirSpec;
     }
-};
+}
 
-Store& store() {
-    static Store s;
-    return s;
+ConfigStore* bound = nullptr;
+
+ConfigStore& store() {
+    if (!bound) {
+        static ConfigStore unbound;
+        return unbound;
+    }
+    return *bound;
 }
 
 }  // namespace
 
+ConfigStore::ConfigStore() { resetArchivers(archivers); }
+
+void bindConfigStore(ConfigStore* store) { bound = store; }
+
 TCONFIG& config() { return store().record; }
 
 void resetConfig() {
-    Store& s = store();
+    ConfigStore& s = store();
     TCONFIG fresh;
     fresh.iniPath = s.record.iniPath;
     fresh.screenRows = s.record.screenRows;
     fresh.screenColumns = s.record.screenColumns;
     fresh.panelRows = s.record.panelRows;
     s.record = fresh;
-    s.resetArchivers();
+    resetArchivers(s.archivers);
     for (Estring& slot : s.stored) slot = "";
 }
 

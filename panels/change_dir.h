@@ -1,8 +1,7 @@
 #pragma once
 // Changing a panel's directory: entering a subdirectory or the parent with the
-// directory history and the cursor stack, and Enter on the command line when it
-// is empty (the cursor entry is opened).
-#include <string>
+// directory history and the cursor stack, and opening an archive file as a
+// directory.
 
 struct PanelState;
 
@@ -11,9 +10,6 @@ struct PanelState;
 // afterwards. The directory left goes into the directory history.
 void changePanelDir(PanelState* both, int side, const char* name, bool keepTags = false, int cursor = -1,
                     int top = 0);
-
-// Enter: 0 nothing done, 1 a directory was entered, 2 something was run or opened.
-int enterCommand(PanelState* both, int side, const std::string& commandLine, bool background);
 
 // The change of a panel's path to a directory on disk (relative to the panel,
 // or full); the listing is not read. False, with the path unchanged, when the
@@ -25,10 +21,7 @@ bool changePanelPath(PanelState& p, const char* path);
 // inside an archive: that needs the member taken out first).
 bool openArchiveEntry(PanelState* both, int side);
 
-// What Enter hands on to the parts that run programs and open files; empty
-// entries do nothing. Results as enterCommand's.
-struct EnterHooks {
-    int (*runCommand)(PanelState* both, int side, const std::string& command) = nullptr;
-    int (*openFile)(PanelState* both, int side) = nullptr;
-};
-extern EnterHooks enterHooks;
+// Where the directory a panel leaves is remembered (the directory history);
+// nothing remembers it until one is set.
+using DirectoryLeftKeeper = void (*)(const char* path);
+void setDirectoryLeftKeeper(DirectoryLeftKeeper keeper);

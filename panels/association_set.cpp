@@ -1,4 +1,4 @@
-#include "foundation/association_set.h"
+#include "panels/association_set.h"
 
 #include "panels/filter.h"
 

@@ -1,22 +1,22 @@
 // The directory left by every change goes into the directory history, and the
 // position it was shown at into previousPath's position, which Ctrl-_ uses to
 // come back. listedPath is the path the panel was last changed to.
-#include "commands/change_dir.h"
+#include "panels/change_dir.h"
 
 #include <cstring>
+#include <string>
 
-#include "archives/archive.h"
-#include "fileops/resolve_path.h"
+#include "panels/listing_source.h"
+#include "panels/resolve_path.h"
 #include "foundation/os_services.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
-#include "shell/config.h"
-#include "tree/histories.h"
-
-EnterHooks enterHooks;
+#include "foundation/config.h"
 
 namespace {
+
+DirectoryLeftKeeper directoryLeftKeeper = nullptr;
 
 constexpr uint32_t kNotReady = 21;
 
@@ -24,7 +24,8 @@ void rememberLeftDirectory(PanelState& p)
 {
     if (!p.listedPath[0])
         return;
-    addDirectoryHistory(p.listedPath);
+    if (directoryLeftKeeper)
+        directoryLeftKeeper(p.listedPath);
     copyText(p.previousPath, PanelState::pathSize, p.listedPath);
     p.previousTop = p.savedTop;
     p.previousCursorRow = p.savedCursorRow;
@@ -56,6 +57,8 @@ void climbToExistingDirectory(PanelState& p)
 }
 
 }  // namespace
+
+void setDirectoryLeftKeeper(DirectoryLeftKeeper keeper) { directoryLeftKeeper = keeper; }
 
 void changePanelDir(PanelState* both, int side, const char* name, bool keepTags, int cursor, int top)
 {
@@ -115,11 +118,9 @@ bool openArchiveEntry(PanelState* both, int side)
         return false;
     const std::string name(e->name);
     Estring file = Estring(p.path).withBackslash() + name.c_str();
-    Archive* a = new Archive(file, nullptr);
-    if (a->status != 0) {
-        delete a;
+    ListingSource* a = openListingSource(file, nullptr);
+    if (!a)
         return false;
-    }
     p.archive = a;
     changePanelDir(both, side, name.c_str());
     return true;
@@ -143,32 +144,4 @@ bool changePanelPath(PanelState& p, const char* path)
     }
     p.setPath(full);
     return true;
-}
-
-int enterCommand(PanelState* both, int side, const std::string& commandLine, bool background)
-{
-    PanelState& active = both[side];
-    if (!commandLine.empty()) {
-        const size_t first = commandLine.find_first_not_of(' ');
-        if (first == std::string::npos)
-            return 0;
-        const std::string line = commandLine.substr(first, commandLine.find_last_not_of(' ') - first + 1);
-        const int target = (active.panelType == PANEL_INFO || active.style == STYLE_TREE) ? side ^ 1 : side;
-        std::string command = background ? std::string(config().Background.c_str()) + " " + line : line;
-        addCommandHistory(line.c_str(), false);
-        return enterHooks.runCommand ? enterHooks.runCommand(both, target, command) : 2;
-    }
-    const DirEntry* e = active.current();
-    if (!e || active.panelType != PANEL_FILES)
-        return 0;
-    if (e->isDirectory()) {
-        if (active.style == STYLE_TREE)
-            return 0;
-        std::string name(e->name);
-        changePanelDir(both, side, name.c_str());
-        return 1;
-    }
-    if (enterHooks.openFile)
-        return enterHooks.openFile(both, side);
-    return openArchiveEntry(both, side) ? 2 : 0;
 }

@@ -19,10 +19,10 @@
 #include "platform/memory_info.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
-#include "shell/country_settings.h"
-#include "shell/startup.h"
-#include "temp_tree.h"
+#include "foundation/config.h"
+#include "panels/country_settings.h"
+
+#include "panels/temp_tree.h"
 
 namespace {
 
@@ -48,12 +48,11 @@ protected:
         countrySettings() = CountrySettings{};
         screenAt(25, 80);
         allocatePanels();
-        installInfoPanel();
         for (int s = 0; s < 2; ++s) {
             panels[s].side = static_cast<uint8_t>(s);
             panels[s].showing = true;
         }
-        activeSide = 1;
+        activeSide() = 1;
         info().panelType = PANEL_INFO;
         info().setPath("C:\\");
     }
@@ -233,8 +232,9 @@ TEST_F(InfoPanel, ArchiveTotalsAndVolumeBlock) {
             out << zip.bytes();
         }
         releaseArchiveChain(shown());
-        shown().archive = new Archive(t.sysPath("pack.zip").c_str(), nullptr);
-        ASSERT_EQ(shown().archive->status, 0);
+        Archive* opened = new Archive(t.sysPath("pack.zip").c_str(), nullptr);
+        ASSERT_EQ(opened->status, 0);
+        shown().archive = opened;
         shown().setPath((t.sysPath("pack.zip") + "\\inner").c_str());
         draw();
         EXPECT_EQ(rowTrimmed(8).substr(12), " total uncompressed");

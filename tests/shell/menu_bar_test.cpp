@@ -1,9 +1,9 @@
-#include "dialog_fixture.h"
+#include "dialogs/dialog_fixture.h"
 
 #include <string>
 
-#include "dialogs/filter_dialog.h"
-#include "dialogs/menu_bar.h"
+#include "panels/filter_dialog.h"
+#include "shell/menus.h"
 #include "panels/dir_entry.h"
 #include "panels/panel_state.h"
 #include "platform/codepage.h"

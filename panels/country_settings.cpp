@@ -1,4 +1,4 @@
-#include "shell/country_settings.h"
+#include "panels/country_settings.h"
 
 #include <cstdio>
 
@@ -6,12 +6,18 @@
 #include "panels/filter.h"
 #include "platform/codepage.h"
 #include "platform/country.h"
-#include "shell/config.h"
+#include "foundation/config.h"
+
+namespace {
+CountrySettings* boundCountrySettings = nullptr;
+}
+
+void bindCountrySettings(CountrySettings* settings) { boundCountrySettings = settings; }
 
 CountrySettings& countrySettings()
 {
-    static CountrySettings settings;
-    return settings;
+    static CountrySettings unbound;
+    return boundCountrySettings ? *boundCountrySettings : unbound;
 }
 
 void buildDateFormat(CountrySettings& c)

@@ -1,7 +1,7 @@
 // The program's five pull-down menus, their check marks and runMenu.
-#include "dialogs/menu_bar.h"
+#include "shell/menus.h"
 #include "panels/panel_state.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

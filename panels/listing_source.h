@@ -1,0 +1,41 @@
+#pragma once
+// Where a panel's entries come from. A disk directory is one source; an open
+// archive is another (the archives layer implements it), and a listing that
+// lies inside a source file chains to the source it was taken from.
+#include <cstdint>
+
+#include "foundation/estring.h"
+
+struct DirEntry;
+
+class ListingSource {
+public:
+    // The result of first() when the source has already told the user why it
+    // cannot list.
+    static constexpr unsigned reported = 0xFFFFFFFFu;
+
+    virtual ~ListingSource() = default;
+    // Starts listing `dir` (for an archive the part of the panel path behind
+    // displayPath, no leading backslash, empty for the top level). 0 with *out
+    // set to a newly allocated entry owned by the caller; otherwise an error
+    // code or `reported`.
+    virtual unsigned first(const char* dir, uint32_t attributes, DirEntry** out) = 0;
+    // The next entry (allocated, caller owns); non-zero at the end.
+    virtual unsigned next(DirEntry** out) = 0;
+    // The path shown for the source; a panel path inside it begins with it.
+    virtual void displayPath(Estring& out) const = 0;
+    // Full path of the file the entries are read from (empty for a directory).
+    virtual const char* sourceFile() const = 0;
+    // The source this one was taken out of, or none; not owned.
+    virtual ListingSource* outerSource() const = 0;
+    // Total unpacked and packed size of everything in the source.
+    virtual void totals(uint64_t& size, uint64_t& packedSize) const = 0;
+    // The kind of source as the info panel names it ("ZIP", ...).
+    virtual void typeName(Estring& out) const = 0;
+};
+
+// Opens `file` as a listing source inside `outer` (none for a disk file); null
+// when it is not one. Filled in by the program's wiring with the archive reader.
+using ListingOpener = ListingSource* (*)(const char* file, ListingSource* outer);
+void setListingOpener(ListingOpener opener);
+ListingSource* openListingSource(const char* file, ListingSource* outer);

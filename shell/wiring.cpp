@@ -1,0 +1,87 @@
+#include "shell/wiring.h"
+
+#include "archives/archive.h"
+#include "dialogs/field_histories.h"
+#include "dialogs/message_box.h"
+#include "editor/vn_editor.h"
+#include "foundation/user_prompt.h"
+#include "panels/change_dir.h"
+#include "panels/listing_source.h"
+#include "panels/panel_display.h"
+#include "screen/input.h"
+#include "shell/clock.h"
+#include "shell/ini_file.h"
+#include "shell/main_loop.h"
+#include "shell/screen_setup.h"
+#include "shell/session.h"
+#include "shell/startup.h"
+#include "tree/histories.h"
+#include "tree/history_file.h"
+#include "viewer/viewer.h"
+
+namespace {
+
+// An archive file opened as a listing for a panel; none when it is no archive
+// a reader knows.
+ListingSource* openArchive(const char* file, ListingSource* outer)
+{
+    Archive* a = new Archive(file, static_cast<Archive*>(outer));
+    if (a->status != 0) {
+        delete a;
+        return nullptr;
+    }
+    return a;
+}
+
+int editFromViewer(const char* name, int64_t offset, int markedLength) { return editFile(name, offset, markedLength); }
+int editFromStartup(const char* name) { return editFile(name); }
+
+}  // namespace
+
+void wireProgram(Session& session)
+{
+    bindConfigStore(&session.settings);
+    bindPanelSet(&session.panels);
+    bindAssociationLists(&session.associations);
+    bindCountrySettings(&session.country);
+    bindHistories(&session.histories);
+    bindFieldHistories(&session.fieldHistories);
+
+    setUserPrompt(showMessageBox);
+    setListingOpener(openArchive);
+    setFieldHistoryKeeper(keepFieldHistoryLine);
+    setDirectoryLeftKeeper(addDirectoryHistory);
+
+    startupHooks.setUpScreen = setUpScreen;
+    startupHooks.restoreScreen = restoreScreen;
+    startupHooks.mainLoop = runMainLoop;
+    startupHooks.changeDirectory = changeStartDirectory;
+    startupHooks.loadHistory = loadHistory;
+    startupHooks.readConfiguration = readConfigurationAtStart;
+    startupHooks.writeConfiguration = writeConfigurationAtExit;
+    startupHooks.viewFile = viewFileFromStartup;
+    startupHooks.editFile = editFromStartup;
+
+    configLoadEffects.applyNumLock = applyNumLock;
+    configLoadEffects.setScreenLines = setScreenMode;
+
+    InputHooks& input = inputHooks();
+    input.drawClock = [] { drawClock(); };
+    input.saverMinutes = [] { return static_cast<int>(config().Saver); };
+    input.ctrlBreak = [] { ctrlBreakAtRest(); };
+    input.resized = mainLoopResized;
+
+    panelViewHooks.setTitle = setTitle;
+    viewerHooks().editFile = editFromViewer;
+    installReadProgressWindow();
+}
+
+void unwireProgram()
+{
+    bindConfigStore(nullptr);
+    bindPanelSet(nullptr);
+    bindAssociationLists(nullptr);
+    bindCountrySettings(nullptr);
+    bindHistories(nullptr);
+    bindFieldHistories(nullptr);
+}
