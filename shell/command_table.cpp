@@ -57,7 +57,7 @@ void moveCursorTo(int index)
 }
 
 // Up, Down, Home, End
-void onVertical(int code)
+void onVertical(Session&, int code)
 {
     if (loopState().panelsOff) {
         switch (code) {
@@ -80,7 +80,7 @@ void onVertical(int code)
     }
 }
 
-void onPage(int code)
+void onPage(Session&, int code)
 {
     if (!filesPanel())
         return;
@@ -143,7 +143,7 @@ void lineRight()
         lineChanged();
 }
 
-void onLeftRight(int code)
+void onLeftRight(Session&, int code)
 {
     PanelState& p = active();
     if (!(filesPanel() && p.style == STYLE_BRIEF) || loopState().panelsOff) {
@@ -174,7 +174,7 @@ void onLeftRight(int code)
     }
 }
 
-void onLineKey(int code)
+void onLineKey(Session&, int code)
 {
     CommandLineEditor& l = line();
     const bool brief = config().BriefWordRight != 0;
@@ -202,7 +202,7 @@ void onLineKey(int code)
 // Code 8 is the Backspace key (its scan code) and Ctrl-H. A terminal sends the
 // same byte for Ctrl-H and Ctrl-Backspace; while there is text to edit, that
 // byte edits it.
-void onBackspaceOrCtrlH(int)
+void onBackspaceOrCtrlH(Session&, int)
 {
     MainLoopState& s = loopState();
     if (s.scan == kBackspaceScan) {
@@ -218,7 +218,7 @@ void onBackspaceOrCtrlH(int)
     toggleHiddenFiles();
 }
 
-void onTab(int)
+void onTab(Session&, int)
 {
     const int other = activeSide() ^ 1;
     if (!panels[other].showing)
@@ -231,7 +231,7 @@ void onTab(int)
     drawStatus(panels[other ^ 1]);
 }
 
-void onAltUpDown(int code)
+void onAltUpDown(Session&, int code)
 {
     if (!filesPanel())
         return;
@@ -250,7 +250,7 @@ void onAltUpDown(int code)
         }
 }
 
-void onAltBackspace(int)
+void onAltBackspace(Session&, int)
 {
     PanelState& p = active();
     quickSearchBackspace(p);
@@ -268,7 +268,7 @@ void pasteClipboard()
         lineChanged();
 }
 
-void onIns(int)
+void onIns(Session&, int)
 {
     if (shiftHeld()) {
         pasteClipboard();
@@ -284,9 +284,9 @@ void onIns(int)
     movePanelCursor(p, 1);
 }
 
-void onCtrlIns(int) { sys::putClipboardText(line().text); }
+void onCtrlIns(Session&, int) { sys::putClipboardText(line().text); }
 
-void onEnter(int)
+void onEnter(Session&, int)
 {
     MainLoopState& s = loopState();
     const std::string text = s.line.text;
@@ -299,7 +299,7 @@ void onEnter(int)
     s.cursorPending = true;
 }
 
-void onCtrlPgDn(int)
+void onCtrlPgDn(Session&, int)
 {
     if (!filesPanel())
         return;
@@ -316,7 +316,7 @@ void onCtrlPgDn(int)
     refreshPanel(activeSide());
 }
 
-void onCtrlPgUp(int)
+void onCtrlPgUp(Session&, int)
 {
     if (!filesPanel() || active().isRoot())
         return;
@@ -331,7 +331,7 @@ void changeToOtherPanel()
         rereadPanel(activeSide());
 }
 
-void onCtrlBackslash(int)
+void onCtrlBackslash(Session&, int)
 {
     if (loopState().panelsOff)
         return;
@@ -355,7 +355,7 @@ void showDirectoryHistory()
 }
 
 // Alt-\ and menu 2201; with Shift, Alt-\ takes the other panel's directory.
-void onAltBackslash(int code)
+void onAltBackslash(Session&, int code)
 {
     if (code == KEY_ALT_BACKSLASH && shiftHeld()) {
         if (!loopState().panelsOff)
@@ -367,7 +367,7 @@ void onAltBackslash(int code)
 
 // Alt-F8 and menu 1111: the command history list; Alt-Shift-F8 is the
 // directory history.
-void onAltF8(int)
+void onAltF8(Session&, int)
 {
     if (shiftHeld()) {
         showDirectoryHistory();
@@ -385,7 +385,7 @@ void onAltF8(int)
     s.redrawLevel = std::max(s.redrawLevel, result);
 }
 
-void onAltF5(int)
+void onAltF5(Session&, int)
 {
     PanelState& p = active();
     if (!storedPathsList(p))
@@ -396,7 +396,7 @@ void onAltF5(int)
     rereadPanel(activeSide());
 }
 
-void onBack(int)
+void onBack(Session&, int)
 {
     PanelState& p = active();
     if (!p.previousPath[0] || loopState().panelsOff)
@@ -416,7 +416,7 @@ void onBack(int)
     refreshPanel(activeSide());
 }
 
-void onReread(int code)
+void onReread(Session&, int code)
 {
     if (code == KEY_CTRL_R) {
         if (config().CtrlRDriveChng || loopState().panelsOff)
@@ -429,7 +429,7 @@ void onReread(int code)
         rereadPanel(side);
 }
 
-void onEsc(int)
+void onEsc(Session&, int)
 {
     MainLoopState& s = loopState();
     if (ctrlHeld()) {
@@ -445,9 +445,9 @@ void onEsc(int)
     lineChanged();
 }
 
-void onCtrlRBracket(int) { insertIntoCommandLine(Estring(panels[1].path).withBackslash()); }
+void onCtrlRBracket(Session&, int) { insertIntoCommandLine(Estring(panels[1].path).withBackslash()); }
 
-void onCtrlF(int)
+void onCtrlF(Session&, int)
 {
     if (!filesPanel() || loopState().panelsOff)
         return;
@@ -461,7 +461,7 @@ void onCtrlF(int)
         insertIntoCommandLine(full);
 }
 
-void onCtrlEnter(int)
+void onCtrlEnter(Session&, int)
 {
     CommandLineEditor& l = line();
     const bool insertName = shiftHeld() || l.cursor == 0 ||
@@ -482,7 +482,7 @@ void onCtrlEnter(int)
         insertIntoCommandLine(e->name);
 }
 
-void onPanelOnOff(int code)
+void onPanelOnOff(Session&, int code)
 {
     if (code == KEY_CTRL_F1)
         togglePanel(0);
@@ -494,10 +494,10 @@ void onPanelOnOff(int code)
         togglePanels();
 }
 
-void onSwap(int) { swapPanelsCommand(); }
+void onSwap(Session&, int) { swapPanelsCommand(); }
 
 // Alt-Shift-F1..F3; Alt-F1 and Alt-F2 alone choose a drive.
-void onAltShiftStyle(int code)
+void onAltShiftStyle(Session&, int code)
 {
     if (!shiftHeld()) {
         // Alt-F1 and Alt-F2 without Shift choose the drive of the left or right panel.
@@ -509,7 +509,7 @@ void onAltShiftStyle(int code)
     setPanelStyle(activeSide(), styles[code - KEY_ALT_F1]);
 }
 
-void onMenuStyle(int code)
+void onMenuStyle(Session&, int code)
 {
     switch (code) {
     case CMD_BRIEF_LEFT: setPanelStyle(0, STYLE_BRIEF); break;
@@ -521,7 +521,7 @@ void onMenuStyle(int code)
     }
 }
 
-void onSort(int code)
+void onSort(Session&, int code)
 {
     const int side = code < CMD_SORT_RIGHT ? 0 : 1;
     const int which = code - (side == 0 ? CMD_SORT_LEFT : CMD_SORT_RIGHT);
@@ -531,9 +531,9 @@ void onSort(int code)
         setPanelSort(side, which);
 }
 
-void onHidden(int) { toggleHiddenFiles(); }
+void onHidden(Session&, int) { toggleHiddenFiles(); }
 
-void onAltF9(int)
+void onAltF9(Session&, int)
 {
     if (shiftHeld())
         toggleWideScreen();
@@ -541,7 +541,7 @@ void onAltF9(int)
         toggleScreenLines();
 }
 
-void onOptionToggle(int code)
+void onOptionToggle(Session&, int code)
 {
     TCONFIG& c = config();
     switch (code) {
@@ -579,9 +579,9 @@ void onOptionToggle(int code)
     }
 }
 
-void onSaveSetup(int) { saveConfig(); }
+void onSaveSetup(Session&, int) { saveConfig(); }
 
-void onQuit(int)
+void onQuit(Session&, int)
 {
     MainLoopState& s = loopState();
     if (config().Confirmations & confirmQuit) {

@@ -1,11 +1,12 @@
 #pragma once
 // The command table of the main loop: every key code and menu command code
 // the loop dispatches, with its handler. Codes that share an action share a
-// handler; a handler sees the code, and through loopState() the scan code and
-// the shift state of the key.
+// handler; a handler gets the session and the code, and through loopState()
+// the scan code and the shift state of the key.
 #include <cstdint>
 
-using CommandHandler = void (*)(int code);
+struct Session;
+using CommandHandler = void (*)(Session& session, int code);
 
 struct CommandEntry {
     int code;

@@ -36,7 +36,7 @@ std::string cursorFile() {
     return std::string(Estring(p.path).withBackslash() + e->name);
 }
 
-void onView(int) {
+void onView(Session&, int) {
     const std::string file = cursorFile();
     if (file.empty()) return;
     setTitle(file.c_str());
@@ -46,7 +46,7 @@ void onView(int) {
     s.cursorPending = true;
 }
 
-void onEdit(int) {
+void onEdit(Session&, int) {
     const std::string file = cursorFile();
     if (file.empty()) return;
     setTitle(file.c_str());
@@ -58,14 +58,14 @@ void onEdit(int) {
     s.cursorPending = true;
 }
 
-void onFilter(int code) {
+void onFilter(Session&, int code) {
     const int side = code == CMD_FILTER_LEFT ? 0 : 1;
     if (filterDialog(side) && panels[side].showing) rereadPanel(side);
     loopState().cursorPending = true;
 }
 
 // Ctrl-L and the Info entries of the Left and Right menus.
-void onInfo(int code) {
+void onInfo(Session&, int code) {
     if (code == KEY_CTRL_L) toggleInfoPanel(panels, activeSide());
     else infoPanelCommand(panels, code == CMD_INFO_LEFT ? 0 : 1);
     MainLoopState& s = loopState();
@@ -74,7 +74,7 @@ void onInfo(int code) {
 }
 
 // The tag commands of a files panel that is on.
-void onTags(int code) {
+void onTags(Session&, int code) {
     PanelState& p = panels[activeSide()];
     if (!p.showing || p.panelType != PANEL_FILES) return;
     const uint16_t shift = currentShiftState();

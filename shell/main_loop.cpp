@@ -133,7 +133,9 @@ MainLoopState& loopState() { return state; }
 
 void resetMainLoop()
 {
+    Session* session = state.session;
     state = MainLoopState{};
+    state.session = session;
     forgetKeyBar();
 }
 
@@ -295,7 +297,8 @@ void dispatchKey(int code)
     if (!keepsCursorBar(code))
         cursorOff();
     if (CommandHandler handler = findCommand(code)) {
-        handler(code);
+        if (state.session)
+            handler(*state.session, code);
         return;
     }
     if (code > 1000)

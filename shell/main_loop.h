@@ -10,6 +10,8 @@
 #include "panels/quick_search.h"
 #include "shell/command_line_editor.h"
 
+struct Session;
+
 struct MainLoopState {
     CommandLineEditor line;
     int redrawLevel = 2;          // 0 nothing, 1 command line, 2 also key bar and title
@@ -27,6 +29,7 @@ struct MainLoopState {
     int linesBeforeToggle = 0;    // Alt-F9: the rows to return to (0: none remembered)
     bool waiting = false;         // inside the loop's readEvent
     bool running = false;         // the main loop owns the screen
+    Session* session = nullptr;   // handed to every command
     bool resizePending = false;   // the terminal changed size while a modal loop ran
 };
 

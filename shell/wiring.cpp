@@ -71,6 +71,7 @@ void wireProgram(Session& session)
     input.ctrlBreak = [] { ctrlBreakAtRest(); };
     input.resized = mainLoopResized;
 
+    loopState().session = &session;
     panelViewHooks.setTitle = setTitle;
     viewerHooks().editFile = editFromViewer;
     installReadProgressWindow();
@@ -78,6 +79,7 @@ void wireProgram(Session& session)
 
 void unwireProgram()
 {
+    loopState().session = nullptr;
     bindConfigStore(nullptr);
     bindPanelSet(nullptr);
     bindAssociationLists(nullptr);
