@@ -10,7 +10,9 @@
 #include "dialogs/message_box.h"
 #include "panels/dir_read_progress.h"
 #include "foundation/os_services.h"
-#include "panels/panel_services.h"
+#include "foundation/os_services.h"
+#include "panels/filter.h"
+#include "platform/break_state.h"
 #include "platform/drives.h"
 #include "viewer/random_file.h"
 
@@ -105,7 +107,7 @@ void Archive::read(int onlyFormat) {
         return;
     }
     progress = new DirReadProgress(&readCount);
-    writeBusyState(1);
+    sys::busyState.store(1);
 
     static bool (*const readers[])(Archive&, RandomFile&) = {readZipArchive, readRarArchive, readLhaArchive,
                                                             readArjArchive, readAceArchive};
@@ -126,7 +128,7 @@ void Archive::read(int onlyFormat) {
     }
     delete progress;
     progress = nullptr;
-    writeBusyState(0);
+    sys::busyState.store(0);
     delete file;
     file = nullptr;
 }

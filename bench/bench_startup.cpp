@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/run_program.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,41 +27,7 @@ using Clock = std::chrono::steady_clock;
 std::string socketName;
 int sessionCount = 0;
 
-int run(const std::vector<std::string>& args, std::string* out = nullptr)
-{
-    int fds[2] = {-1, -1};
-    if (out && pipe(fds) != 0)
-        return -1;
-    pid_t pid = fork();
-    if (pid == 0) {
-        int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(out ? fds[1] : null, 1);
-        dup2(null, 2);
-        if (out) {
-            close(fds[0]);
-            close(fds[1]);
-        }
-        std::vector<char*> argv;
-        for (const std::string& a : args)
-            argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (out) {
-        close(fds[1]);
-        out->clear();
-        char buf[8192];
-        ssize_t n;
-        while ((n = read(fds[0], buf, sizeof buf)) > 0)
-            out->append(buf, static_cast<size_t>(n));
-        close(fds[0]);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int run(const std::vector<std::string>& args, std::string* out = nullptr) { return e2e::runProgram(args, out); }
 
 int tmux(std::vector<std::string> args, std::string* out = nullptr)
 {

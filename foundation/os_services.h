@@ -95,5 +95,7 @@ void setIniFileOverride(const Estring& iniPath);
 
 // Messages, time, code pages.
 void systemMessage(Estring& out, unsigned error);
+// The same message as a value.
+Estring systemMessageText(unsigned error);
 double secondsNow();
 unsigned translateCodePage(Estring& text, unsigned fromCodePage, unsigned toCodePage);

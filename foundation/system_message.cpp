@@ -54,3 +54,10 @@ unsigned translateCodePage(Estring& text, unsigned fromCodePage, unsigned toCode
     if (rc == sys::NO_ERROR) text = out.c_str();
     return rc;
 }
+
+Estring systemMessageText(unsigned error)
+{
+    Estring text;
+    systemMessage(text, error);
+    return text;
+}

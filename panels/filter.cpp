@@ -1,3 +1,4 @@
+#include "platform/clock.h"
 #include "panels/filter.h"
 
 #include <atomic>
@@ -78,17 +79,7 @@ int64_t localMidnight(int year, int month, int day) {
     return static_cast<int64_t>(std::mktime(&t));
 }
 
-int64_t packedToTime(uint16_t date, uint16_t time) {
-    std::tm t{};
-    t.tm_year = 80 + (date >> 9);
-    t.tm_mon = ((date >> 5) & 0x0F) - 1;
-    t.tm_mday = date & 0x1F;
-    t.tm_hour = time >> 11;
-    t.tm_min = (time >> 5) & 0x3F;
-    t.tm_sec = (time & 0x1F) * 2;
-    t.tm_isdst = -1;
-    return static_cast<int64_t>(std::mktime(&t));
-}
+int64_t packedToTime(uint16_t date, uint16_t time) { return static_cast<int64_t>(sys::fromPacked(date, time)); }
 
 int64_t parseDate(const char* value, const DateFormat& f) {
     int n[3];

@@ -9,6 +9,7 @@
 #include "panels/panel_hooks.h"
 #include "panels/read_panel.h"
 #include "platform/codepage.h"
+#include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
@@ -375,8 +376,6 @@ void drawCursor(PanelState* both, int side, bool on) {
     drawStatus(p);
 }
 
-bool (*centredModeSource)() = nullptr;
-
 void movePanelCursor(PanelState& p, int delta) {
     if (!p.showing || p.panelType != PANEL_FILES) return;
     if (p.count == 0) {
@@ -385,7 +384,8 @@ void movePanelCursor(PanelState& p, int delta) {
     }
     p.cursorRow += delta;
     if (p.top + p.cursorRow > p.count - 1) p.cursorRow = p.count - 1 - p.top;
-    const bool centred = centredModeSource && centredModeSource();
+    // Scroll Lock on: the cursor stays in the middle and the listing scrolls.
+    const bool centred = scrollLockOn;
     if (p.cursorRow >= 0 && p.cursorRow < p.pageSize && !centred) return;
     if (p.top + p.cursorRow < 0) p.cursorRow = -p.top;
     int d;

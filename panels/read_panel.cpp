@@ -15,7 +15,9 @@
 #include "panels/info_panel.h"
 #include "panels/listing_source.h"
 #include "panels/panel_hooks.h"
-#include "panels/panel_services.h"
+#include "foundation/os_services.h"
+#include "panels/filter.h"
+#include "platform/break_state.h"
 #include "panels/sort_panel.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -165,7 +167,7 @@ bool findName(PanelState& p, const char* name)
             found = i;
             break;
         }
-        if (found < 0 && nationalCompare(p.entries[i]->name, name) == 0)
+        if (found < 0 && compareNational(p.entries[i]->name, name) == 0)
             found = i;
     }
     if (found < 0)
@@ -261,13 +263,13 @@ void readPanel(PanelState& p)
         // the drive was selected again, which on a host with one drive for the
         // whole tree would leave the panel stuck. Tell the user, then climb.
         if (!root && rc == sys::ERROR_ACCESS_DENIED) {
-            messageBox(errorText(rc), p.path, MB_OK);
+            messageBox(systemMessageText(rc), p.path, MB_OK);
             goParent(p);
             return;
         }
         p.readError = rc;
         if (rc != sys::ERROR_NOT_READY)
-            messageBox(errorText(rc), p.path, MB_OK);
+            messageBox(systemMessageText(rc), p.path, MB_OK);
         return;
     }
 
@@ -278,8 +280,8 @@ void readPanel(PanelState& p)
     uint64_t fileTotal = 0;
     DirEntry* dotDot = nullptr;
 
-    writeBusyState(1);
-    while (rc == 0 && readBusyState() != 2) {
+    sys::busyState.store(1);
+    while (rc == 0 && sys::busyState.load() != 2) {
         bool keep = true;
         const char* name = e->name;
         if (!cfg.Hidden && (e->attributes & 0x06))
@@ -290,7 +292,7 @@ void readPanel(PanelState& p)
             keep = !root;
         else if (!e->isDirectory()) {
             fileTotal += e->size;
-            if (!filterAll && !filterAccepts(filter, *e))
+            if (!filterAll && !evaluateFilter(filter, *e))
                 keep = false;
         }
         if (!keep) {
@@ -304,9 +306,9 @@ void readPanel(PanelState& p)
             e->sortGroup = sortGroupOf(e->attributes);
             if (convertCase) {
                 if (e->isDirectory())
-                    upperText(e->name);
+                    toUpperText(e->name);
                 else
-                    lowerText(e->name);
+                    toLowerText(e->name);
             }
             if (retainCount && e->isDirectory()) {
                 std::string full(p.path);
@@ -325,7 +327,7 @@ void readPanel(PanelState& p)
         e = nullptr;
         rc = source->next(&e);
     }
-    writeBusyState(0);
+    sys::busyState.store(0);
     disk.close();
 
     if (!root) {
@@ -387,7 +389,7 @@ void goParent(PanelState& p)
         return;
     int page = std::max(1, int(p.pageSize));
     for (int i = 0; i < p.count; ++i) {
-        if (nationalCompare(p.entries[i]->name, left.c_str()) == 0) {
+        if (compareNational(p.entries[i]->name, left.c_str()) == 0) {
             if (i < page) {
                 p.top = 0;
                 p.cursorRow = i;

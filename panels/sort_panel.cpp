@@ -6,12 +6,14 @@
 
 #include "foundation/os_services.h"
 
-#include "panels/panel_services.h"
+#include "foundation/os_services.h"
+#include "panels/filter.h"
+#include "platform/break_state.h"
 #include "panels/panel_state.h"
 
 namespace {
 
-int byName(const DirEntry* a, const DirEntry* b) { return nameCompare(a->name, b->name); }
+int byName(const DirEntry* a, const DirEntry* b) { return compareNames(a->name, b->name); }
 
 const char* extensionOf(const char* name)
 {
@@ -21,7 +23,7 @@ const char* extensionOf(const char* name)
 
 int byExtension(const DirEntry* a, const DirEntry* b)
 {
-    int r = nationalCompare(extensionOf(a->name), extensionOf(b->name));
+    int r = compareNational(extensionOf(a->name), extensionOf(b->name));
     return r ? r : byName(a, b);
 }
 

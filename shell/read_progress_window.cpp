@@ -15,7 +15,9 @@ namespace {
 
 std::unique_ptr<Win> progressWindow;  // only the worker thread touches it
 
-void openProgress()
+}  // namespace
+
+void openReadProgressWindow()
 {
     const int c = colour(colourMessages);
     progressWindow = std::make_unique<Win>(-1, -3, 35, 6, c, c);
@@ -23,7 +25,7 @@ void openProgress()
     flushScreen();
 }
 
-void updateProgress(char spinner, int32_t count)
+void updateReadProgressWindow(char spinner, int32_t count)
 {
     if (!progressWindow)
         return;
@@ -34,17 +36,8 @@ void updateProgress(char spinner, int32_t count)
     flushScreen();
 }
 
-void closeProgress()
+void closeReadProgressWindow()
 {
     progressWindow.reset();
     flushScreen();
-}
-
-}  // namespace
-
-void installReadProgressWindow()
-{
-    dirReadProgressDraw.open = openProgress;
-    dirReadProgressDraw.update = updateProgress;
-    dirReadProgressDraw.close = closeProgress;
 }

@@ -15,14 +15,12 @@
 #include "shell/clock.h"
 #include "foundation/config.h"
 
-extern bool (*centredModeSource)();
 
 namespace {
 
 bool started = false;
 char shownTitle[64] = "";
 
-bool scrollLock() { return scrollLockOn; }
 
 }  // namespace
 
@@ -74,7 +72,6 @@ void setUpScreen()
     }
     started = true;
     startInput();
-    centredModeSource = scrollLock;
     setAttribute(colour(colourCommandLine));
     clearScreen();
     setCursorSize(0);

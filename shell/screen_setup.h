@@ -2,6 +2,7 @@
 // The screen half of start-up and shutdown: the terminal session, the input
 // reader and the hooks that connect them to the shell (clock, Ctrl-Break,
 // resize, progress window), the session title, and the restore at exit.
+#include <cstdint>
 
 // True once the terminal session is running (false without a terminal).
 bool screenReady();
@@ -28,5 +29,7 @@ void ctrlBreakAtRest();
 // state, so this only keeps the setting.
 void applyNumLock();
 
-// Registers the progress window's drawing with DirReadProgress.
-void installReadProgressWindow();
+// The " Reading directory" window DirReadProgress shows after a second.
+void openReadProgressWindow();
+void updateReadProgressWindow(char spinner, int32_t count);
+void closeReadProgressWindow();

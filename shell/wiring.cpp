@@ -6,6 +6,7 @@
 #include "editor/vn_editor.h"
 #include "foundation/user_prompt.h"
 #include "panels/change_dir.h"
+#include "panels/dir_read_progress.h"
 #include "panels/listing_source.h"
 #include "panels/panel_display.h"
 #include "screen/input.h"
@@ -74,7 +75,9 @@ void wireProgram(Session& session)
     loopState().session = &session;
     panelViewHooks.setTitle = setTitle;
     viewerHooks().editFile = editFromViewer;
-    installReadProgressWindow();
+    dirReadProgressDraw.open = openReadProgressWindow;
+    dirReadProgressDraw.update = updateReadProgressWindow;
+    dirReadProgressDraw.close = closeReadProgressWindow;
 }
 
 void unwireProgram()

@@ -28,7 +28,9 @@ TEST(ReadProgressWindowTest, AppearsAfterTheDelayWithTheCountAndGoesAway)
 {
     resetConfig();
     resetScreenForTest(25, 80);
-    installReadProgressWindow();
+    dirReadProgressDraw.open = openReadProgressWindow;
+    dirReadProgressDraw.update = updateReadProgressWindow;
+    dirReadProgressDraw.close = closeReadProgressWindow;
     const std::string before = screenRow(8);
     int32_t count = 0;
     {
@@ -54,7 +56,9 @@ TEST(ReadProgressWindowTest, AQuickReadShowsNothing)
 {
     resetConfig();
     resetScreenForTest(25, 80);
-    installReadProgressWindow();
+    dirReadProgressDraw.open = openReadProgressWindow;
+    dirReadProgressDraw.update = updateReadProgressWindow;
+    dirReadProgressDraw.close = closeReadProgressWindow;
     int32_t count = 0;
     {
         DirReadProgress progress(&count);
