@@ -1,19 +1,22 @@
 # make run   - install what is missing, build, start vn in this terminal
 # make test  - install what is missing, build, run every test
 # make bench - build and run the benchmarks
+# make install - build and install vn, vn-install, the help file and the
+#                manual page under PREFIX (default /usr/local)
 
 BUILD       ?= build
 BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 20
+PREFIX      ?= /usr/local
 
 # Debian packages the build and the tests need.
 BUILD_PKGS := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PKGS  := tmux clang libclang-rt-14-dev zip unzip arj jlha-utils file
 BENCH_PKGS := mc
 
-.PHONY: all build run test unit asan fuzz bench deps deps-test deps-bench clean
+.PHONY: all build run test unit asan fuzz bench deps deps-test deps-bench clean install
 
 all: build
 
@@ -45,6 +48,9 @@ deps-bench: deps
 build: deps
 	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
+
+install: build
+	cmake --install $(BUILD) --prefix $(PREFIX)
 
 run: build
 	./$(BUILD)/vn

@@ -3,11 +3,12 @@
 #include "editor/vn_editor.h"
 #include "foundation/os_services.h"
 #include "platform/codepage.h"
+#include "viewer/viewer_state.h"
 
 namespace {
 
 struct ByteMaps {
-    int codePage = 0;
+    unsigned codePage = 0;
     bool valid = false;
     uint8_t toSystem[256];
     uint8_t fromSystem[256];
@@ -23,9 +24,9 @@ uint8_t translateByte(int byte, unsigned from, unsigned to, uint8_t missing) {
 
 const ByteMaps* currentMaps() {
     static ByteMaps maps;
-    int cp = editorTranslationCodePage();
+    unsigned cp = editorTranslationCodePage();
     unsigned system = sys::processCodePage();
-    if (cp <= 0 || unsigned(cp) == system) return nullptr;
+    if (cp == 0 || cp == system) return nullptr;
     if (!maps.valid || maps.codePage != cp) {
         for (int b = 0; b < 256; ++b) {
             maps.toSystem[b] = translateByte(b, unsigned(cp), system, '?');
@@ -50,7 +51,4 @@ const uint8_t* editorFromSystemMap() {
     return m ? m->fromSystem : nullptr;
 }
 
-int& editorTranslationCodePage() {
-    static int codePage = 0;
-    return codePage;
-}
+unsigned& editorTranslationCodePage() { return viewerShared().translationCodePage; }

@@ -1,17 +1,36 @@
-// Command keys of the editor: saving, leaving, and the option toggles.
+// Command keys of the editor: help, saving, blocks and the clipboard, search
+// and replace, going to a line or bracket, code pages, indenting, leaving and
+// the option toggles.
 #include "dialogs/dialog.h"
+#include "dialogs/help_viewer.h"
+#include "dialogs/message_box.h"
+#include "editor/edit_positions.h"
 #include "editor/text_file.h"
 #include "editor/vn_editor.h"
+#include "dialogs/message_lines.h"
+#include "foundation/os_services.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/input_event.h"
 #include "foundation/config.h"
+#include "screen/screen.h"
+#include "viewer/viewer_state.h"
+
+#include <cstring>
+#include <string>
 
 namespace {
 enum : int {
-    kEsc = 27, kF2 = 1060, kF10 = 1068, kShiftF10 = 1093, kIns = 1082, kAlt1 = 1120, kAlt8 = 1127,
-    kAltU = 1022, kAltI = 1023,
+    kCtrlC = 3, kCtrlV = 22, kCtrlX = 24, kEsc = 27,
+    kAltT = 1020, kAltU = 1022, kAltI = 1023, kAltLBracket = 1026, kAltL = 1038, kAltC = 1046, kAltM = 1050,
+    kF1 = 1059, kF2 = 1060, kF3 = 1061, kF4 = 1062, kF5 = 1063, kF6 = 1064, kF7 = 1065, kF8 = 1066,
+    kF10 = 1068, kIns = 1082, kDel = 1083, kShiftF7 = 1090, kShiftF10 = 1093, kAltF7 = 1110,
+    kAlt1 = 1120, kAlt8 = 1127, kCtrlIns = 1146, kAltLeft = 1155, kAltRight = 1157,
 };
 
 enum : int { kSave = 's', kDiscard = 'd', kEdit = 'e' };
+enum : int { saveAsHistory = 12 };
 
 // "There are unsaved changes": Save (default, also Enter), Discard, Edit (also Esc).
 int askUnsaved() {
@@ -26,12 +45,55 @@ int askUnsaved() {
     if (answer == KEY_ENTER) answer = kSave;
     return answer;
 }
+
+bool hasExtension(const Estring& name, const char* ext) {
+    const char* base = std::strrchr(name.c_str(), '\\');
+    base = base ? base + 1 : name.c_str();
+    const char* dot = std::strrchr(base, '.');
+    return dot && compareNational(dot + 1, ext) == 0;
+}
 }  // namespace
+
+int VNEditor::helpTopic() const {
+    if (hasExtension(fileName, "mnu")) return HELP_USER_MENU_FILE;
+    const Estring ini = config().iniPath.empty() ? programFile(iniFileKind) : config().iniPath;
+    std::string full;
+    const Estring iniFull = sys::fullPath(ini.c_str(), full) == sys::NO_ERROR ? Estring(full.c_str()) : ini;
+    if (compareNational(iniFull.c_str(), fileName.c_str()) == 0) return HELP_INI_FILE;
+    return HELP_EDITOR;
+}
 
 int VNEditor::save() {
     storeLine();
     if (saveText(fileName, lines.data, lineCount) != 0) return -1;
     modified = 0;
+    return 0;
+}
+
+int VNEditor::saveAs() {
+    char name[261];
+    std::strncpy(name, fileName.c_str(), sizeof name - 1);
+    name[sizeof name - 1] = 0;
+    {
+        Dialog d(-1, -3, 60, 4, ::colour(colourMessages));
+        d.addStaticText(1, 0, "Save As");
+        d.addStringField(1, 1, true, name, 56, 260, saveAsHistory);
+        if (d.run() == KEY_ESC || name[0] == 0) return 1;
+    }
+    std::string full;
+    const Estring target = sys::fullPath(name, full) == sys::NO_ERROR ? Estring(full.c_str()) : Estring(name);
+    // Another file of that name is not overwritten without asking.
+    if (compareNational(target.c_str(), fileName.c_str()) != 0 && sys::pathExists(target.c_str()) &&
+        messageBox("File already exists, overwrite?", target, MB_OK_CANCEL) != MB_RESULT_OK)
+        return 1;
+    storeLine();
+    if (saveText(target, lines.data, lineCount) != 0) return -1;
+    modified = 0;
+    if (compareNational(target.c_str(), fileName.c_str()) != 0) {
+        fileName = target;
+        shortName = shortenPath(fileName, screenCols / 2 - 6);
+        positionIndex = editPositions().find(fileName);
+    }
     return 0;
 }
 
@@ -49,13 +111,55 @@ bool VNEditor::leaveAllowed() {
     }
 }
 
-bool VNEditor::commandKey(int key, uint16_t) {
+bool VNEditor::commandKey(int key, uint16_t shift) {
+    const bool shiftHeld = (shift & (sys::SHIFT_LEFT | sys::SHIFT_RIGHT)) != 0;
     switch (key) {
+    case kF1:
+        storeLine();
+        showHelp(helpTopic());
+        redraw = 1;
+        return true;
     case kF2: save(); return true;
+    case kF3:
+        saveAs();
+        redraw = 1;
+        return true;
+    case kF4:
+    case kCtrlX: cutBlock(); return true;
+    case kF5:
+    case kCtrlIns:
+    case kCtrlC: copyBlock(); return true;
+    case kF6:
+    case kCtrlV: paste(); return true;
+    case kF7: findCommand(true, false); return true;
+    case kShiftF7: findCommand(false, false); return true;
+    case kAltF7: findCommand(false, true); return true;
+    case kF8: replaceCommand(); return true;
     case kF10:
     case kEsc: quitRequest = 1; return true;
     case kShiftF10: quitRequest = 2; return true;
-    case kIns: config().OverStrike = !config().OverStrike; return true;
+    case kIns:
+        if (shiftHeld) paste();
+        else config().OverStrike = !config().OverStrike;
+        return true;
+    case kDel:
+        if (!shiftHeld) return false;
+        cutBlock();
+        return true;
+    case kAltLeft: indentLines(-config().IndentWidth); return true;
+    case kAltRight: indentLines(config().IndentWidth); return true;
+    case kAltL: goToLineCommand(); return true;
+    case kAltM:
+    case kAltLBracket: matchBracket(); return true;
+    case kAltC:
+        storeLine();
+        editCodePageListDialog();
+        redraw = 1;
+        return true;
+    case kAltT:
+        takeNextCodePage();
+        redraw = 1;
+        return true;
     case kAltU:
         unixLineEnds = !unixLineEnds;
         return true;

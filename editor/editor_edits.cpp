@@ -45,7 +45,10 @@ void VNEditor::removeInLine(int32_t from, int32_t to) {
 }
 
 bool VNEditor::deleteBlock() {
-    if (!block.marked) return false;
+    if (blockEmpty()) {
+        block.marked = 0;
+        return false;
+    }
     TextRange r = block;
     block.marked = 0;
     resetPending();

@@ -1,5 +1,5 @@
-// The editor's key dispatch: the editing and movement keys of the model, then
-// the command keys (commandKey, editor_commands.cpp).
+// The editor's key dispatch: the command keys (commandKey, editor_commands.cpp)
+// first, then the editing and movement keys of the model.
 #include "editor/vn_editor.h"
 
 #include "platform/input_event.h"
@@ -13,8 +13,33 @@ enum : int {
 };
 
 bool isVertical(int key) { return key == kUp || key == kDown || key == kPgUp || key == kPgDn; }
+
+// The cursor keys, which mark a block when Shift is held.
+bool isMovement(int key) {
+    switch (key) {
+    case kHome: case kUp: case kPgUp: case kLeft: case kRight: case kEnd: case kDown: case kPgDn:
+    case kCtrlLeft: case kCtrlRight: case kCtrlEnd: case kCtrlPgDn: case kCtrlHome: case kCtrlPgUp:
+        return true;
+    default: return false;
+    }
+}
+
+// Keypad scan codes: 7 8 9 - 4 5 6 + 1 2 3 0 .
+bool keypadScan(uint8_t scan) { return scan >= 71 && scan <= 83; }
 bool typeable(int key) { return key == kTab || (key >= 32 && key <= 126) || (key >= 128 && key <= 255); }
 }  // namespace
+
+void VNEditor::dispatchKey(int key, uint8_t scan, uint16_t shift) {
+    const bool shiftHeld = (shift & (sys::SHIFT_LEFT | sys::SHIFT_RIGHT)) != 0;
+    const bool literal = literalNext;
+    // Shift with a keypad digit while NumLock is off is that position's
+    // cursor key, so that Shift and the keypad arrows mark blocks.
+    if (!literal && key >= 44 && key <= 57 && keypadScan(scan) && shiftHeld && !(shift & sys::SHIFT_NUM))
+        key = 1000 + scan;
+    if (!block.marked) anchorBlock();
+    handleKey(key, shift);
+    afterKey(literal ? 'x' : key, !literal && shiftHeld && isMovement(key));
+}
 
 void VNEditor::handleKey(int key, uint16_t shift) {
     if (literalNext) {

@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/input_event.h"
+#include "screen/input.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
@@ -55,6 +56,7 @@ bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength)
     }
 
     drawKeyBar(keyBarLabels);
+    keyBarShift = 0;
     shortName = shortenPath(fileName, screenCols / 2 - 6);
     config().Clock = 0;
 
@@ -130,26 +132,51 @@ bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength)
     return true;
 }
 
+void VNEditor::refreshScreen() {
+    keepCursorVisible();
+    drawStatus();
+    if (redraw) {
+        drawText();
+        redraw = 0;
+    } else {
+        drawRow(cursorRow);
+    }
+    showCursor();
+}
+
+void VNEditor::drawKeyBarFor(uint16_t shift) {
+    // Shift and Alt change what F7 and F10 do; the bar says so while they are
+    // held (where the terminal reports Shift, Ctrl and Alt on their own).
+    static const char* const shifted[10] = {"1", "2", "3", "4", "5", "6", "7Next", "8", "", "10SvQuit"};
+    static const char* const alted[10] = {"1", "2", "3", "4", "5", "6", "7Prev", "8", "", "10"};
+    const uint16_t state = shift & (sys::SHIFT_LEFT | sys::SHIFT_RIGHT | sys::SHIFT_ALT | sys::SHIFT_CTRL);
+    if (state == keyBarShift) return;
+    keyBarShift = state;
+    if (state & sys::SHIFT_ALT) drawKeyBar(alted);
+    else if (state & (sys::SHIFT_LEFT | sys::SHIFT_RIGHT)) drawKeyBar(shifted);
+    else drawKeyBar(keyBarLabels);
+}
+
 int VNEditor::run() {
     int key = 0;
     for (;;) {
         resetPending();
-        keepCursorVisible();
-        drawStatus();
-        if (redraw) {
-            drawText();
-            redraw = 0;
-        } else {
-            drawRow(cursorRow);
-        }
-        showCursor();
+        refreshScreen();
 
         uint8_t scan = 0;
-        int code;
-        do code = readEvent(&scan, &mouse);
-        while (code == KEY_SHIFT_CHANGE);
+        int code = readEvent(&scan, &mouse);
+        if (code == KEY_SHIFT_CHANGE) {
+            drawKeyBarFor(mouse.shift);
+            continue;
+        }
         key = code == 0 ? 1000 + scan : code;
-        if (code != KEY_MOUSE) handleKey(key, mouse.shift);
+        if (code == KEY_MOUSE) {
+            if (!block.marked) anchorBlock();
+            key = handleMouse(mouse);
+            if (key) dispatchKey(key, 0, 0);
+        } else {
+            dispatchKey(key, scan, mouse.shift);
+        }
         if (cursorLine() != currentLine) syncLine();
         if (quitRequest && leaveAllowed()) break;
         quitRequest = 0;

@@ -217,7 +217,7 @@ void VNEditor::drawStatus() {
                       unsigned(uint8_t(lineBuffer[cursorByte])));
     else
         std::snprintf(under, sizeof under, "EOL");
-    int cp = editorTranslationCodePage() > 0 ? editorTranslationCodePage() : int(sys::processCodePage());
+    int cp = editorTranslationCodePage() > 0 ? int(editorTranslationCodePage()) : int(sys::processCodePage());
     char text[512];
     std::snprintf(text, sizeof text,
                   screenCols >= 132 ? "Edit: %-60s %c%c%c%c Line %-5d Col %-4d %-7s CP%d"

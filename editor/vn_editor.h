@@ -95,10 +95,42 @@ public:
     bool validPosition(int32_t line, int32_t byte);
 
     // Keys: the editing loop's dispatch; commandKey takes the command keys.
+    // dispatchKey is one key with the block rules around it.
+    void dispatchKey(int key, uint8_t scan, uint16_t shift);
     void handleKey(int key, uint16_t shift);
     bool commandKey(int key, uint16_t shift);
     int save();  // stores the line and writes the text; 0 or -1
+    int saveAs();  // asks for a name; 0 saved, 1 cancelled, -1 failed
     bool leaveAllowed();
+    int helpTopic() const;  // F1: user menu file, ini file, or the editor's page
+    void drawKeyBarFor(uint16_t shift);
+    void refreshScreen();  // what the loop draws before it reads a key
+
+    // Blocks and the clipboard (editor_blocks.cpp).
+    bool blockEmpty() const;
+    void anchorBlock();   // an unmarked block becomes an empty one at the cursor
+    void extendBlock();   // after a Shift key: the cursor's end follows the cursor
+    void afterKey(int key, bool shifted);
+    void copyBlock();
+    void cutBlock();
+    void paste();
+    void indentLines(int32_t change);
+
+    // Search, replace, go to line, brackets (editor_search.cpp). search is 0
+    // when found (or something was replaced), 1 when not, -1 when cancelled
+    // or the search text is empty; line and byte follow the find.
+    int search(int32_t& line, int32_t& byte, bool dialog, bool replace);
+    void findCommand(bool dialog, bool flip);
+    void replaceCommand();
+    bool replaceAt(int32_t line, int32_t byte, int32_t length);
+    void showFound(int32_t line, int32_t byte, int32_t length, bool atTop);
+    void goToLineCommand();
+    void matchBracket();
+
+    // The mouse (editor_mouse.cpp): a key-bar click gives its key, else 0.
+    int handleMouse(const MouseEvent& m);
+    void pointTo(int col, int row);
+    void repeatKey(int key);
 
     LineArray lines;
     char* lineBuffer;        // bufferSize bytes, owned
@@ -129,6 +161,9 @@ public:
     int32_t positionIndex = -1;
     int32_t quitRequest = 0;  // 1 leave, asking when modified; 2 save and leave
     bool literalNext = false;
+    int keyBarPress = -1;     // slot of a button press on the key bar
+    bool keyBarRight = false;
+    uint16_t keyBarShift = 0xFFFF;  // the shift state the key bar shows
     bool discarded = false;
     int32_t savedClock = 0;
 
@@ -148,6 +183,8 @@ uint8_t editorTextColour();
 uint8_t editorBlockColour();
 uint8_t editorStatusColour();
 
-// The code page the edited text is taken to be in (0: the system's). Shared
-// with the viewer's translation code page.
-int& editorTranslationCodePage();
+// The code page the edited text is taken to be in (0: the system's): the
+// viewer's translation code page.
+unsigned& editorTranslationCodePage();
+// The replace text of F8, kept between runs.
+Estring& editorReplaceText();

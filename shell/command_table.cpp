@@ -24,6 +24,7 @@
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
 #include "shell/file_commands.h"
+#include "shell/help_command.h"
 #include "tree/histories.h"
 #include "commands/history_lists.h"
 
@@ -595,6 +596,7 @@ void onQuit(Session&, int)
 }
 
 constexpr CommandEntry table[] = {
+    {KEY_F1, onHelpKey},
     {KEY_CTRL_D, onLineKey},
     {KEY_CTRL_E, onLineKey},
     {KEY_CTRL_F, onCtrlF},

@@ -2,6 +2,8 @@
 
 #include "archives/archive.h"
 #include "dialogs/field_histories.h"
+#include "dialogs/help_viewer.h"
+#include "dialogs/menu_bar.h"
 #include "dialogs/message_box.h"
 #include "editor/vn_editor.h"
 #include "foundation/user_prompt.h"
@@ -78,6 +80,9 @@ void wireProgram(Session& session)
     dirReadProgressDraw.open = openReadProgressWindow;
     dirReadProgressDraw.update = updateReadProgressWindow;
     dirReadProgressDraw.close = closeReadProgressWindow;
+    startupHooks.loadHelp = loadHelp;
+    viewerHooks().showHelp = showHelp;
+    menuHooks().showHelp = showHelp;
 }
 
 void unwireProgram()

@@ -182,6 +182,12 @@ void ViewerSession::goToOffset() {
 }
 
 void ViewerSession::editCodePageList() {
+    if (editCodePageListDialog()) redraw();
+}
+
+void ViewerSession::nextCodePage() { takeNextCodePage(); }
+
+bool editCodePageListDialog() {
     Estring& list = config().TranslateCP;
     const Estring before = list;
     int r;
@@ -194,14 +200,14 @@ void ViewerSession::editCodePageList() {
     }
     if (r == KEY_ESC) {
         list = before;
-        return;
+        return false;
     }
     viewerShared().codePageListPosition = 0;
-    nextCodePage();
-    redraw();
+    takeNextCodePage();
+    return true;
 }
 
-void ViewerSession::nextCodePage() {
+void takeNextCodePage() {
     ViewerShared& s = viewerShared();
     const Estring& list = config().TranslateCP;
     const int length = list.length();

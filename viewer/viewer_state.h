@@ -30,3 +30,12 @@ unsigned systemCodePage();
 // codePage 0 or equal to the system's gives the identity. The map lives until
 // the next call with another code page.
 const uint8_t* codePageMap(unsigned codePage);
+
+// The code page list (TranslateCP) and its entries, for the viewer and the
+// editor. editCodePageListDialog asks for the list (" Code Page Translation ")
+// and takes its first entry; false when Esc put the list back. takeNextCodePage
+// takes the entry at the list position: after the last entry once no
+// translation, then the first again. A code page that cannot be translated
+// shows "Invalid code page" and means none.
+bool editCodePageListDialog();
+void takeNextCodePage();

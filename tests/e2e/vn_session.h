@@ -63,6 +63,9 @@ public:
         work = root / "work";
         program = root / "vn";
         fs::copy_file(fs::path(VN_BINARY_DIR) / "vn", program);
+        // The help file the build puts beside the program goes beside the copy.
+        std::error_code ec;
+        fs::copy_file(fs::path(VN_BINARY_DIR) / "vn.vnh", root / "vn.vnh", ec);
         socket = "vn-e2e-" + id;
     }
 

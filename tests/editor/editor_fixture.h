@@ -15,10 +15,14 @@
 
 #include "../dialogs/dialog_fixture.h"
 #include "../screen/screen_picture.h"
+#include "dialogs/field_histories.h"
+#include "editor/clip_text.h"
 #include "editor/edit_positions.h"
 #include "editor/text_file.h"
 #include "editor/vn_editor.h"
+#include "platform/clipboard.h"
 #include "platform/drives.h"
+#include "viewer/viewer_state.h"
 
 namespace editor_test {
 
@@ -78,9 +82,21 @@ protected:
         std::random_device rd;
         dir = fs::temp_directory_path() / ("vn-editor-" + std::to_string(rd()) + std::to_string(rd()));
         fs::create_directories(dir);
+        // Dialog fields keep their histories beside the ini file: the test's own.
+        setIniFileOverride(Estring(path("vn.ini").c_str()));
+        resetFieldHistories();
+        resetViewerShared();
+        clipText().clear();
+        editorReplaceText() = "";
+        sys::setClipboardUsesDesktop(false);
+        sys::putClipboardText("");
     }
     void TearDown() override {
         setEventSource(nullptr);
+        setIniFileOverride(Estring());
+        resetFieldHistories();
+        resetViewerShared();
+        clipText().clear();
         editPositions().clear();
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);

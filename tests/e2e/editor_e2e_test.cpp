@@ -1,0 +1,127 @@
+// The help window from the panels, the viewer and the editor, and the
+// editor's blocks, replace and Save As checked on disk, in the real program.
+#include "vn_session.h"
+
+namespace e2e {
+namespace {
+
+std::string readFile(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeText(const fs::path& p, const std::string& text)
+{
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+TEST(HelpE2E, F1ShowsTheTopicOfThePanelsTheViewerAndTheEditor)
+{
+    VnSession s;
+    writeText(s.work / "f.txt", "some text\n");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"F1"});
+    ASSERT_TRUE(s.waitFor("The Panels and Keys"));
+    ASSERT_TRUE(s.waitFor(" Esc to Exit "));
+    // F1 inside help opens the contents above; Esc comes back.
+    s.keys({"F1"});
+    ASSERT_TRUE(s.waitFor("Help Contents"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitFor("The Panels and Keys"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone(" Esc to Exit "));
+
+    // The viewer: the cursor goes from ".." to f.txt.
+    s.keys({"Down"});
+    s.keys({"F3"});
+    ASSERT_TRUE(s.waitFor("View: "));
+    s.keys({"F1"});
+    ASSERT_TRUE(s.waitFor("The File Viewer"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("The File Viewer"));
+    ASSERT_TRUE(s.waitFor("some text"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("View: "));
+
+    s.keys({"F4"});
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    s.keys({"F1"});
+    ASSERT_TRUE(s.waitFor("The Text Editor"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("The Text Editor"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Edit: "));
+}
+
+TEST(EditorE2E, BlockCopyIsSavedToDisk)
+{
+    VnSession s;
+    writeText(s.work / "f.txt", "abc\nxyz\n");
+    ASSERT_TRUE(s.start(80, 25, {"/e", "f.txt"}));
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    // Mark "ab", copy it with F5, paste it at the end of the second line.
+    s.keys({"S-Right"});
+    ASSERT_TRUE(s.waitFor("Col 2 "));
+    s.keys({"S-Right"});
+    ASSERT_TRUE(s.waitFor("Col 3 "));
+    s.keys({"F5"});
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitFor("Line 2 "));
+    s.keys({"End"});
+    ASSERT_TRUE(s.waitFor("Col 4 "));
+    s.keys({"F6"});
+    ASSERT_TRUE(s.waitRow(2, "xyzab"));
+    s.keys({"F2"});
+    s.keys({"Escape"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(readFile(s.work / "f.txt"), "abc\nxyzab\n");
+}
+
+TEST(EditorE2E, ReplaceAllIsSavedToDisk)
+{
+    VnSession s;
+    writeText(s.work / "f.txt", "one two one\r\nthree one\r\n");
+    ASSERT_TRUE(s.start(80, 25, {"/e", "f.txt"}));
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Replace with:"));
+    s.literal("one");
+    s.keys({"Tab"});
+    s.literal("1");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor(" String Found "));
+    s.keys({"a"});
+    ASSERT_TRUE(s.waitFor("3 replacements"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("3 replacements"));
+    s.keys({"S-F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(readFile(s.work / "f.txt"), "1 two 1\r\nthree 1\r\n");
+}
+
+TEST(EditorE2E, SaveAsWritesIntoAnotherDirectory)
+{
+    VnSession s;
+    fs::create_directories(s.root / "other");
+    writeText(s.work / "f.txt", "text\n");
+    ASSERT_TRUE(s.start(80, 25, {"/e", "f.txt"}));
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    s.literal("new ");
+    s.keys({"F3"});
+    ASSERT_TRUE(s.waitFor("Save As"));
+    // The field holds the file's name: the first key typed replaces it.
+    s.literal(systemPath(s.root / "other" / "g.txt"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("g.txt"));
+    s.keys({"Escape"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(readFile(s.root / "other" / "g.txt"), "new text\n");
+    EXPECT_EQ(readFile(s.work / "f.txt"), "text\n");
+}
+
+}  // namespace
+}  // namespace e2e
