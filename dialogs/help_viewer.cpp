@@ -19,7 +19,7 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

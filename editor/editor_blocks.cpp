@@ -15,7 +15,7 @@
 #include "platform/clipboard.h"
 #include "platform/input_event.h"
 #include "screen/input.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "platform/input_event.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "viewer/search_text.h"
 
 namespace {

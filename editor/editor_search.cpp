@@ -17,7 +17,7 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "viewer/search_text.h"
 #include "viewer/viewer_state.h"
 

@@ -3,7 +3,7 @@
 #include "dialogs/help_viewer.h"
 #include "shell/main_loop.h"
 
-void onHelpKey(int) {
+void onHelpKey(Session&, int) {
     showHelp(HELP_PANELS);
     // The window covered the command line and the key bar.
     loopState().redrawLevel = 2;
