@@ -84,8 +84,6 @@ void resetConfig() {
     ConfigStore& s = store();
     TCONFIG fresh;
     fresh.iniPath = s.record.iniPath;
-    fresh.screenRows = s.record.screenRows;
-    fresh.screenColumns = s.record.screenColumns;
     fresh.panelRows = s.record.panelRows;
     s.record = fresh;
     resetArchivers(s.archivers);

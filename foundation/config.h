@@ -49,7 +49,6 @@ enum : uint32_t {
 // type 0 files, 1 info).
 struct TCONFIG {
     Estring iniPath;            // ini file named on the command line, empty if none
-    int32_t screenRows = 25;    // from the video mode
     int32_t Lines = 0;          // 0: keep the current mode
     int32_t panelRows = 19;     // derived at start-up
     Estring Viewer;             // empty: internal viewer
@@ -84,7 +83,6 @@ struct TCONFIG {
     uint8_t RightShowing = 1;
     uint8_t AutoSave = 0;
     uint8_t Use132 = 0;
-    int32_t screenColumns = 80; // from the video mode
     uint8_t StickyAlt = 1;
     uint8_t TagDirs = 0;
     uint8_t PMClip = 1;
@@ -140,7 +138,7 @@ TCONFIG& config();
 
 // Puts every setting, the archiver command sets and the colour table back to
 // their defaults and empties the stored-directory slots (start-up and tests).
-// Screen rows and columns, panel rows and the ini path are kept.
+// Panel rows and the ini path are kept.
 void resetConfig();
 
 // Convenience for drawing code: the attribute byte of a named colour.

@@ -34,8 +34,6 @@ ScreenModel& model() {
 void adoptSizeFields(int rows, int cols) {
     screenRows = rows;
     screenCols = cols;
-    config().screenRows = rows;
-    config().screenColumns = cols;
 }
 
 void makeWriter(ScreenModel& m) {

@@ -11,6 +11,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "foundation/config.h"
+#include "screen/screen.h"
 #include "shell/config_keys.h"
 #include "panels/associations.h"
 
@@ -170,8 +171,8 @@ void correctFreshLoad() {
     if (c.NumLock && configLoadEffects.applyNumLock) configLoadEffects.applyNumLock();
     // Compared unsigned, as the original's field was: a negative speed is far too fast.
     if (c.MouSpeed <= 0 || c.MouSpeed > 1000) c.MouSpeed = 8;
-    const int rows = c.Lines != 0 ? c.Lines : c.screenRows;
-    if ((rows != c.screenRows || (c.Use132 && c.screenColumns < 132)) && configLoadEffects.setScreenLines)
+    const int rows = c.Lines != 0 ? c.Lines : screenRows;
+    if ((rows != screenRows || (c.Use132 && screenCols < 132)) && configLoadEffects.setScreenLines)
         configLoadEffects.setScreenLines(rows, c.Use132 != 0);
     if (c.TabWidth < 1 || c.TabWidth > 8) c.TabWidth = 8;
 }
@@ -265,7 +266,7 @@ void loadConfig(bool reloading) {
 unsigned saveConfig() {
     loadConfig(true);
     TCONFIG& c = config();
-    if (c.Lines != 0 && c.Lines != c.screenRows) c.Lines = c.screenRows;
+    if (c.Lines != 0 && c.Lines != screenRows) c.Lines = screenRows;
 
     const Estring path = iniPath(true);
     Estring temp = path.dropRight(3) + "!!!";

@@ -136,9 +136,9 @@ int runVn(int argc, const char* const* argv)
         startupHooks.readConfiguration();
     else
         loadConfig(false);
-    if ((config().screenColumns < 80 || config().screenRows < 25) && configLoadEffects.setScreenLines)
-        configLoadEffects.setScreenLines(config().Lines != 0 ? config().Lines : config().screenRows, config().Use132 != 0);
-    config().panelRows = computePanelRows(config().screenRows, config().FullScreen != 0);
+    if ((screenCols < 80 || screenRows < 25) && configLoadEffects.setScreenLines)
+        configLoadEffects.setScreenLines(config().Lines != 0 ? config().Lines : screenRows, config().Use132 != 0);
+    config().panelRows = computePanelRows(screenRows, config().FullScreen != 0);
 
     if (startupHooks.loadHelp)
         startupHooks.loadHelp();

@@ -93,7 +93,7 @@ TEST_F(ScreenTest, ScreenLinesAdoptWhatTheTerminalGives) {
     setScreenLines(50);
     EXPECT_EQ(screenRows, 50);
     EXPECT_EQ(screenCols, 80);
-    EXPECT_EQ(config().screenRows, 50);
+    EXPECT_EQ(screenRows, 50);
     EXPECT_EQ(getAttribute(), colour(colourCommandLine));
     EXPECT_EQ(screenText(0, 0, 3, 0), "    ");  // rows grew: cleared
 

@@ -1,3 +1,4 @@
+#include "screen/screen.h"
 #include "shell/ini_file.h"
 #include "foundation/user_prompt.h"
 
@@ -212,7 +213,7 @@ TEST_F(IniFile, SaveWritesSectionsInOrderWithCrLf) {
     config().Hidden = 1;
     config().RightSort = 9;
     config().Lines = 50;
-    config().screenRows = 25;
+    screenRows = 25;
     ASSERT_EQ(saveConfig(), 0u);
     EXPECT_FALSE(fs::exists(dir / "vn.!!!"));
     const std::string t = readIni();
