@@ -4,10 +4,13 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/stream_read.h"
 
 namespace {
 
 constexpr uint32_t smallBufferSize = 4096;
+// A stream keeps what it delivered; past this much the rest is not read.
+constexpr size_t streamLimit = size_t(256) << 20;
 
 // The buffered file's share index to the open mode's share bits.
 unsigned shareBits(int shareIndex) {
@@ -45,6 +48,11 @@ RandomFile::RandomFile(const char* fileName, int shareIndex) {
                               h);
     if (openError != 0) return;
     handle = h;
+    unsigned type = sys::HANDTYPE_FILE;
+    if (sys::queryHandleType(handle, type) == 0 && type != sys::HANDTYPE_FILE) {
+        stream = true;
+        return;
+    }
     sys::FileStatus st;
     if (sys::fileInfo(handle, st) == 0) length = st.size;
     smallBuffer = new char[smallBufferSize];
@@ -53,9 +61,50 @@ RandomFile::RandomFile(const char* fileName, int shareIndex) {
 
 RandomFile::~RandomFile() { close(); }
 
-void RandomFile::close() {
+void RandomFile::dropBlocks() {
     for (int i = 0; i < blockCount; ++i) delete[] block[i];
     blockCount = 0;
+}
+
+bool RandomFile::checkShrunk() {
+    if (handle == 0 || stream) return false;
+    sys::FileStatus st;
+    fileLock.request(-1);
+    const unsigned rc = sys::fileInfo(handle, st);
+    const bool shorter = rc == 0 && st.size < length;
+    if (shorter) {
+        readAheadOffset = noReadAhead;
+        readAheadCount = 0;
+        smallFill = 0;
+    }
+    fileLock.release();
+    if (!shorter) return false;
+    dropBlocks();
+    length = st.size;
+    return true;
+}
+
+int RandomFile::streamByteAt(uint64_t offset) {
+    // Read what the writer has given so far, up to the byte asked for.
+    while (offset >= streamBytes.size() && streamBytes.size() < streamLimit) {
+        char buffer[blockSize];
+        uint32_t got = 0;
+        bool ended = false;
+        if (sys::readAvailable(handle, buffer, blockSize, got, 0, ended) != 0 || got == 0) {
+            streamEnded = ended;
+            break;
+        }
+        streamBytes.append(buffer, got);
+        ++blockReads;
+    }
+    length = streamBytes.size();
+    return offset < streamBytes.size() ? static_cast<unsigned char>(streamBytes[offset]) : -1;
+}
+
+void RandomFile::close() {
+    dropBlocks();
+    streamBytes.clear();
+    streamBytes.shrink_to_fit();
     if (workerThread.isRunning()) {
         fileLock.request(-1);
         readAheadOffset = noReadAhead;
@@ -93,6 +142,7 @@ bool RandomFile::readAheadReady() {
 
 int RandomFile::byteAtSlow(uint64_t offset) {
     if (handle == 0) return -1;
+    if (stream) return streamByteAt(offset);
     int found = -1;
     for (int i = 0; i < blockCount; ++i) {
         if (offset - blockStart[i] < blockSize) {
@@ -232,6 +282,15 @@ unsigned RandomFile::fileRead(uint64_t offset, char* dest, uint32_t n, uint32_t&
 unsigned RandomFile::read(void* buffer, uint32_t n) {
     if (handle == 0) return sys::ERROR_INVALID_HANDLE;
     if (n == 0) return 0;
+    if (stream) {
+        uint32_t done = 0;
+        while (done < n && byteAtSlow(position + done) >= 0) ++done;
+        if (done) std::memcpy(buffer, streamBytes.data() + position, done);
+        if (done < n) std::memset(static_cast<char*>(buffer) + done, 0, n - done);
+        if (done == 0) return static_cast<unsigned>(-1);
+        position += n;
+        return 0;
+    }
     uint32_t done = 0;
     fileLock.request(-1);
     unsigned rc = fileRead(position, static_cast<char*>(buffer), n, done);

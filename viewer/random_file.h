@@ -11,10 +11,15 @@
 // Offsets are 64-bit so that archives past 4 GiB can be read; the original kept
 // 32-bit offsets.
 //
+// A pipe or a device (a FIFO) has no positions: it is read as a stream into
+// memory as far as bytes are asked for, and what came so far is the file.
+// Nothing waits for a writer; bytes written later are read when asked for.
+//
 // Threads: the block cache, `length`, `position` and `followGrowth` belong to the
 // caller's thread. The file handle, the small read buffer and the read-ahead
 // fields are shared with the worker and used only under `fileLock`.
 #include <cstdint>
+#include <string>
 
 #include "foundation/os_services.h"
 
@@ -48,6 +53,11 @@ public:
     void close();
 
     bool isOpen() const { return handle != 0; }
+    // A regular file that became shorter than `length`: the cached blocks are
+    // dropped and `length` is the new size, so nothing old is shown. True when
+    // that happened.
+    bool checkShrunk();
+    bool isStream() const { return stream; }
     // Last-write date and time of the open file; the system's code on failure.
     unsigned lastWriteDateTime(uint16_t& date, uint16_t& time);
 
@@ -65,6 +75,8 @@ public:
 
 private:
     int byteAtSlow(uint64_t offset);
+    int streamByteAt(uint64_t offset);
+    void dropBlocks();
     void dropFront();  // forgets the front block after a failed read
     unsigned readBlock(uint64_t start, char*& buffer, uint32_t& count);
     unsigned fileRead(uint64_t offset, char* dest, uint32_t n, uint32_t& done);
@@ -85,6 +97,9 @@ private:
 
     int handle = 0;                    // platform file handle, 0 when closed
     unsigned pendingError = 0;         // error of the last handle operation
+    bool stream = false;               // a pipe or device: read in sequence into streamBytes
+    bool streamEnded = false;          // the writer closed it (more may come from a new writer)
+    std::string streamBytes;           // everything read from the stream so far
     char* smallBuffer = nullptr;       // window of the sequential read
     uint64_t smallStart = 0;
     uint32_t smallFill = 0;

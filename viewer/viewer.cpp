@@ -125,6 +125,9 @@ void runSession(ViewerSession& v) {
                 continue;  // shift changes, Ctrl+keypad digits
             }
         }
+        // A file cut short while shown is laid out again at its new size
+        // before the key acts on it.
+        if (v.file.checkShrunk()) v.fileShrank();
         if (!v.handleKey(key)) autoKey = 0;
     }
 }

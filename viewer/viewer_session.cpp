@@ -54,6 +54,19 @@ void ViewerSession::redraw() {
     bottom = layout.drawScreen(1, textRows(), top, horizontalOffset);
 }
 
+void ViewerSession::fileShrank() {
+    const int64_t length = static_cast<int64_t>(file.length);
+    if (hint > length) hint = 0;
+    if (searchPosition > length) searchPosition = -1;
+    if (top >= length && top > 0) {
+        applySettings();
+        top = length;
+        hint = 0;
+        for (int i = 0; i < textRows() && top > 0; ++i) top = layout.prevLineStart(top, hint);
+    }
+    redraw();
+}
+
 void ViewerSession::drawStatus() {
     const int cols = screenCols;
     std::string line(static_cast<size_t>(cols > 0 ? cols : 0), ' ');

@@ -18,6 +18,9 @@ public:
     void drawStatus();
     void drawKeyBar();
     void redraw();
+    // After the file became shorter: positions past its end go back to the
+    // start of the file's last page, and the screen shows the new contents.
+    void fileShrank();
     // Positions the screen for a match at m and paints the highlight.
     void showMatch(int64_t m, int highlightLength);
 
