@@ -1,5 +1,7 @@
 #include "dialogs/string_field.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <cstring>
 
@@ -187,7 +189,9 @@ bool StringField::handleKey(int key) {
                 s.erase(static_cast<size_t>(a), static_cast<size_t>(b - a));
                 at = a;
             }
-            if (s.size() + clip.size() <= static_cast<size_t>(maxLength)) {
+            // Pasted text is typed at the cursor, cut where the field is full.
+            if (s.size() < static_cast<size_t>(maxLength)) {
+                clip.resize(std::min(clip.size(), static_cast<size_t>(maxLength) - s.size()));
                 s.insert(static_cast<size_t>(at), clip);
                 set(s);
                 cursor = at + static_cast<int>(clip.size());

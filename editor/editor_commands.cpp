@@ -119,7 +119,11 @@ bool VNEditor::commandKey(int key, uint16_t shift) {
         showHelp(helpTopic());
         redraw = 1;
         return true;
-    case kF2: save(); return true;
+    case kF2:
+        // An unchanged text is not written again: loading may have split
+        // lines or dropped bytes, and the file on disk is what the user has.
+        if (modified || !sys::pathExists(fileName.c_str())) save();
+        return true;
     case kF3:
         saveAs();
         redraw = 1;
@@ -162,6 +166,7 @@ bool VNEditor::commandKey(int key, uint16_t shift) {
         return true;
     case kAltU:
         unixLineEnds = !unixLineEnds;
+        modified = 1;  // the file's bytes would change
         return true;
     case kAltI:
         config().AutoIndent = !config().AutoIndent;

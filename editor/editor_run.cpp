@@ -39,12 +39,28 @@ bool escWaiting() {
     return true;
 }
 
+// Loading splits long lines, drops NUL bytes and writes one kind of line end;
+// the user is told once when saving would therefore not give the same bytes.
+void warnIfNotKept(const LineLoader& loader, const char* name) {
+    Estring text;
+    auto add = [&](const char* what) {
+        text += text.empty() ? "This file will not be saved back byte for byte:\n" : "\n";
+        text += what;
+    };
+    if (loader.splitLine) add("lines longer than 65535 bytes were split");
+    if (loader.droppedNul) add("NUL bytes were dropped");
+    if (loader.sawCR && (loader.sawLF || loader.sawOtherEnd)) add("line ends will be written as CRLF");
+    if (!text.empty()) messageBox(text, name, MB_OK | MB_NOTICE);
+}
+
 }  // namespace
 
 bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength) {
     std::string full;
     fileName = sys::fullPath(name, full) == sys::NO_ERROR ? full.c_str() : name;
-    RandomFile file(fileName, 2);
+    Estring source = fileName;
+    const bool fromBackup = offerLeftoverBackup(fileName, source);
+    RandomFile file(source, 2);
     bool missing = false;
     if (file.openError != 0) {
         if (file.openError != sys::ERROR_FILE_NOT_FOUND && file.openError != sys::ERROR_OPEN_FAILED) {
@@ -93,6 +109,7 @@ bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength)
         }
     }
     file.close();
+    warnIfNotKept(loader, fileName);
     if (lineCount == 0) {
         lines.data[0] = new char[1];
         lines.data[0][0] = 0;
@@ -125,6 +142,7 @@ bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength)
         --cursorRow;
     }
     unixLineEnds = !loader.sawCR && lineCount > 1;
+    modified = fromBackup ? 1 : 0;
     loadBuffer();
     if (startFound) byteToColumn();
     else columnToByte();

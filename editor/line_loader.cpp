@@ -13,10 +13,17 @@ bool LineLoader::next(char* buffer, int32_t& length) {
     if (byte < 0) return false;
     if (!first_) {
         int taken = 0;
+        const uint64_t from = offset;
         for (int k; (byte = file_.byteAt(offset)) >= 0 && (k = kindOf(byte)) != 0 && !(taken & k); ++offset) {
             taken |= k;
             if (k == 1) sawCR = true;
         }
+        if (taken & 4) droppedNul = true;
+        if (taken == 3 && file_.byteAt(from) == '\r') sawCRLF = true;
+        else if (taken == 2) sawLF = true;
+        else if (taken != 0 && !(taken & 4)) sawOtherEnd = true;
+        // A line end of a NUL with CR or LF will not come back as it was
+        // either; the NUL counts for it.
     }
     first_ = false;
     lineStart = offset;
@@ -25,6 +32,7 @@ bool LineLoader::next(char* buffer, int32_t& length) {
         buffer[n++] = static_cast<char>(byte);
         ++offset;
     }
+    if (n == maxLineBytes && kindOf(byte = file_.byteAt(offset)) == 0 && byte >= 0) splitLine = true;
     buffer[n] = 0;
     length = n;
     return true;

@@ -1,24 +1,28 @@
-// saveText keeps the original file (its inode, so its extended attributes,
-// permissions, owner and links stay) and rewrites it in place. Before the
-// rewrite the old contents are copied to a backup file beside it (or in the
-// temporary directory when the file's directory cannot be written); a failed
-// rewrite copies them back, and the backup is removed only when the file holds
-// either the new text or its old contents again.
+// saveText never leaves the file's name without a whole text behind it. The
+// usual way: the new text goes to a new file beside the original, is flushed
+// to the disk, takes over the original's permissions, owner and extended
+// attributes, and is renamed over it. Where a rename cannot be used (the
+// directory is not writable, the file has other hard links or is reached
+// through a symbolic link, its owner cannot be carried over) the file is
+// rewritten in place, but only after a flushed backup with the original's
+// permissions exists; a failed rewrite copies the backup back, and a backup
+// left by a crash is offered when the file is next opened. Without room for
+// the copy the user may choose the in-place rewrite without a backup.
 #include "editor/text_file.h"
 
-#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "dialogs/message_box.h"
 #include "foundation/os_services.h"
-#include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/safe_write.h"
 
 namespace {
 
-constexpr uint32_t chunkBytes = 65536;
+// Large writes: the text goes out in pieces of about this size.
+constexpr size_t chunkBytes = size_t(1) << 20;
 
 void showError(const char* prefix, unsigned error, const char* name) {
     Estring text;
@@ -27,16 +31,38 @@ void showError(const char* prefix, unsigned error, const char* name) {
     messageBox(text, name, MB_OK);
 }
 
-unsigned writeAll(sys::FileHandle h, const char* data, uint32_t n) {
+unsigned writeAll(sys::FileHandle h, const char* data, size_t n) {
     while (n > 0) {
         uint32_t done = 0;
-        unsigned rc = sys::writeFile(h, data, n, done);
+        const uint32_t part = n > 0x40000000u ? 0x40000000u : uint32_t(n);
+        unsigned rc = sys::writeFile(h, data, part, done);
         if (rc != sys::NO_ERROR) return rc;
         if (done == 0) return sys::ERROR_DISK_FULL;
         data += done;
         n -= done;
     }
     return sys::NO_ERROR;
+}
+
+// Writes the text from the handle's start; `size` gets its length.
+unsigned writeLines(sys::FileHandle h, char* const* lines, int32_t count, uint64_t& size) {
+    uint64_t pos = 0;
+    size = 0;
+    unsigned rc = sys::seekFile(h, 0, sys::FILE_BEGIN, pos);
+    const char* end = unixLineEnds ? "\n" : "\r\n";
+    const size_t endLength = unixLineEnds ? 1 : 2;
+    std::string buffer;
+    buffer.reserve(chunkBytes + maxLineBytes + 2);
+    for (int32_t i = 0; i < count && rc == sys::NO_ERROR; ++i) {
+        if (i > 0) buffer.append(end, endLength);
+        buffer.append(lines[i]);
+        if (buffer.size() >= chunkBytes || i == count - 1) {
+            rc = writeAll(h, buffer.data(), buffer.size());
+            size += buffer.size();
+            buffer.clear();
+        }
+    }
+    return rc;
 }
 
 unsigned copyContents(sys::FileHandle from, sys::FileHandle to) {
@@ -47,141 +73,193 @@ unsigned copyContents(sys::FileHandle from, sys::FileHandle to) {
     std::string buffer(chunkBytes, '\0');
     while (rc == sys::NO_ERROR) {
         uint32_t got = 0;
-        rc = sys::readFile(from, buffer.data(), chunkBytes, got);
+        rc = sys::readFile(from, buffer.data(), uint32_t(buffer.size()), got);
         if (rc != sys::NO_ERROR || got == 0) break;
         rc = writeAll(to, buffer.data(), got);
     }
     return rc;
 }
 
-unsigned writeLines(sys::FileHandle h, char* const* lines, int32_t count) {
-    uint64_t pos = 0;
-    unsigned rc = sys::setFileSize(h, 0);
-    if (rc == sys::NO_ERROR) rc = sys::seekFile(h, 0, sys::FILE_BEGIN, pos);
-    const char* end = unixLineEnds ? "\n" : "\r\n";
-    const uint32_t endLength = unixLineEnds ? 1 : 2;
-    std::string buffer;
-    buffer.reserve(chunkBytes + maxLineBytes + 2);
-    for (int32_t i = 0; i < count && rc == sys::NO_ERROR; ++i) {
-        if (i > 0) buffer.append(end, endLength);
-        buffer.append(lines[i]);
-        if (buffer.size() >= chunkBytes || i == count - 1) {
-            rc = writeAll(h, buffer.data(), static_cast<uint32_t>(buffer.size()));
-            buffer.clear();
-        }
-    }
-    return rc;
+unsigned closeAfter(sys::FileHandle h, unsigned rc) {
+    unsigned closed = sys::closeFile(h);
+    return rc != sys::NO_ERROR ? rc : closed;
 }
 
-// Creates a new, empty file beside `name` (or in the temporary directory) for
-// the old contents; its name goes to backupName.
-unsigned createBackup(const char* name, std::string& backupName, sys::FileHandle& h) {
-    std::string full;
-    unsigned rc = sys::fullPath(name, full);
-    if (rc != sys::NO_ERROR) return rc;
-    std::string dirs[2] = {full.substr(0, full.find_last_of('\\') + 1), {}};
-    for (const char* var : {"TMPDIR", "TMP", "TEMP"}) {
-        const char* v = std::getenv(var);
-        std::string sysDir;
-        if (v && *v && sys::toSystem(v, sysDir)) {
-            dirs[1] = sysDir + (sysDir.back() == '\\' ? "" : "\\");
-            break;
-        }
-    }
-    if (dirs[1].empty()) sys::toSystem("/tmp/", dirs[1]);
-    std::string leaf = full.substr(full.find_last_of('\\') + 1);
-    const unsigned mode = sys::OPEN_ACCESS_READWRITE | sys::OPEN_SHARE_DENYREADWRITE | sys::OPEN_FLAGS_NOINHERIT;
-    for (const std::string& dir : dirs) {
-        if (dir.empty()) continue;
-        for (int k = 0; k < 100; ++k) {
-            backupName = dir + leaf + ".vn~" + std::to_string(k);
-            rc = sys::openFile(backupName, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_FAIL_IF_EXISTS, mode, h);
-            if (rc == sys::NO_ERROR) return rc;
-            if (rc != sys::ERROR_FILE_EXISTS && rc != sys::ERROR_OPEN_FAILED) break;
-        }
-    }
-    return rc;
-}
+const unsigned kOpenMode = sys::OPEN_ACCESS_READWRITE | sys::OPEN_SHARE_DENYWRITE | sys::OPEN_FLAGS_NOINHERIT;
 
-// Opens the file for writing, asking to clear a read-only attribute. Returns
-// false after showing why it could not be opened. `restore` is set when the
-// attributes in `attributes` must be put back afterwards.
-bool openForWrite(const char* name, sys::FileHandle& h, unsigned& action, uint32_t& attributes, bool& restore) {
-    const unsigned flags = sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_OPEN_IF_EXISTS;
-    const unsigned mode = sys::OPEN_ACCESS_READWRITE | sys::OPEN_SHARE_DENYWRITE | sys::OPEN_FLAGS_NOINHERIT;
-    restore = false;
-    unsigned rc = sys::openFile(name, flags, mode, h, &action);
-    if (rc == sys::NO_ERROR) return true;
-    if (pathAttributes(name, attributes) == 0 && (attributes & sys::FILE_READONLY)) {
-        for (;;) {
-            if (messageBox("File is Read Only, override?", name, MB_OK_CANCEL) != MB_RESULT_OK) return false;
-            unsigned clear = setPathAttributes(name, attributes & ~uint32_t(sys::FILE_READONLY));
-            if (clear == 0) break;
-            showError("Error clearing Read Only flag:", clear, name);
-        }
-        restore = true;
-        rc = sys::openFile(name, flags, mode, h, &action);
-        if (rc == sys::NO_ERROR) return true;
-        setPathAttributes(name, attributes);
-        restore = false;
-    }
-    showError(nullptr, rc, name);
-    return false;
-}
-
-}  // namespace
-
-int saveText(const char* fileName, char* const* lines, int32_t count) {
+// A file that did not exist: created exclusively, so nothing else is at risk;
+// removed again when the write fails.
+unsigned writeNewFile(const char* name, char* const* lines, int32_t count) {
     sys::FileHandle h = 0;
-    unsigned action = 0;
-    uint32_t attributes = 0;
-    bool restore = false;
-    if (!openForWrite(fileName, h, action, attributes, restore)) return -1;
+    unsigned rc = sys::openFile(name, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_FAIL_IF_EXISTS, kOpenMode, h);
+    if (rc != sys::NO_ERROR) return rc;
+    uint64_t size = 0;
+    rc = writeLines(h, lines, count, size);
+    if (rc == sys::NO_ERROR) rc = sys::syncFile(h);
+    rc = closeAfter(h, rc);
+    if (rc != sys::NO_ERROR) sys::forceDelete(name);
+    return rc;
+}
 
-    sys::FileStatus st;
-    const bool hadContents = action != sys::FILE_CREATED && sys::fileInfo(h, st) == sys::NO_ERROR && st.size > 0;
+// The new text in a file beside the original, renamed over it. `fallBack` is
+// set when the host would not let the copy carry the original's owner, so the
+// caller rewrites in place instead.
+unsigned writeByRename(const char* name, char* const* lines, int32_t count, bool& fallBack) {
+    fallBack = false;
+    sys::FileHandle h = 0;
+    std::string temp;
+    unsigned rc = sys::createSibling(name, h, temp);
+    if (rc != sys::NO_ERROR) return rc;
+    uint64_t size = 0;
+    rc = writeLines(h, lines, count, size);
+    if (rc == sys::NO_ERROR) rc = sys::syncFile(h);
+    if (rc == sys::NO_ERROR) {
+        rc = sys::carryMetadata(name, h);
+        if (rc == sys::ERROR_ACCESS_DENIED) fallBack = true;
+    }
+    rc = closeAfter(h, rc);
+    if (rc == sys::NO_ERROR) rc = sys::replacePath(temp, name);
+    if (rc != sys::NO_ERROR) sys::forceDelete(temp);
+    return rc;
+}
+
+// The old contents into a new backup file, flushed to the disk and only then
+// given its name, so that a backup found later is always whole.
+unsigned makeBackup(const char* name, sys::FileHandle original, std::string& backupName) {
+    sys::FileHandle b = 0;
+    std::string temporary;
+    unsigned rc = sys::createBackup(name, b, temporary);
+    if (rc != sys::NO_ERROR) return rc;
+    rc = copyContents(original, b);
+    if (rc == sys::NO_ERROR) rc = sys::syncFile(b);
+    rc = closeAfter(b, rc);
+    if (rc == sys::NO_ERROR) rc = sys::publishBackup(name, temporary, backupName);
+    if (rc != sys::NO_ERROR) sys::forceDelete(temporary);
+    return rc;
+}
+
+// Rewrites the original file itself: its contents are overwritten from the
+// start and cut to the new length only at the end, so the rewrite needs no more
+// room than the text has grown by. With a backup a failure copies it back;
+// `keptBackup` names a backup that could not be copied back or removed.
+unsigned writeInPlace(const char* name, char* const* lines, int32_t count, bool withBackup, std::string& keptBackup,
+                      bool& backupFailed) {
+    backupFailed = false;
+    sys::FileHandle h = 0;
+    unsigned rc = sys::openFile(name, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_OPEN_IF_EXISTS, kOpenMode, h);
+    if (rc != sys::NO_ERROR) return rc;
     std::string backupName;
-    sys::FileHandle backup = 0;
-    unsigned rc = sys::NO_ERROR;
-    if (hadContents) {
-        rc = createBackup(fileName, backupName, backup);
-        if (rc == sys::NO_ERROR) rc = copyContents(h, backup);
-        if (backup) {
-            unsigned closeRc = sys::closeFile(backup);
-            if (rc == sys::NO_ERROR) rc = closeRc;
-        }
+    if (withBackup) {
+        rc = makeBackup(name, h, backupName);
         if (rc != sys::NO_ERROR) {
-            if (backup) sys::forceDelete(backupName);
+            backupFailed = true;
             sys::closeFile(h);
-            if (restore) setPathAttributes(fileName, attributes);
-            showError("Error writing text file", rc, fileName);
-            return -1;
+            return rc;
         }
     }
-
-    rc = writeLines(h, lines, count);
-    bool backupKept = false;
-    if (rc != sys::NO_ERROR && hadContents) {
+    uint64_t size = 0;
+    rc = writeLines(h, lines, count, size);
+    if (rc == sys::NO_ERROR) rc = sys::setFileSize(h, size);
+    if (rc == sys::NO_ERROR) rc = sys::syncFile(h);
+    bool restored = rc == sys::NO_ERROR;
+    if (rc != sys::NO_ERROR && withBackup) {
         sys::FileHandle from = 0;
         unsigned back = sys::openFile(backupName, sys::OPEN_ACTION_OPEN_IF_EXISTS,
                                       sys::OPEN_ACCESS_READONLY | sys::OPEN_SHARE_DENYWRITE | sys::OPEN_FLAGS_NOINHERIT, from);
         if (back == sys::NO_ERROR) {
             back = copyContents(from, h);
+            if (back == sys::NO_ERROR) back = sys::syncFile(h);
             sys::closeFile(from);
         }
-        backupKept = back != sys::NO_ERROR;
+        restored = back == sys::NO_ERROR;
     }
-    unsigned closeRc = sys::closeFile(h);
-    if (rc == sys::NO_ERROR && closeRc != sys::NO_ERROR) {
-        rc = closeRc;
-        backupKept = hadContents;  // what reached the disk is unknown
+    unsigned closed = sys::closeFile(h);
+    if (rc == sys::NO_ERROR && closed != sys::NO_ERROR) {
+        rc = closed;
+        restored = false;  // what reached the disk is unknown
     }
-    if (rc != sys::NO_ERROR && !hadContents && action == sys::FILE_CREATED) sys::forceDelete(fileName);
-    if (hadContents && !backupKept) sys::forceDelete(backupName);
-    if (restore) setPathAttributes(fileName, attributes);
+    if (withBackup) {
+        if (restored) sys::forceDelete(backupName);
+        else keptBackup = backupName;
+    }
+    return rc;
+}
+
+// "y" when the user takes the in-place rewrite after the safe copy found no room.
+bool inPlaceAccepted(const char* name, bool backupFailed) {
+    const char* text = backupFailed
+        ? "No room for a backup either. Rewrite the file without one? If the rewrite is interrupted, "
+          "the file is left incomplete. Cancel keeps the text in the editor to be saved elsewhere."
+        : "No room for a safe copy of the text. Rewrite the file in place after a backup? "
+          "Cancel keeps the text in the editor to be saved elsewhere.";
+    return messageBox(text, name, MB_OK_CANCEL) == MB_RESULT_OK;
+}
+
+}  // namespace
+
+int saveText(const char* fileName, char* const* lines, int32_t count) {
+    // Read-only is asked by the file's attribute, not by whether an open would
+    // succeed: a privileged user could write it anyway.
+    uint32_t attributes = 0;
+    const bool readOnly = pathAttributes(fileName, attributes) == 0 && (attributes & sys::FILE_READONLY);
+    if (readOnly) {
+        if (messageBox("File is Read Only, override?", fileName, MB_OK_CANCEL) != MB_RESULT_OK) {
+            showError(nullptr, sys::ERROR_ACCESS_DENIED, fileName);
+            return -1;
+        }
+    }
+    sys::ReplaceInfo how;
+    unsigned rc = sys::replaceInfo(fileName, how);
+    if (rc != sys::NO_ERROR) {
+        showError(nullptr, rc, fileName);
+        return -1;
+    }
+    if (!how.exists) {
+        rc = writeNewFile(fileName, lines, count);
+        if (rc != sys::NO_ERROR) {
+            showError("Error writing text file", rc, fileName);
+            return -1;
+        }
+        return 0;
+    }
+
+    bool inPlace = !how.byRename;
+    if (how.byRename) {
+        bool fallBack = false;
+        rc = writeByRename(fileName, lines, count, fallBack);
+        if (rc == sys::NO_ERROR) return 0;
+        if (fallBack) {
+            inPlace = true;
+        } else if (rc == sys::ERROR_DISK_FULL) {
+            if (!inPlaceAccepted(fileName, false)) return -1;
+            inPlace = true;
+        }
+    }
+    if (!inPlace) {
+        showError("Error writing text file", rc, fileName);
+        return -1;
+    }
+
+    // In place: a read-only attribute is lifted for the write and put back.
+    bool restoreAttributes = false;
+    if (readOnly) {
+        for (;;) {
+            unsigned clear = setPathAttributes(fileName, attributes & ~uint32_t(sys::FILE_READONLY));
+            if (clear == 0) break;
+            showError("Error clearing Read Only flag:", clear, fileName);
+            if (messageBox("File is Read Only, override?", fileName, MB_OK_CANCEL) != MB_RESULT_OK) return -1;
+        }
+        restoreAttributes = true;
+    }
+    std::string keptBackup;
+    bool backupFailed = false;
+    rc = writeInPlace(fileName, lines, count, true, keptBackup, backupFailed);
+    if (rc == sys::ERROR_DISK_FULL && backupFailed && inPlaceAccepted(fileName, true))
+        rc = writeInPlace(fileName, lines, count, false, keptBackup, backupFailed);
+    if (restoreAttributes) setPathAttributes(fileName, attributes);
     if (rc != sys::NO_ERROR) {
         showError("Error writing text file", rc, fileName);
-        if (backupKept) messageBox("The file's former contents are kept in", backupName.c_str(), MB_OK);
+        if (!keptBackup.empty()) messageBox("The file's former contents are kept in", keptBackup.c_str(), MB_OK);
         return -1;
     }
     return 0;

@@ -4,6 +4,7 @@
 // reading; writing uses LF alone when unixLineEnds is set, else CR LF.
 #include <cstdint>
 
+class Estring;
 class RandomFile;
 
 // Process-wide: the text last loaded had only LF line ends (status mark "U");
@@ -26,6 +27,14 @@ public:
     uint64_t lineStart = 0;  // offset of the last line's first byte
     uint64_t offset = 0;     // just after the last line's bytes
     bool sawCR = false;      // a CR was part of a line end
+    // What saving the text again would change: a line longer than maxLineBytes
+    // was split, a NUL byte was dropped, a line end was other than CR LF or LF
+    // alone (or both kinds occurred).
+    bool splitLine = false;
+    bool droppedNul = false;
+    bool sawCRLF = false;
+    bool sawLF = false;
+    bool sawOtherEnd = false;
 
 private:
     RandomFile& file_;
@@ -33,9 +42,13 @@ private:
 };
 
 // Writes the lines to a file, joined by the line end, without one after the
-// last. An existing file keeps its identity (extended attributes, links,
-// permissions): its contents are copied aside first and put back when the
-// write fails, so a failed save never loses the file. Asks before writing a
-// read-only file and restores the attribute afterwards. 0, or -1 after the
-// failure was shown.
+// last, so that the name holds the old or the new text whole at every moment
+// (see save_text.cpp). The file keeps its permissions, owner and extended
+// attributes. Asks before writing a read-only file, which stays read-only.
+// 0, or -1 after the failure was shown.
 int saveText(const char* fileName, char* const* lines, int32_t count);
+
+// When a backup of the file from an unfinished save exists, tells the user and
+// offers it; true when the text is to be loaded from the backup, whose name
+// then goes to `source`.
+bool offerLeftoverBackup(const char* fileName, Estring& source);

@@ -355,8 +355,14 @@ void InputReader::run() {
         }
         if (pr > 0 && ttyIndex >= 0 && fds[ttyIndex].revents) {
             ssize_t got = ::read(fd_, buf, sizeof buf);
-            if (got > 0) decoder.feed(std::string_view(buf, static_cast<size_t>(got)));
-            else if (got == 0 || (errno != EAGAIN && errno != EINTR)) ttyOpen = false;  // hung up
+            if (got > 0) {
+                decoder.feed(std::string_view(buf, static_cast<size_t>(got)));
+            } else if (got == 0 || (errno != EAGAIN && errno != EINTR)) {
+                // The terminal went away, perhaps without a SIGHUP reaching us
+                // (another session, a killed terminal server).
+                ttyOpen = false;
+                if (opt_.onHangUp) opt_.onHangUp();
+            }
         }
 
         uint16_t polledShift = 0;

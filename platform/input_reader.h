@@ -36,6 +36,9 @@ struct InputReaderOptions {
     int wheelLines = 3;
     // Unicode -> code-page byte for typed and pasted text (-1: none); ASCII only when empty.
     std::function<int(char32_t)> toCodePage;
+    // Called (on the reader thread) when the terminal is gone: a read gave end
+    // of file or an I/O error. The program passes hangUp() (terminal.h).
+    std::function<void()> onHangUp;
 };
 
 class InputReader {

@@ -19,6 +19,7 @@ namespace {
 constexpr char ESC = '\x1b';
 constexpr size_t MAX_SEQUENCE = 256;     // longer unfinished sequences are dropped
 constexpr size_t MAX_PASTE = 1 << 20;    // bytes of one paste kept
+constexpr Millis PASTE_SILENCE{1000};    // an unterminated paste ends after this
 constexpr std::string_view PASTE_END = "\x1b[201~";
 
 // Kitty's extra modifier bits (xterm's are 1 Shift, 2 Alt, 4 Ctrl).
@@ -198,6 +199,8 @@ void KeyDecoder::reset() {
     pendingSince_.reset();
     inPaste_ = false;
     paste_.clear();
+    pasteActive_.reset();
+    pasteDelivered_ = false;
     kittyKeys_ = 0;
     altPrefix_ = 0;
     cursorReportWanted_ = false;
@@ -206,10 +209,12 @@ void KeyDecoder::reset() {
 void KeyDecoder::feed(std::string_view bytes) {
     buf_.append(bytes);
     pendingSince_.reset();
+    if (inPaste_) pasteFed_ = true;
 }
 
 std::optional<Millis> KeyDecoder::deadline() const {
-    if (buf_.empty() || inPaste_ || !pendingSince_) return std::nullopt;
+    if (inPaste_) return pasteActive_ ? std::optional<Millis>(*pasteActive_ + PASTE_SILENCE) : std::nullopt;
+    if (buf_.empty() || !pendingSince_) return std::nullopt;
     return *pendingSince_ + opt_.escDelay;
 }
 
@@ -239,32 +244,49 @@ std::string KeyDecoder::toText(std::string_view s) const {
     return out;
 }
 
-bool KeyDecoder::takePaste(InputEvent& out) {
-    size_t end = buf_.find(PASTE_END);
-    if (end == std::string::npos) {
-        // Keep a tail that could be the start of the end marker.
-        size_t keep = std::min(buf_.size(), PASTE_END.size() - 1);
-        size_t move = buf_.size() - keep;
-        if (paste_.size() < MAX_PASTE) paste_.append(buf_, 0, std::min(move, MAX_PASTE - paste_.size()));
-        buf_.erase(0, move);
-        return false;
-    }
-    if (paste_.size() < MAX_PASTE) paste_.append(buf_, 0, std::min(end, MAX_PASTE - paste_.size()));
-    buf_.erase(0, end + PASTE_END.size());
-    inPaste_ = false;
+void KeyDecoder::pasteEvent(InputEvent& out) {
     out = InputEvent{};
     out.kind = InputKind::Paste;
     out.text = toText(paste_);
     paste_.clear();
-    return true;
+}
+
+bool KeyDecoder::takePaste(InputEvent& out, Millis now) {
+    if (pasteFed_ || !pasteActive_) pasteActive_ = now;
+    pasteFed_ = false;
+    size_t end = buf_.find(PASTE_END);
+    const bool silent = end == std::string::npos && now >= *pasteActive_ + PASTE_SILENCE;
+    // Without the end marker keep a tail that could be its start, unless the
+    // terminal has gone quiet: then the paste ends with what came.
+    size_t take = end != std::string::npos ? end
+                  : silent ? buf_.size() : buf_.size() - std::min(buf_.size(), PASTE_END.size() - 1);
+    if (!pasteDelivered_) paste_.append(buf_, 0, std::min(take, MAX_PASTE - paste_.size()));
+    buf_.erase(0, end != std::string::npos ? end + PASTE_END.size() : take);
+    if (end != std::string::npos || silent) {
+        inPaste_ = false;
+        pasteActive_.reset();
+        const bool delivered = pasteDelivered_;
+        pasteDelivered_ = false;
+        if (delivered) return false;
+        pasteEvent(out);
+        return true;
+    }
+    if (!pasteDelivered_ && paste_.size() >= MAX_PASTE) {
+        pasteDelivered_ = true;
+        pasteEvent(out);
+        return true;
+    }
+    return false;
 }
 
 std::optional<InputEvent> KeyDecoder::next(Millis now) {
     for (;;) {
         if (inPaste_) {
             InputEvent e;
-            if (takePaste(e)) return e;
-            return std::nullopt;
+            const bool got = takePaste(e, now);
+            if (got) return e;
+            if (inPaste_) return std::nullopt;
+            continue;  // the paste ended without an event: decode what follows
         }
         if (buf_.empty()) return std::nullopt;
         bool force = pendingSince_ && now >= *pendingSince_ + opt_.escDelay;
@@ -611,6 +633,8 @@ KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, I
         if (code == 200) {
             inPaste_ = true;
             paste_.clear();
+            pasteActive_.reset();
+            pasteDelivered_ = false;
             return Parse::Swallowed;
         }
         if (code == 27 && p.count >= 3) {

@@ -61,7 +61,8 @@ private:
     Parse parseSs3(size_t start, bool force, size_t& used, InputEvent& out);
     Parse parseDcs(size_t start, bool force, size_t& used, InputEvent& out);
     Parse parseText(size_t start, bool force, size_t& used, InputEvent& out);
-    bool takePaste(InputEvent& out);
+    bool takePaste(InputEvent& out, Millis now);
+    void pasteEvent(InputEvent& out);
     std::string toText(std::string_view utf8) const;
     int mapChar(char32_t c) const;
 
@@ -71,6 +72,12 @@ private:
     std::optional<Millis> pendingSince_;
     bool inPaste_ = false;
     std::string paste_;
+    // A paste is bounded: it ends at its end marker, after pasteSilence without
+    // a byte, or once MAX_PASTE bytes are collected (then delivered at once; the
+    // rest up to the marker or the silence is dropped, never taken as keys).
+    std::optional<Millis> pasteActive_;  // when the paste last received bytes
+    bool pasteFed_ = false;              // bytes arrived since the last next()
+    bool pasteDelivered_ = false;        // the paste was cut at MAX_PASTE
     uint16_t external_ = 0;
     uint8_t kittyKeys_ = 0;   // kitty's modifier keys down, bit per Key::LShift..RAlt
     uint8_t altPrefix_ = 0;   // MOD_ALT while the key after an ESC prefix is parsed

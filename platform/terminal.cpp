@@ -34,7 +34,15 @@ struct SignalState {
 SignalState sigState = {{}, 0, {}, 0, {}, {}, 0, -1, -1, 0, {-1, -1}};
 Terminal* realSession = nullptr;  // the one Terminal started on the tty
 
-constexpr int fatalSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGTERM, SIGHUP, SIGQUIT};
+// Every signal whose default action ends the process (SIGKILL aside, which
+// cannot be caught): the terminal is restored before it takes effect.
+constexpr int fatalSignals[] = {SIGSEGV, SIGBUS,  SIGILL,  SIGFPE,    SIGABRT, SIGTERM, SIGHUP,
+                                SIGQUIT, SIGTRAP, SIGSYS,  SIGPIPE,   SIGALRM, SIGUSR1, SIGUSR2,
+                                SIGXCPU, SIGVTALRM, SIGPROF, SIGPOLL, SIGPWR, SIGSTKFLT};
+// Ignored: Ctrl-C is a key in raw mode, so SIGINT can only come from outside
+// and must not end the program; hitting the file-size limit must make the
+// write fail (and the caller roll back) instead of killing us mid-save.
+constexpr int ignoredSignals[] = {SIGINT, SIGXFSZ};
 
 void blockHandled(sigset_t& old) {
     sigset_t set;
@@ -382,6 +390,9 @@ void Terminal::installSignals() {
     sa.sa_handler = onFatal;
     sa.sa_flags = SA_NODEFER | SA_RESETHAND;
     for (int s : fatalSignals) sigaction(s, &sa, nullptr);
+    sa.sa_flags = 0;
+    sa.sa_handler = SIG_IGN;
+    for (int s : ignoredSignals) sigaction(s, &sa, nullptr);
     sa.sa_flags = SA_RESTART;
     sa.sa_handler = onStop;
     sigaction(SIGTSTP, &sa, nullptr);
@@ -390,6 +401,8 @@ void Terminal::installSignals() {
     sa.sa_handler = onWinch;
     sigaction(SIGWINCH, &sa, nullptr);
 }
+
+void hangUp() { ::kill(::getpid(), SIGHUP); }
 
 Terminal& terminal() {
     static Terminal session;

@@ -8,8 +8,9 @@
 // fatal-signal handlers can write() it without allocating. Start and stop are
 // idempotent; the process-wide session also stops at exit().
 //
-// Signals (real session only): SEGV BUS ILL FPE ABRT TERM HUP QUIT restore and
-// re-raise with the default action; SIGTSTP restores and stops; SIGCONT re-enters
+// Signals (real session only): every signal whose default action ends the
+// process restores and re-raises with the default action; INT and XFSZ are
+// ignored (child programs must be started with default dispositions); SIGTSTP restores and stops; SIGCONT re-enters
 // raw mode and the modes and reports through the signal pipe so that the screen
 // is repainted; SIGWINCH reports through the signal pipe.
 #include <cstdint>
@@ -22,6 +23,10 @@ namespace sys {
 
 // Bits read from the signal pipe by drainSignals().
 enum : unsigned { SIGNAL_RESIZED = 1, SIGNAL_CONTINUED = 2 };
+
+// Ends the program as a hang-up of the terminal does (SIGHUP: the terminal is
+// restored as far as it still exists, nothing is saved).
+void hangUp();
 
 class Terminal {
 public:

@@ -191,6 +191,7 @@ bool escPressed() {
 unsigned startInput() {
     sys::InputReaderOptions o;
     o.toCodePage = [](char32_t c) { return sys::codePageFromUnicode(c); };
+    o.onHangUp = sys::hangUp;
     return sys::inputReader().start(sys::terminal(), o);
 }
 

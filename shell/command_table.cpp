@@ -263,9 +263,13 @@ void pasteClipboard()
     std::string text;
     if (!takePastedText(text))
         text = sys::getClipboardText();
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
-    if (!text.empty() && line().insertText(text))
+    // Typed at the cursor: the first line only (a line end must never run a
+    // command), cut where the command line is full.
+    text.resize(std::min(text.size(), text.find_first_of("\r\n")));
+    CommandLineEditor& l = line();
+    const size_t room = l.text.size() < size_t(l.maxLength) ? size_t(l.maxLength) - l.text.size() : 0;
+    text.resize(std::min(text.size(), room));
+    if (!text.empty() && l.insertText(text))
         lineChanged();
 }
 

@@ -1,21 +1,82 @@
-// Saving keeps the file itself (links, permissions), leaves no backup behind,
-// handles read-only files, and large files load and save whole.
+// Saving: the file's name holds the old or the new text whole at every moment
+// (rename over it, or an in-place rewrite behind a backup with the original's
+// permissions), metadata is carried over, read-only files are asked about,
+// and the cases without room or past the file-size limit keep the file whole.
 #include "editor_fixture.h"
+
+#include <csignal>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
+#include <unistd.h>
 
 namespace editor_test {
 namespace {
 
 class SaveTest : public EditorTest {
 protected:
-    std::vector<std::string> names() {
+    std::vector<std::string> names(const fs::path& in) {
         std::vector<std::string> out;
-        for (auto& e : fs::directory_iterator(dir)) out.push_back(e.path().filename().string());
+        for (auto& e : fs::directory_iterator(in)) out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());
         return out;
     }
+    std::vector<std::string> names() { return names(dir); }
+    static mode_t modeOf(const fs::path& p) {
+        struct stat st {};
+        ::stat(p.c_str(), &st);
+        return st.st_mode & 07777;
+    }
+    // Runs body in a child process; its exit code, or -signal when killed.
+    template <class Body>
+    static int inChild(Body body, int killAfterMs = -1) {
+        pid_t pid = fork();
+        if (pid == 0) _exit(body());
+        if (killAfterMs >= 0) {
+            usleep(useconds_t(killAfterMs) * 1000);
+            kill(pid, SIGKILL);
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -WTERMSIG(status);
+    }
 };
 
-TEST_F(SaveTest, RewritesTheFileInPlaceAndRemovesTheBackup) {
+// Lines of a large text, owned.
+struct Text {
+    explicit Text(const std::string& base, int count) {
+        for (int i = 0; i < count; ++i) owned.push_back(base + std::to_string(i));
+        for (auto& s : owned) pointers.push_back(s.data());
+    }
+    std::string joined(const char* end) const {
+        std::string out;
+        for (size_t i = 0; i < owned.size(); ++i) out += (i ? end : "") + owned[i];
+        return out;
+    }
+    int32_t count() const { return int32_t(pointers.size()); }
+    std::vector<std::string> owned;
+    std::vector<char*> pointers;
+};
+
+TEST_F(SaveTest, ReplacesTheFileCarryingPermissionsAndAttributes) {
+    make("f.txt", "old text\r\n");
+    ::chmod((dir / "f.txt").c_str(), 0640);
+    const bool xattrs = ::setxattr((dir / "f.txt").c_str(), "user.vn.test", "kept", 4, 0) == 0;
+    edit("f.txt", text("new ") + keys({ShiftF10}));
+    EXPECT_EQ(read("f.txt"), "new old text\r\n");
+    EXPECT_EQ(modeOf(dir / "f.txt"), 0640u);
+    if (xattrs) {
+        char value[8] = {};
+        EXPECT_EQ(::getxattr((dir / "f.txt").c_str(), "user.vn.test", value, sizeof value), 4);
+        EXPECT_STREQ(value, "kept");
+    }
+    EXPECT_EQ(names(), (std::vector<std::string>{"f.txt"}));
+}
+
+TEST_F(SaveTest, HardLinkedFileIsRewrittenInPlaceAndLeavesNoBackup) {
     make("f.txt", "old text\r\n");
     fs::permissions(dir / "f.txt", fs::perms::owner_exec, fs::perm_options::add);
     fs::create_hard_link(dir / "f.txt", dir / "link.txt");
@@ -26,23 +87,142 @@ TEST_F(SaveTest, RewritesTheFileInPlaceAndRemovesTheBackup) {
     EXPECT_EQ(names(), (std::vector<std::string>{"f.txt", "link.txt"}));
 }
 
-TEST_F(SaveTest, ReadOnlyFileStaysReadOnly) {
-    make("f.txt", "text");
-    fs::permissions(dir / "f.txt", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
-                    fs::perm_options::remove);
-    // A privileged user writes it without being asked.
-    const bool privileged = std::ofstream(dir / "f.txt", std::ios::app).is_open();
-    std::string question;
-    auto steps = text("x") + keys({F2});
-    if (!privileged) steps = steps + keys({'y'});
-    steps = steps + keys({F10});
-    edit("f.txt", steps, [&](int n) { if (n == 2) question = screenText(0, 0, 79, 24); });
-    EXPECT_EQ(read("f.txt"), "xtext");
-    if (!privileged) {
-        EXPECT_NE(question.find("File is Read Only, override?"), std::string::npos);
+// kill -9 at any moment of a save: the name holds the old or the new text
+// whole; where the file is rewritten in place (a hard link) a backup with the
+// original's permissions holds the old text, and the next open offers it.
+TEST_F(SaveTest, KilledMidSaveLeavesTheOldOrTheNewTextWhole) {
+    const std::string oldText(24 << 20, 'o');
+    const Text fresh(std::string(90, 'n'), 280000);
+    const std::string newText = fresh.joined("\r\n");
+    unixLineEnds = false;
+    for (bool linked : {false, true}) {
+        for (int delay : {2, 10, 30, 60, 120}) {
+            SCOPED_TRACE((linked ? "in place, kill after " : "by rename, kill after ") + std::to_string(delay));
+            fs::remove_all(dir);
+            fs::create_directories(dir);
+            make("f.txt", oldText);
+            ::chmod((dir / "f.txt").c_str(), 0600);
+            if (linked) fs::create_hard_link(dir / "f.txt", dir / "link.txt");
+            const std::string name = path("f.txt");
+            inChild([&] { return saveText(name.c_str(), fresh.pointers.data(), fresh.count()) == 0 ? 0 : 1; }, delay);
+            const std::string now = read("f.txt");
+            std::vector<std::string> backups;
+            for (const std::string& n : names())
+                if (n.rfind("f.txt.vn~", 0) == 0) backups.push_back(n);
+            if (now != oldText && now != newText) {
+                ASSERT_EQ(backups.size(), 1u) << "the file is partial and no backup holds it";
+                EXPECT_EQ(read(backups[0]), oldText);
+                EXPECT_EQ(modeOf(dir / backups[0]), 0600u);
+            }
+            for (const std::string& b : backups) {
+                EXPECT_TRUE(linked) << "a rename save never needs a backup";
+                EXPECT_EQ(modeOf(dir / b), 0600u);
+            }
+            if (!backups.empty()) {
+                // The next open says so; "Open backup" gives its text, modified.
+                std::string question;
+                VNEditor e;
+                play(keys({'o', Enter}), [&](int n) { if (n == 0) question = screenText(0, 0, 79, 24); });
+                ASSERT_TRUE(e.load(name.c_str(), -1, 0));
+                EXPECT_NE(question.find("A backup from an unfinished save of this file exists"), std::string::npos);
+                EXPECT_EQ(std::string(e.textOf(0)), oldText.substr(0, 65535));
+                EXPECT_EQ(e.modified, 1);
+            }
+        }
     }
-    EXPECT_EQ(fs::status(dir / "f.txt").permissions() & fs::perms::owner_write, fs::perms::none);
-    EXPECT_EQ(source_->extra, 0);
+}
+
+// The read-only question comes from the file's permissions, also for a user
+// the open would let through; Cancel shows why the file was not written.
+TEST_F(SaveTest, ReadOnlyFileIsAskedAboutAndStaysReadOnly) {
+    struct Case {
+        int answer;
+        const char* saved;
+        const char* shown;  // after the question
+    } cases[] = {{'y', "xtext", nullptr}, {Esc, "text", "Access is denied."}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        make("f.txt", "text");
+        ::chmod((dir / "f.txt").c_str(), 0444);
+        std::string question, after;
+        edit("f.txt", text("x") + keys({F2, c.answer, Enter, F10}), [&](int n) {
+            if (n == 2) question = screenText(0, 0, 79, 24);
+            if (n == 3) after = screenText(0, 0, 79, 24);
+        });
+        EXPECT_EQ(read("f.txt"), c.saved);
+        EXPECT_NE(question.find("File is Read Only, override?"), std::string::npos) << question;
+        if (c.shown) {
+            EXPECT_NE(after.find(c.shown), std::string::npos) << after;
+        }
+        EXPECT_EQ(modeOf(dir / "f.txt"), 0444u);
+        ::chmod((dir / "f.txt").c_str(), 0644);
+    }
+}
+
+// No room for the copy (a 1 MiB file system holding a 600 KiB file, a 650 KiB
+// text): the user is told and may take the in-place rewrite, which needs only
+// the growth; Cancel keeps the file as it was.
+TEST_F(SaveTest, NoRoomForACopyOffersTheInPlaceRewrite) {
+    const fs::path mnt = dir / "small";
+    fs::create_directories(mnt);
+    const Text fresh(std::string(60, 'n'), 650 * 1024 / 68);
+    const std::string newText = fresh.joined("\n");
+    for (bool accept : {true, false}) {
+        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+        int rc = inChild([&] {
+            const uid_t uid = ::getuid();
+            const gid_t gid = ::getgid();
+            if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return 77;
+            std::ofstream("/proc/self/uid_map") << "0 " << uid << " 1";
+            std::ofstream("/proc/self/setgroups") << "deny";
+            std::ofstream("/proc/self/gid_map") << "0 " << gid << " 1";
+            if (::mount("none", mnt.c_str(), "tmpfs", 0, "size=1m") != 0) return 77;
+            const std::string oldText(600 * 1024, 'o');
+            std::ofstream(mnt / "f.txt", std::ios::binary) << oldText;
+            std::string sysName;
+            sys::toSystem((mnt / "f.txt").string(), sysName);
+            std::string first, second;
+            play(accept ? keys({'y', 'y'}) : keys({Esc}), [&](int n) {
+                (n == 0 ? first : second) = screenText(0, 0, 79, 24);
+            });
+            unixLineEnds = true;
+            const int saved = saveText(sysName.c_str(), fresh.pointers.data(), fresh.count());
+            std::ifstream in(mnt / "f.txt", std::ios::binary);
+            std::stringstream s;
+            s << in.rdbuf();
+            if (first.find("No room for a safe copy") == std::string::npos) return 2;
+            if (accept) {
+                if (second.find("No room for a backup either") == std::string::npos) return 3;
+                if (saved != 0 || s.str() != newText) return 4;
+            } else if (saved != -1 || s.str() != oldText) {
+                return 5;
+            }
+            for (auto& e : fs::directory_iterator(mnt))
+                if (e.path().filename() != "f.txt") return 6;
+            return 0;
+        });
+        if (rc == 77) GTEST_SKIP() << "cannot mount a small file system here";
+        EXPECT_EQ(rc, 0);
+    }
+}
+
+// Past the file-size limit (SIGXFSZ ignored, as the program does) the write
+// fails instead of killing us, and the file keeps its old text.
+TEST_F(SaveTest, FileSizeLimitFailsTheSaveAndKeepsTheFile) {
+    const std::string oldText(40 * 1024, 'o');
+    make("f.txt", oldText);
+    const Text fresh(std::string(60, 'n'), 2000);
+    const std::string name = path("f.txt");
+    int rc = inChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{64 * 1024, 64 * 1024};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        play(keys({Esc, Enter}));
+        return saveText(name.c_str(), fresh.pointers.data(), fresh.count()) == -1 ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(read("f.txt"), oldText);
+    EXPECT_EQ(names(), (std::vector<std::string>{"f.txt"}));
 }
 
 TEST_F(SaveTest, LargeFileLoadsAndSavesWhole) {

@@ -24,27 +24,40 @@ struct RoundTrip {
     std::vector<std::string> lines;
     bool unix;
     std::string saved;  // what saving writes back
+    const char* warning; // what loading says will not come back, or null
 };
 
 TEST_F(TextFileTest, LineEndsLoadAndSaveBack) {
     const std::string big(70000, 'x');
     const RoundTrip cases[] = {
-        {"CR LF with a final line end", "a\r\nb\r\n", {"a", "b", ""}, false, "a\r\nb\r\n"},
-        {"LF without a final line end", "a\nb", {"a", "b"}, true, "a\nb"},
-        {"leading CR LF", "\r\nx", {"", "x"}, false, "\r\nx"},
-        {"LF CR is one line end", "a\n\rb", {"a", "b"}, false, "a\r\nb"},
-        {"CR CR is two", "a\r\rb", {"a", "", "b"}, false, "a\r\n\r\nb"},
-        {"NUL ends a line", std::string("a\0b", 3), {"a", "b"}, true, "a\nb"},
-        {"empty file", "", {""}, false, ""},
-        {"one line", "hello", {"hello"}, false, "hello"},
-        {"tabs kept", "\tx\ty\n", {"\tx\ty", ""}, true, "\tx\ty\n"},
-        {"long line split", big, {big.substr(0, 65535), big.substr(65535)}, true, big.substr(0, 65535) + "\n" + big.substr(65535)},
+        {"CR LF with a final line end", "a\r\nb\r\n", {"a", "b", ""}, false, "a\r\nb\r\n", nullptr},
+        {"LF without a final line end", "a\nb", {"a", "b"}, true, "a\nb", nullptr},
+        {"leading CR LF", "\r\nx", {"", "x"}, false, "\r\nx", nullptr},
+        {"LF CR is one line end", "a\n\rb", {"a", "b"}, false, "a\r\nb", "line ends will be written as CRLF"},
+        {"CR CR is two", "a\r\rb", {"a", "", "b"}, false, "a\r\n\r\nb", "line ends will be written as CRLF"},
+        {"CR LF mixed with LF", "a\r\nb\nc", {"a", "b", "c"}, false, "a\r\nb\r\nc", "line ends will be written as CRLF"},
+        {"NUL ends a line", std::string("a\0b", 3), {"a", "b"}, true, "a\nb", "NUL bytes were dropped"},
+        {"empty file", "", {""}, false, "", nullptr},
+        {"one line", "hello", {"hello"}, false, "hello", nullptr},
+        {"tabs kept", "\tx\ty\n", {"\tx\ty", ""}, true, "\tx\ty\n", nullptr},
+        {"a line of exactly the limit", std::string(65535, 'y') + "\n", {std::string(65535, 'y'), ""}, true,
+         std::string(65535, 'y') + "\n", nullptr},
+        {"long line split", big, {big.substr(0, 65535), big.substr(65535)}, true, big.substr(0, 65535) + "\n" + big.substr(65535),
+         "lines longer than 65535 bytes were split"},
     };
     for (const RoundTrip& c : cases) {
         SCOPED_TRACE(c.what);
         make("f.txt", c.bytes);
+        std::string shown;
+        play(keys({Enter}), [&](int) { shown = screenText(0, 0, 79, 24); });
         auto l = load("f.txt");
         ASSERT_TRUE(l->ok);
+        if (c.warning) {
+            EXPECT_NE(shown.find("will not be saved back byte for byte"), std::string::npos) << shown;
+            EXPECT_NE(shown.find(c.warning), std::string::npos) << shown;
+        } else {
+            EXPECT_EQ(shown, "");
+        }
         std::vector<std::string> got;
         for (int32_t i = 0; i < l->editor.lineCount; ++i) got.push_back(l->editor.textOf(i));
         EXPECT_EQ(got, c.lines);
@@ -52,6 +65,22 @@ TEST_F(TextFileTest, LineEndsLoadAndSaveBack) {
         ASSERT_EQ(l->editor.save(), 0);
         EXPECT_EQ(read("f.txt"), c.saved);
     }
+}
+
+// F2 on a text nobody changed writes nothing (it would not give the same
+// bytes back); Alt-U changes what saving writes, so it counts as a change.
+TEST_F(TextFileTest, UnchangedTextIsNotWrittenAndAltUIsAChange) {
+    make("f.txt", std::string("a\0b\r\n", 5));
+    edit("f.txt", keys({Enter, F2, F10}));
+    EXPECT_EQ(read("f.txt"), std::string("a\0b\r\n", 5));
+
+    make("g.txt", "a\nb\n");
+    VNEditor e;
+    play(std::vector<Step>{ScriptedEventSource::key(0, 0x16, sys::SHIFT_ALT)} + keys({F2, F10}));
+    ASSERT_TRUE(e.load(path("g.txt").c_str(), -1, 0));
+    e.run();
+    EXPECT_EQ(read("g.txt"), "a\r\nb\r\n");
+    EXPECT_EQ(e.modified, 0);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -84,19 +85,40 @@ TEST(TerminalOnPty, StartsRawAndRestoresOnStop) {
     EXPECT_NE(run.output.find("\x1b[23;0t"), std::string::npos);
 }
 
-TEST(TerminalOnPty, FatalSignalRestoresAndDiesByTheSignal) {
+TEST(TerminalOnPty, EverySignalThatEndsTheProgramRestoresFirst) {
+    for (int sig : {SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, SIGPIPE, SIGXCPU}) {
+        SCOPED_TRACE(strsignal(sig));
+        PtyRun run = runOnPty([sig] {
+            sys::Terminal t;
+            if (t.start() != 0) _exit(2);
+            readyAndWait(t);
+            raise(sig);
+            _exit(4);
+        });
+        ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
+        EXPECT_EQ(WTERMSIG(run.status), sig);
+        EXPECT_NE(run.after.c_lflag & ICANON, 0u);
+        EXPECT_NE(run.output.find("\x1b[?1049l"), std::string::npos);
+        EXPECT_NE(run.output.find("\x1b[23;0t"), std::string::npos);
+    }
+}
+
+// SIGINT (Ctrl-C is a key in raw mode) and SIGXFSZ (a write past the file-size
+// limit must fail, not kill) leave the program running in raw mode.
+TEST(TerminalOnPty, InterruptAndFileSizeSignalsAreIgnored) {
     PtyRun run = runOnPty([] {
         sys::Terminal t;
         if (t.start() != 0) _exit(2);
+        raise(SIGINT);
+        raise(SIGXFSZ);
         readyAndWait(t);
-        raise(SIGTERM);
-        _exit(4);
+        t.stop();
+        _exit(7);
     });
-    ASSERT_TRUE(WIFSIGNALED(run.status)) << run.status;
-    EXPECT_EQ(WTERMSIG(run.status), SIGTERM);
-    EXPECT_NE(run.after.c_lflag & ICANON, 0u);
-    EXPECT_NE(run.output.find("\x1b[?1049l"), std::string::npos);
-    EXPECT_NE(run.output.find("\x1b[23;0t"), std::string::npos);
+    ASSERT_TRUE(WIFEXITED(run.status)) << run.status;
+    EXPECT_EQ(WEXITSTATUS(run.status), 7);
+    ASSERT_TRUE(run.sawDuring);
+    EXPECT_EQ(run.during.c_lflag & ICANON, 0u);
 }
 
 TEST(TerminalOnPty, ChildHandOverLeavesAndReentersModes) {

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <future>
 #include <string>
 
 #include "platform/break_state.h"
@@ -28,9 +29,10 @@ protected:
         close(pipe_[1]);
         resetBusyState();
     }
-    void start(const std::string& replies, int timeoutMs = 500) {
+    void start(const std::string& replies, int timeoutMs = 500, std::function<void()> onHangUp = nullptr) {
         send(replies);
         InputReaderOptions o;
+        o.onHangUp = std::move(onHangUp);
         o.useX11 = false;
         o.escDelay = Millis{50};
         o.queryTimeout = Millis{timeoutMs};
@@ -140,6 +142,18 @@ TEST_F(ReaderOnPipe, PasteAndLoneEsc) {
     EXPECT_EQ(p.kind, InputKind::Paste);
     EXPECT_EQ(p.text, "dir");
     EXPECT_EQ(next(), InputEvent::ofKey(0x1B, 0x01));  // after the Esc delay
+}
+
+// The terminal's end (a read of 0 bytes here; EIO on a pty) is a hang-up even
+// when no SIGHUP arrives.
+TEST_F(ReaderOnPipe, EndOfTheTerminalIsAHangUp) {
+    std::promise<void> hungUp;
+    start(DA1, 500, [&] { hungUp.set_value(); });
+    send("a");
+    EXPECT_EQ(next(), InputEvent::ofKey('a', 0x1E));
+    close(pipe_[1]);
+    pipe_[1] = -1;
+    EXPECT_EQ(hungUp.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
 }
 
 }  // namespace

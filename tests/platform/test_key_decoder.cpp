@@ -259,15 +259,42 @@ TEST(KeyDecoder, SlowFragmentIsDroppedAtTheDeadline) {
     EXPECT_TRUE(d.idle());
 }
 
-TEST(KeyDecoder, PasteSplitAcrossFeedsHasNoDeadline) {
+TEST(KeyDecoder, PasteSplitAcrossFeedsWaitsWhileBytesKeepComing) {
     KeyDecoder d;
     d.feed("\x1b[200~line one\r");
     EXPECT_FALSE(d.next(Millis{0}));
-    EXPECT_FALSE(d.deadline());
     d.feed("two\x1b[20");
-    EXPECT_FALSE(d.next(Millis{5000}));
+    EXPECT_FALSE(d.next(Millis{900}));
     d.feed("1~");
-    EXPECT_EQ(d.next(Millis{5001}), P("line one\rtwo"));
+    EXPECT_EQ(d.next(Millis{1800}), P("line one\rtwo"));
+}
+
+// An unterminated paste must not swallow every later key: a second without
+// bytes ends it, and what follows is decoded as keys again.
+TEST(KeyDecoder, UnterminatedPasteEndsAfterASecondOfSilence) {
+    KeyDecoder d;
+    d.feed("\x1b[200~abc\x1b[2");
+    EXPECT_FALSE(d.next(Millis{0}));
+    ASSERT_TRUE(d.deadline());
+    EXPECT_EQ(*d.deadline(), Millis{1000});
+    EXPECT_FALSE(d.next(Millis{999}));
+    EXPECT_EQ(d.next(Millis{1000}), P("abc[2"));
+    d.feed("\x1b[21~");  // F10
+    EXPECT_EQ(d.next(Millis{1001}), K(0, 0x44));
+}
+
+// A paste that reaches the size bound is delivered at once; its rest, up to
+// the end marker, is dropped rather than taken as keys.
+TEST(KeyDecoder, OversizedPasteIsCutAndItsRestDropped) {
+    KeyDecoder d;
+    d.feed("\x1b[200~" + std::string((1 << 20) + 10, 'a'));
+    auto e = d.next(Millis{0});
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->kind, InputKind::Paste);
+    EXPECT_EQ(e->text.size(), size_t(1) << 20);
+    d.feed(std::string(5000, 'b') + "\x1b[201~x");
+    EXPECT_EQ(d.next(Millis{10}), K('x', 0x2D));
+    EXPECT_TRUE(d.idle());
 }
 
 TEST(KeyDecoder, CursorReportOnlyWhenAwaited) {

@@ -1,0 +1,238 @@
+#include "platform/safe_write.h"
+
+#include "platform/drives.h"
+#include "platform/errors.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+namespace sys {
+
+namespace {
+
+std::string directoryOf(const std::string& host) {
+    size_t s = host.find_last_of('/');
+    return s == 0 ? "/" : host.substr(0, s);
+}
+
+std::string leafOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
+
+// Writes a directory's entries to the disk (the only way a new name becomes
+// durable); failures are ignored where the file system cannot do it.
+void syncDirectory(const std::string& hostDir) {
+    int fd = ::open(hostDir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// The user's private backup directory ($XDG_CACHE_HOME/vn/backup, default
+// ~/.cache/vn/backup), created with access for the user only; "" when none.
+std::string privateBackupDir(bool create) {
+    std::string base;
+    if (const char* x = std::getenv("XDG_CACHE_HOME"); x && *x == '/') base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.cache";
+    else return {};
+    std::string dir = base + "/vn/backup";
+    if (create) {
+        ::mkdir(base.c_str(), 0700);
+        ::mkdir((base + "/vn").c_str(), 0700);
+        ::mkdir(dir.c_str(), 0700);
+    }
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return dir;
+}
+
+// The name a backup of hostPath has in the private directory: its whole path
+// with each "/" as "%", so backups of equal names in other directories differ.
+std::string privateLeaf(const std::string& hostPath) {
+    std::string leaf;
+    for (char c : hostPath) {
+        if (c == '%') leaf += "%%";
+        else leaf += c == '/' ? '%' : c;
+    }
+    return leaf;
+}
+
+bool isBackupOf(const char* entry, const std::string& leaf) {
+    const std::string prefix = leaf + ".vn~";
+    if (std::strncmp(entry, prefix.c_str(), prefix.size()) != 0) return false;
+    const char* n = entry + prefix.size();
+    if (!*n) return false;
+    for (; *n; ++n)
+        if (*n < '0' || *n > '9') return false;
+    return true;
+}
+
+void collect(const std::string& hostDir, const std::string& leaf, std::vector<std::string>& out) {
+    DIR* d = ::opendir(hostDir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        if (!isBackupOf(e->d_name, leaf)) continue;
+        std::string system;
+        if (toSystem(hostDir + "/" + e->d_name, system)) out.push_back(system);
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
+unsigned replaceInfo(const std::string& path, ReplaceInfo& out) {
+    out = {};
+    std::string host;
+    if (unsigned rc = toHost(path, host)) return rc;
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0) {
+        if (errno == ENOENT) return NO_ERROR;
+        return fromErrno(errno, host);
+    }
+    out.exists = true;
+    out.byRename = S_ISREG(st.st_mode) && st.st_nlink == 1 &&
+                   ::access(directoryOf(host).c_str(), W_OK | X_OK) == 0;
+    return NO_ERROR;
+}
+
+unsigned createSibling(const std::string& target, FileHandle& h, std::string& created) {
+    h = 0;
+    std::string host;
+    if (unsigned rc = toHostLiteralLeaf(target, host)) return rc;
+    std::string name = directoryOf(host) + "/." + leafOf(host) + ".vnXXXXXX";
+    if (directoryOf(host) == "/") name = name.substr(1);
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) return fromErrno(errno, directoryOf(host));
+    if (!toSystem(name, created)) {
+        ::unlink(name.c_str());
+        ::close(fd);
+        return ERROR_PATH_NOT_FOUND;
+    }
+    h = fd;
+    return NO_ERROR;
+}
+
+unsigned syncFile(FileHandle h) {
+    if (h <= 0) return ERROR_INVALID_HANDLE;
+    return ::fsync(h) == 0 || errno == EINVAL ? NO_ERROR : fromErrno(errno, {});
+}
+
+unsigned carryMetadata(const std::string& from, FileHandle h) {
+    std::string host;
+    if (unsigned rc = toHost(from, host)) return rc;
+    struct stat st, own;
+    if (::stat(host.c_str(), &st) != 0) return fromErrno(errno, host);
+    if (::fstat(h, &own) != 0) return ERROR_INVALID_HANDLE;
+    if ((own.st_uid != st.st_uid || own.st_gid != st.st_gid) && ::fchown(h, st.st_uid, st.st_gid) != 0)
+        return ERROR_ACCESS_DENIED;
+    // Every attribute the host lists is copied (user attributes, access control
+    // lists, security labels); one the host will not let us set is skipped,
+    // except a user attribute, which is part of the file for us.
+    ssize_t n = ::listxattr(host.c_str(), nullptr, 0);
+    std::string names(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0) n = ::listxattr(host.c_str(), names.data(), names.size());
+    for (size_t at = 0; n > 0 && at < size_t(n); at += std::strlen(names.c_str() + at) + 1) {
+        const char* name = names.c_str() + at;
+        ssize_t len = ::getxattr(host.c_str(), name, nullptr, 0);
+        if (len < 0) continue;
+        std::string value(size_t(len), '\0');
+        len = ::getxattr(host.c_str(), name, value.data(), value.size());
+        if (len < 0) continue;
+        if (::fsetxattr(h, name, value.data(), size_t(len), 0) != 0 && std::strncmp(name, "user.", 5) == 0)
+            return fromAttributeErrno(errno, host);
+    }
+    // Last, as a read-only mode would not stop us (we hold the file open).
+    if (::fchmod(h, st.st_mode & 07777) != 0) return fromErrno(errno, host);
+    return NO_ERROR;
+}
+
+unsigned replacePath(const std::string& from, const std::string& to) {
+    std::string hostFrom, hostTo;
+    if (unsigned rc = toHost(from, hostFrom)) return rc;
+    if (unsigned rc = toHost(to, hostTo)) {
+        if (rc != ERROR_FILE_NOT_FOUND) return rc;
+        if (unsigned rc2 = toHostLiteralLeaf(to, hostTo)) return rc2;
+    }
+    if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return fromErrno(errno, hostTo);
+    syncDirectory(directoryOf(hostTo));
+    return NO_ERROR;
+}
+
+namespace {
+
+// Where the backups of hostPath go, and the leaf their names start with.
+bool backupPlace(const std::string& host, bool create, std::string& dir, std::string& leaf) {
+    dir = directoryOf(host);
+    leaf = leafOf(host);
+    if (::access(dir.c_str(), W_OK | X_OK) == 0) return true;
+    dir = privateBackupDir(create);
+    leaf = privateLeaf(host);
+    return !dir.empty();
+}
+
+}  // namespace
+
+unsigned createBackup(const std::string& path, FileHandle& h, std::string& temporary) {
+    h = 0;
+    std::string host, dir, leaf;
+    if (unsigned rc = toHost(path, host)) return rc;
+    struct stat st;
+    if (::stat(host.c_str(), &st) != 0) return fromErrno(errno, host);
+    if (!backupPlace(host, true, dir, leaf)) return ERROR_ACCESS_DENIED;
+    std::string name = dir + "/." + leaf + ".vnXXXXXX";
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) return fromErrno(errno, dir);
+    // The original's permissions before any of its data is written, never
+    // wider than the original's.
+    ::fchmod(fd, st.st_mode & 0777);
+    if (!toSystem(name, temporary)) {
+        ::unlink(name.c_str());
+        ::close(fd);
+        return ERROR_PATH_NOT_FOUND;
+    }
+    h = fd;
+    return NO_ERROR;
+}
+
+unsigned publishBackup(const std::string& path, const std::string& temporary, std::string& backup) {
+    std::string host, tempHost, dir, leaf;
+    if (unsigned rc = toHost(path, host)) return rc;
+    if (unsigned rc = toHost(temporary, tempHost)) return rc;
+    dir = directoryOf(tempHost);
+    leaf = dir == directoryOf(host) ? leafOf(host) : privateLeaf(host);
+    for (int k = 0; k < 100; ++k) {
+        std::string name = dir + "/" + leaf + ".vn~" + std::to_string(k);
+        if (::renameat2(AT_FDCWD, tempHost.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) continue;
+            if (errno != EINVAL && errno != ENOSYS) return fromErrno(errno, name);
+            // Without RENAME_NOREPLACE: a hard link never replaces either.
+            if (::link(tempHost.c_str(), name.c_str()) != 0) {
+                if (errno == EEXIST) continue;
+                return fromErrno(errno, name);
+            }
+            ::unlink(tempHost.c_str());
+        }
+        syncDirectory(dir);
+        return toSystem(name, backup) ? NO_ERROR : ERROR_PATH_NOT_FOUND;
+    }
+    return ERROR_FILE_EXISTS;
+}
+
+std::vector<std::string> leftoverBackups(const std::string& path) {
+    std::vector<std::string> out;
+    std::string host;
+    if (toHost(path, host) != NO_ERROR) return out;
+    collect(directoryOf(host), leafOf(host), out);
+    std::string dir = privateBackupDir(false);
+    if (!dir.empty()) collect(dir, privateLeaf(host), out);
+    return out;
+}
+
+}  // namespace sys

@@ -1,0 +1,46 @@
+#pragma once
+// Giving a file new contents so that a crash or a kill at any moment leaves the
+// old or the new contents whole under its name: the new text goes to a file
+// beside it that is flushed to the disk and renamed over it. Where a rename
+// cannot be used (the directory is not writable, the file has other links or
+// is reached through a symbolic link) the caller rewrites in place after an
+// flushed backup exists. Paths are system paths; results the original numbers.
+#include <string>
+#include <vector>
+
+#include "platform/files.h"
+
+namespace sys {
+
+// What the host allows for giving `path` new contents.
+struct ReplaceInfo {
+    bool exists = false;    // some file is there
+    bool byRename = false;  // a file beside it may be renamed over it
+};
+unsigned replaceInfo(const std::string& path, ReplaceInfo& out);
+
+// Creates an empty file, readable by its owner only, in the directory of
+// `target` (a hidden name made from the target's); its path goes to `created`.
+unsigned createSibling(const std::string& target, FileHandle& h, std::string& created);
+// Writes the file's data and its size to the disk.
+unsigned syncFile(FileHandle h);
+// Gives the open file the permissions, owner, group and extended attributes of
+// the file at `from`. 5 when the owner or group could not be carried (the
+// permissions are then not widened either).
+unsigned carryMetadata(const std::string& from, FileHandle h);
+// Renames `from` over `to`, replacing it, and writes the directory to the disk
+// so that the rename survives a crash.
+unsigned replacePath(const std::string& from, const std::string& to);
+
+// Creates a new, empty backup file for `path` with the permissions of `path`
+// set before any data reaches it, under a hidden temporary name: beside the
+// file when its directory can be written, else in the user's private backup
+// directory (never in a shared one). Once it holds the whole old contents,
+// publishBackup gives it its name "name.vn~N", so a backup found under that
+// name is always complete.
+unsigned createBackup(const std::string& path, FileHandle& h, std::string& temporary);
+unsigned publishBackup(const std::string& path, const std::string& temporary, std::string& backup);
+// Backups of `path` that an unfinished save left behind, in both places.
+std::vector<std::string> leftoverBackups(const std::string& path);
+
+}  // namespace sys
