@@ -78,6 +78,7 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
     EventSource& src = eventSource();
     InputHooks& hooks = inputHooks();
     int saver = hooks.saverMinutes ? hooks.saverMinutes() : 0;
+    if (saver < 1) saver = 0;  // off; a negative value would start it at once
     if ((saver != 0) != state.allMotion) {
         state.allMotion = saver != 0;
         src.wantAllMotion(state.allMotion);

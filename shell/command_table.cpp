@@ -593,7 +593,8 @@ void onQuit(Session&, int)
         s.exit = true;
         return;
     }
-    const uint8_t answer = messageBox("Are you sure you want to exit ZU/2 ?", "", MB_OK_CANCEL | MB_NOTICE);
+    // A confirmation of the user's own request: the Errors colour.
+    const uint8_t answer = messageBox("Are you sure you want to exit ZU/2 ?", "", MB_OK_CANCEL);
     if (answer == 'y' || answer == 'Y' || answer == KEY_ENTER_CODE)
         s.exit = true;
     s.redrawLevel = std::max(s.redrawLevel, 1);

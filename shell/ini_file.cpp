@@ -10,6 +10,7 @@
 #include "panels/wildcard.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/safe_write.h"
 #include "foundation/config.h"
 #include "screen/screen.h"
 #include "shell/config_keys.h"
@@ -23,6 +24,8 @@ namespace {
 // Lines are read as into a 199-byte buffer: at most 198 bytes, so a longer line
 // arrives in pieces, each handled as a line of its own.
 constexpr size_t linePiece = 198;
+// After this many bad directives in one file the user may stop the reports.
+constexpr int badDirectivesBeforeOffer = 5;
 
 enum Section {
     sectionZIP, sectionRAR, sectionLHARC, sectionARJ, sectionACE,
@@ -72,6 +75,7 @@ public:
             const char c = data[i];
             if (c == '\n') {
                 endPiece();
+                ++physicalLine;
                 continue;
             }
             piece[fill++] = c;
@@ -86,6 +90,10 @@ private:
     bool reloading;
     Section section = sectionGeneral;
     int lineNumber = 0;
+    int physicalLine = 0;     // pieces of one long line share it
+    int reportedLine = -1;    // the physical line last reported as bad
+    int badReported = 0;
+    bool reportsStopped = false;
     char piece[linePiece + 1];
     size_t fill = 0;
 
@@ -152,9 +160,20 @@ private:
             slot[0] = upperAscii(slot[0]);
             return;
         }
+        reportBadDirective(key);
+    }
+
+    // One report per line of the file, however many pieces it arrived in;
+    // after a handful the user may stop them for the rest of the file.
+    void reportBadDirective(const Estring& key) {
+        if (reportsStopped || reportedLine == physicalLine) return;
+        reportedLine = physicalLine;
         char message[240];
         std::snprintf(message, sizeof message, "Bad directive (%.200s) in vn.ini, line %d", key.c_str(), lineNumber);
         messageBox(message, nullptr, MB_OK);
+        if (++badReported % badDirectivesBeforeOffer == 0 &&
+            messageBox("Stop reporting bad directives in vn.ini?", "", MB_OK_CANCEL) == MB_RESULT_OK)
+            reportsStopped = true;
     }
 };
 
@@ -215,11 +234,15 @@ Estring iniText() {
     return out;
 }
 
-unsigned writeWhole(const char* path, const Estring& text) {
+// The whole text, flushed to the disk before the file is closed, so that the
+// rename that follows can never put an empty or partial file in place.
+unsigned writeWhole(const char* path, const Estring& text, const char* carryFrom) {
     StdFile f(path, StdFile::openWrite | StdFile::openCreate, StdFile::denyWrite);
     if (f.error != 0) return static_cast<unsigned>(f.error);
     f.writeText(text);
-    const int written = f.flush();
+    int written = f.flush();
+    if (written == 0) written = static_cast<int>(sys::syncFile(f.handle));
+    if (written == 0 && carryFrom && sys::pathExists(carryFrom)) sys::carryMetadata(carryFrom, f.handle);
     const int closed = f.close();
     return static_cast<unsigned>(written != 0 ? written : closed);
 }
@@ -281,22 +304,22 @@ unsigned saveConfig() {
         c.RightShowing = panels[1].showing;
     }
 
-    const unsigned rc = writeWhole(temp, iniText());
+    const unsigned rc = writeWhole(temp, iniText(), path);
     if (rc != 0) {
         // A half-written temporary file is worth nothing; the old ini file stays.
         showFileError(rc, path);
         sys::forceDelete(temp.c_str());
         return rc;
     }
-    // The old file must go first; one that cannot be deleted (read-only, as the
-    // original system refused to delete those) stays, and the new settings remain
-    // in the temporary file. The user is told, since the save did not take effect.
+    // The new file is renamed over the old one, so that a crash at any moment
+    // leaves one of them whole under the name. A read-only ini file stays (the
+    // original system refused to replace those), and the new settings remain in
+    // the temporary file; the user is told, since the save did not take effect.
     sys::FileStatus st;
     unsigned rc2 = 0;
-    if (sys::pathInfo(path.c_str(), st) == 0) {
-        rc2 = (st.attributes & sys::FILE_READONLY) ? unsigned(sys::ERROR_ACCESS_DENIED) : sys::forceDelete(path.c_str());
-    }
-    if (rc2 == 0) rc2 = sys::movePath(temp.c_str(), path.c_str());
+    if (sys::pathInfo(path.c_str(), st) == 0 && (st.attributes & sys::FILE_READONLY))
+        rc2 = sys::ERROR_ACCESS_DENIED;
+    if (rc2 == 0) rc2 = sys::replacePath(temp.c_str(), path.c_str());
     if (rc2 != 0) showFileError(rc2, path);
     return rc2;
 }

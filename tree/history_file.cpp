@@ -7,6 +7,8 @@
 #include "foundation/os_services.h"
 #include "foundation/std_file.h"
 #include "tree/histories.h"
+#include "platform/files.h"
+#include "platform/safe_write.h"
 
 namespace {
 
@@ -30,12 +32,30 @@ int fieldListOf(const char* line, const char** text) {
     return n;
 }
 
-void writeLine(StdFile& f, const char* text) {
-    std::string line(text);
-    for (char& c : line)
-        if (c == '\r' || c == '\n') c = ' ';
-    line += "\r\n";
-    f.write(line.data(), static_cast<uint32_t>(line.size()));
+void writeLine(std::string& out, const char* text) {
+    const size_t from = out.size();
+    out += text;
+    for (size_t i = from; i < out.size(); ++i)
+        if (out[i] == '\r' || out[i] == '\n') out[i] = ' ';
+    out += "\r\n";
+}
+
+// The whole file written beside the old one, flushed to the disk and renamed
+// over it: a crash at any moment leaves the old or the new history whole.
+int replaceWhole(const Estring& name, const std::string& text) {
+    sys::FileHandle h = 0;
+    std::string temp;
+    unsigned rc = sys::createSibling(name.c_str(), h, temp);
+    if (rc != 0) return static_cast<int>(rc);
+    uint32_t done = 0;
+    rc = sys::writeFile(h, text.data(), static_cast<uint32_t>(text.size()), done);
+    if (rc == 0) rc = sys::syncFile(h);
+    if (rc == 0 && sys::pathExists(name.c_str())) sys::carryMetadata(name.c_str(), h);
+    const unsigned closed = sys::closeFile(h);
+    if (rc == 0) rc = closed;
+    if (rc == 0) rc = sys::replacePath(temp, name.c_str());
+    if (rc != 0) sys::forceDelete(temp);
+    return static_cast<int>(rc);
 }
 
 }  // namespace
@@ -44,15 +64,16 @@ void appendHistoryLine(const char* text) {
     if (!text) return;
     StdFile f(programFile(historyFileKind), kAppendFlags);
     if (f.error != 0) return;
-    writeLine(f, text);
+    std::string line;
+    writeLine(line, text);
+    f.write(line.data(), static_cast<uint32_t>(line.size()));
     f.close();
 }
 
 int rewriteHistoryFile() {
-    StdFile f(programFile(historyFileKind), StdFile::openWrite);
-    if (f.error != 0) return f.error;
+    std::string out;
     const EstringStore& commands = histories().commands;
-    for (int32_t i = 0; i < commands.count; ++i) writeLine(f, historyEntry(commands, i));
+    for (int32_t i = 0; i < commands.count; ++i) writeLine(out, historyEntry(commands, i));
     for (int n = 0; n < FIELD_HISTORY_COUNT; ++n) {
         const EstringStore& list = *fieldHistory(n);
         int32_t from = list.count > HISTORY_FIELD_LINES_KEPT ? list.count - HISTORY_FIELD_LINES_KEPT : 0;
@@ -60,12 +81,10 @@ int rewriteHistoryFile() {
             std::string line = std::to_string(n);
             line += char(HISTORY_FIELD_MARK);
             line += historyEntry(list, i);
-            writeLine(f, line.c_str());
+            writeLine(out, line.c_str());
         }
     }
-    int error = f.error > 0 ? f.error : 0;
-    int closed = f.close();
-    return error ? error : (closed > 0 ? closed : 0);
+    return replaceWhole(programFile(historyFileKind), out);
 }
 
 void loadHistory() {

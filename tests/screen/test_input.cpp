@@ -155,11 +155,14 @@ TEST_F(ReadEventTest, HotCornerStartsTheSaverAfterFiftyPasses) {
     EXPECT_EQ(read().code, 'b');
     EXPECT_EQ(runs, 1);
 
-    inputHooks().saverMinutes = [] { return 0; };
-    play(script);
-    EXPECT_EQ(read().code, 'b');
-    EXPECT_EQ(runs, 1);
-    EXPECT_FALSE(source_->allMotion());
+    for (int off : {0, -1, -30}) {  // below 1 the saver is off, even in the corner
+        SCOPED_TRACE(off);
+        inputHooks().saverMinutes = [off] { return off; };
+        play(script);
+        EXPECT_EQ(read().code, 'b');
+        EXPECT_EQ(runs, 1);
+        EXPECT_FALSE(source_->allMotion());
+    }
 }
 
 TEST_F(ReadEventTest, ScreenSaverConsumesTheKeyThatEndsItAndRestoresTheScreen) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +22,13 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string shownMessages;
-uint8_t catchMessage(const char* message, const char* detail, int) {
+int questionsAsked = 0;
+uint8_t questionAnswer = 27;  // the answer to yes/no questions
+uint8_t catchMessage(const char* message, const char* detail, int kind) {
+    if ((kind & 15) == 1) {
+        ++questionsAsked;
+        return questionAnswer;
+    }
     shownMessages += message;
     shownMessages += " | ";
     shownMessages += detail ? detail : "";
@@ -207,6 +214,35 @@ TEST_F(IniFile, LongLinesAndJunk) {
     EXPECT_NE(shown.find("line 4"), std::string::npos) << shown;  // the junk key, after the two pieces
 }
 
+// A huge line full of "=" is one bad directive, not one per piece; after five
+// reports the user is offered to stop them.
+TEST_F(IniFile, BadDirectivesAreReportedOncePerLineAndMayBeStopped) {
+    std::string huge;
+    for (int i = 0; i < 200000; ++i) huge += "k=v";
+    const std::string text = huge + "\n" + "TabWidth=4\n";
+    questionsAsked = 0;
+    questionAnswer = 27;
+    std::string shown = load(text);
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown.substr(0, 400);
+    EXPECT_EQ(config().TabWidth, 4);
+
+    std::string many;
+    for (int i = 0; i < 12; ++i) many += "bad" + std::to_string(i) + "=1\n";
+    struct Case {
+        uint8_t answer;
+        int reports, questions;
+    } cases[] = {{121, 5, 1}, {27, 12, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        questionsAsked = 0;
+        questionAnswer = c.answer;
+        shown = load(many);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), c.reports) << shown;
+        EXPECT_EQ(questionsAsked, c.questions);
+    }
+    questionAnswer = 27;
+}
+
 TEST_F(IniFile, SaveWritesSectionsInOrderWithCrLf) {
     load("d2=c:\\two\n*.c: cc\n[Editor Associations]\n*.txt: ed\n");
     storedDirectory(0) = "C:\\zero";
@@ -268,6 +304,19 @@ TEST_F(IniFile, SaveThenLoadRoundTrips) {
     EXPECT_STREQ(c.CMPMask, "{a,b}*");
     ASSERT_EQ(associations().count, 1);
     EXPECT_STREQ(associations().at(0)->value, "unzip -l !");
+}
+
+// The new ini file is renamed over the old one (a second name of the old file
+// keeps all of it) and carries its permissions; no temporary file is left.
+TEST_F(IniFile, SaveReplacesTheFileByRename) {
+    writeIni("Hidden=on\r\n");
+    fs::permissions(dir / "vn.ini", fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_hard_link(dir / "vn.ini", dir / "old.ini");
+    ASSERT_EQ(saveConfig(), 0u);
+    EXPECT_EQ(readIni("old.ini"), "Hidden=on\r\n");
+    EXPECT_NE(readIni().find("[General Options]"), std::string::npos);
+    EXPECT_EQ(fs::status(dir / "vn.ini").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_FALSE(fs::exists(dir / "vn.!!!"));
 }
 
 TEST_F(IniFile, SaveTakesOverHandEditedLists) {

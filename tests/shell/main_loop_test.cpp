@@ -9,6 +9,7 @@
 #include "panels/read_panel.h"
 #include "panels/temp_tree.h"
 #include "platform/break_state.h"
+#include "screen/screen_picture.h"
 #include "screen/event_source.h"
 #include "screen/input.h"
 #include "screen/screen.h"
@@ -206,6 +207,17 @@ TEST_F(MainLoopTest, RightDragTagsFromTheAnchor)
 
 TEST_F(MainLoopTest, F10EndsTheLoopOnlyWhenConfirmed)
 {
+    // The question is a confirmation of the user's own request: Errors colour.
+    int boxColour = -1;
+    inputHooks().idle = [&] {
+        for (int r = 0; r < 25; ++r)
+            if (screenText(0, r, 79, r).find("Are you sure you want to exit") != std::string::npos)
+                boxColour = videoBuffer().at(r, 40).attr;
+    };
+    play({Src::key(0, 0x44), Src::idle(), Src::key(27, 0x01)}, 1);
+    inputHooks().idle = nullptr;
+    EXPECT_EQ(boxColour, int(colour(colourErrors)));
+    EXPECT_NE(colour(colourErrors), colour(colourMessages));
     play({Src::key(0, 0x44), Src::key(27, 0x01)});
     EXPECT_FALSE(loopState().exit);
     play({Src::key(0, 0x44), Src::key('y', 0x15)});

@@ -74,7 +74,12 @@ TEST_F(HistoryFileTest, MoreThan500CommandLinesCompactTheFile) {
     for (int i = 0; i < 3; ++i) file += "10" + M + "t" + std::to_string(i) + "\r\n";
     file += "12" + M + "dropped\r\n";
     writeHistory(file);
+    // The compacted file replaces the old one by rename, never rewriting it in
+    // place: a second name of the old file still holds all of it.
+    std::filesystem::create_hard_link(historyHost(), host / "old.hst");
     loadHistory();
+    EXPECT_EQ(std::filesystem::file_size(host / "old.hst"), file.size());
+    EXPECT_EQ(std::filesystem::hard_link_count(historyHost()), 1u);
 
     ASSERT_EQ(histories().commands.count, 500);
     EXPECT_STREQ(historyEntry(histories().commands, 0), "cmd1");
