@@ -9,7 +9,7 @@
 #include "editor/text_file.h"
 #include "platform/safe_write.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 enum : int { kOpen = 'o', kDelete = 'd', kKeep = 'k' };

@@ -121,12 +121,13 @@ TEST_F(FieldTest, DelCutAndPaste) {
         EXPECT_EQ(sys::getClipboardText(), "ab");
     }
     {
-        // Paste into a fresh field replaces it; a paste that would not fit is refused.
+        // Paste into a fresh field replaces it; a paste that does not fit is
+        // typed up to the field's limit.
         sys::putClipboardText("0123456789");
         play(keys({22, 22, 13}));
         BufferField f("old", 12);
         f.run();
-        EXPECT_STREQ(f.buffer, "0123456789");
+        EXPECT_STREQ(f.buffer, "012345678901");
     }
     {
         // Shift+Ins leaves the pasted text unselected: typing goes on behind it.

@@ -202,7 +202,7 @@ class BigDirectoryE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        big = e2e::fs::temp_directory_path() / ("vn-e2e-big-" + std::to_string(getpid()));
+        big = e2e::shortTempDirectory() / ("vn-e2e-big-" + std::to_string(getpid()));
         e2e::fs::create_directories(big);
         for (int i = 0; i < bigCount; ++i) {
             char name[32];

@@ -50,13 +50,21 @@ inline std::string systemPath(const fs::path& p)
     return s;
 }
 
+// Where sessions live: /tmp whatever TMPDIR says, so that the panel titles
+// (shortened to the panel's width) do not depend on the length of the
+// temporary directory's path; TMPDIR only when /tmp cannot be written.
+inline fs::path shortTempDirectory()
+{
+    return access("/tmp", W_OK | X_OK) == 0 ? fs::path("/tmp") : fs::temp_directory_path();
+}
+
 class VnSession {
 public:
     VnSession()
     {
         static std::atomic<int> serial{0};
         const std::string id = std::to_string(getpid()) + "-" + std::to_string(serial++);
-        root = fs::temp_directory_path() / ("vn-e2e-" + id);
+        root = shortTempDirectory() / ("vn-e2e-" + id);
         fs::remove_all(root);
         fs::create_directories(root / "home");
         fs::create_directories(root / "work");
