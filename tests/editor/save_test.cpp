@@ -94,7 +94,6 @@ TEST_F(SaveTest, KilledMidSaveLeavesTheOldOrTheNewTextWhole) {
     const std::string oldText(24 << 20, 'o');
     const Text fresh(std::string(90, 'n'), 280000);
     const std::string newText = fresh.joined("\r\n");
-    unixLineEnds = false;
     for (bool linked : {false, true}) {
         for (int delay : {2, 10, 30, 60, 120}) {
             SCOPED_TRACE((linked ? "in place, kill after " : "by rename, kill after ") + std::to_string(delay));
@@ -104,6 +103,7 @@ TEST_F(SaveTest, KilledMidSaveLeavesTheOldOrTheNewTextWhole) {
             ::chmod((dir / "f.txt").c_str(), 0600);
             if (linked) fs::create_hard_link(dir / "f.txt", dir / "link.txt");
             const std::string name = path("f.txt");
+            unixLineEnds = false;  // a load below sets it
             inChild([&] { return saveText(name.c_str(), fresh.pointers.data(), fresh.count()) == 0 ? 0 : 1; }, delay);
             const std::string now = read("f.txt");
             std::vector<std::string> backups;
