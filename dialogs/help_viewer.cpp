@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "dialogs/dialog.h"
 #include "dialogs/help_file.h"
 #include "dialogs/message_box.h"
 #include "foundation/os_services.h"
@@ -209,6 +210,15 @@ void showHelp(int topic) {
     setCursorSize(0);
     HelpWindow window(topic, page);
     window.run();
+}
+
+int runDialogWithHelp(Dialog& dialog, int topic) {
+    dialog.addExitKey(kF1);
+    for (;;) {
+        const int key = dialog.run();
+        if (key != kF1) return key;
+        showHelp(topic);
+    }
 }
 
 const uint8_t* helpData() { return data ? data->data() : nullptr; }

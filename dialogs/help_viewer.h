@@ -23,6 +23,12 @@ void loadHelp();
 // Without help data: "Help not loaded".
 void showHelp(int topic);
 
+class Dialog;
+// Runs a dialog that has a help topic: F1, or its "Help" push button made
+// with the key F1 (1059), shows the topic and the dialog stays open as it
+// was. The result is the key that ended the dialog otherwise.
+int runDialogWithHelp(Dialog& dialog, int topic);
+
 // The help data in memory (null when none was read).
 const uint8_t* helpData();
 size_t helpDataSize();

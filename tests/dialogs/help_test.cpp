@@ -302,3 +302,28 @@ TEST(HelpText, EveryKeyOfTheCommandTablesHasALine) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(HelpViewerTest, ADialogsHelpButtonAndF1ShowItsTopicAndTheDialogStays) {
+    int32_t value = 0;
+    std::vector<std::string> shown, again;
+    // The dialog's client area starts at (21, 8): the Help button is at (31, 9).
+    Dialog d(-1, -3, 40, 4, colour(colourMessages));
+    d.addIntegerField(1, 0, true, value, 6, false, NO_HISTORY);
+    d.addPushButton(1, 1, true, KEY_ENTER, "OK");
+    d.addPushButton(10, 1, false, 1059, "Help");
+    // 4 in the field, F1 (help), Esc (back), the Help button by mouse, Esc, OK by mouse.
+    play(keys({'4', 1059, 27}) + std::vector<Step>{mouse(0, 32, 9), mouse(5, 32, 9)} + keys({27}) +
+             std::vector<Step>{mouse(0, 23, 9), mouse(5, 23, 9)},
+         [&](int i) {
+             if (i == 2) shown = page();
+             if (i == 5) again = page();
+         });
+    EXPECT_EQ(runDialogWithHelp(d, 1), KEY_ENTER);
+    EXPECT_EQ(shown[0], "line 0");
+    EXPECT_EQ(again[0], "line 0");
+    EXPECT_EQ(value, 4);
+}
+
+}  // namespace
