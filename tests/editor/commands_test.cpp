@@ -306,6 +306,17 @@ TEST_F(CommandsTest, MouseMarksAndTheKeyBarGivesKeys) {
     runOn(q, "f.txt", text("Z") + std::vector<Step>{mouse(1, 75, 24), mouse(6, 75, 24)});
     EXPECT_EQ(read("f.txt"), "Zhello world\nsecond line");
     EXPECT_EQ(source_->extra, 0);
+    // The right button held low on the screen pages down to the end of the
+    // text while no other event waits; high on the screen it pages up.
+    std::string many;
+    for (int i = 0; i < 100; ++i) many += "line " + std::to_string(i) + "\n";
+    make("long.txt", many);
+    VNEditor r;
+    runOn(r, "long.txt", {mouse(1, 5, 20), ScriptedEventSource::idle(), mouse(6, 5, 20)});
+    EXPECT_EQ(r.cursorLine(), 100);
+    VNEditor u;
+    runOn(u, "long.txt", keys({CtrlPgDn}) + std::vector<Step>{mouse(1, 5, 3), ScriptedEventSource::idle(), mouse(6, 5, 3)});
+    EXPECT_EQ(u.cursorLine(), 0);
     // A left click on "2Save" saves.
     VNEditor s;
     runOn(s, "f.txt", text("Y") + std::vector<Step>{mouse(0, 9, 24), mouse(5, 9, 24)});
