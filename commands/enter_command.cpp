@@ -4,6 +4,7 @@
 #include "panels/change_dir.h"
 #include "panels/panel_state.h"
 #include "tree/histories.h"
+#include "tree/tree_view.h"
 
 EnterHooks enterHooks;
 
@@ -25,7 +26,7 @@ int enterCommand(PanelState* both, int side, const std::string& commandLine, boo
         return 0;
     if (e->isDirectory()) {
         if (active.style == STYLE_TREE)
-            return 0;
+            return enterTreeLine(active) ? 1 : 0;
         std::string name(e->name);
         changePanelDir(both, side, name.c_str());
         return 1;

@@ -13,6 +13,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/message_lines.h"
 #include "foundation/os_services.h"
+#include "panels/change_directory.h"
 #include "panels/dir_read_progress.h"
 #include "panels/panel_state.h"
 #include "platform/files.h"
@@ -155,7 +156,7 @@ bool directoryHistoryList(PanelState* both, int side) {
     }
     if (key != KEY_ENTER) return false;
     PanelState& p = both[side];
-    if (!changePanelPath(p, chosen.c_str())) {
+    if (!changeDirectory(p, chosen.c_str())) {
         messageBox("Invalid directory", chosen.c_str(), MB_OK);
         return false;
     }

@@ -126,22 +126,3 @@ bool openArchiveEntry(PanelState* both, int side)
     return true;
 }
 
-bool changePanelPath(PanelState& p, const char* path)
-{
-    if (!path || !path[0])
-        return false;
-    Estring full(path);
-    if (resolvePath(full, &p) != 0)
-        return false;
-    uint32_t attributes = 0;
-    const bool root = full.length() <= 3;
-    if (!root && (pathAttributes(full, attributes) != 0 || !(attributes & 0x10)))
-        return false;
-    if (root) {
-        Estring probe;
-        if (currentDirectory(probe, full[0]) != 0)
-            return false;
-    }
-    p.setPath(full);
-    return true;
-}

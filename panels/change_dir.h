@@ -11,10 +11,6 @@ struct PanelState;
 void changePanelDir(PanelState* both, int side, const char* name, bool keepTags = false, int cursor = -1,
                     int top = 0);
 
-// The change of a panel's path to a directory on disk (relative to the panel,
-// or full); the listing is not read. False, with the path unchanged, when the
-// path cannot be resolved or is no directory.
-bool changePanelPath(PanelState& p, const char* path);
 
 // The cursor entry, a file, opened as an archive and shown in the panel.
 // False, with the panel unchanged, when it is no archive it can read (or lies

@@ -106,11 +106,11 @@ Estring sizeField(const DirEntry& e) {
 
 Estring treeLine(const DirEntry& e, int width) {
     const int level = e.sizeKnown;
-    const uint32_t branches = static_cast<uint32_t>(e.size & 0xFFFF);
+    const uint32_t branches = static_cast<uint32_t>(e.size & 0xFFFFFFFFu);
     Estring line;
     if (level > 0) {
-        for (int k = 1; k < level; ++k) line += (branches & (1u << k)) ? "\xB3 " : "  ";
-        line += (branches & (1u << level)) ? "\xC3\xC4" : "\xC0\xC4";
+        for (int k = 1; k < level; ++k) line += (k < 32 && (branches & (1u << k))) ? "\xB3 " : "  ";
+        line += (level < 32 && (branches & (1u << level))) ? "\xC3\xC4" : "\xC0\xC4";
     }
     line += e.name;
     return line.left(width).padRight(static_cast<unsigned>(width));
@@ -141,6 +141,8 @@ void destroyPanelWindow(PanelState& p) {
     delete p.window;
     p.window = nullptr;
 }
+
+Estring treeEntryLine(const DirEntry& e, int width) { return treeLine(e, width); }
 
 Estring entryLine(const DirEntry& e, int style, int nameOffset) {
     if (style == STYLE_TREE) return treeLine(e, nameWidth(style));
@@ -283,8 +285,9 @@ void drawStatus(PanelState& p) {
         } else if (p.style == STYLE_BRIEF || p.style == STYLE_WIDE) {
             w.printAtCursor(entryLine(*e, STYLE_FULL, -1).padRight(static_cast<unsigned>(n)), panelColour());
         } else if (p.style == STYLE_TREE) {
-            w.printAtCursor(shortenPath(Estring(p.path).withBackslash() + e->name, n).padRight(static_cast<unsigned>(n)),
-                            panelColour());
+            Estring path = panelViewHooks.treeLinePath ? panelViewHooks.treeLinePath(p, p.currentIndex())
+                                                       : Estring(p.path).withBackslash() + e->name;
+            w.printAtCursor(shortenPath(path, n).padRight(static_cast<unsigned>(n)), panelColour());
         } else {
             w.printAtCursor(Estring(e->name).left(n).padRight(static_cast<unsigned>(n)), panelColour());
         }

@@ -28,6 +28,8 @@ void redrawPanel(PanelState& p);
 void drawEntry(Win& w, const DirEntry& e, int style, uint8_t colour, int nameOffset);
 // The text of an entry line (without colour), as drawEntry shows it.
 Estring entryLine(const DirEntry& e, int style, int nameOffset);
+// A tree line (tree lines and name) cut or padded to `width`.
+Estring treeEntryLine(const DirEntry& e, int width);
 // The colour an entry is drawn in when it is not under the cursor.
 uint8_t entryColour(const PanelState& p, const DirEntry& e);
 void drawCursor(PanelState* both, int side, bool on);
@@ -53,5 +55,7 @@ int computePanelRows(int screenRows, bool fullScreen);
 struct PanelViewHooks {
     // The session title, cut to 50 characters by the caller.
     void (*setTitle)(const char* text) = nullptr;
+    // The full path of a line of a tree panel.
+    Estring (*treeLinePath)(const PanelState& p, int index) = nullptr;
 };
 extern PanelViewHooks panelViewHooks;

@@ -326,6 +326,13 @@ unsigned movePath(const std::string& from, const std::string& to) {
     return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? NO_ERROR : fromErrno(errno, hostFrom);
 }
 
+unsigned renameOver(const std::string& from, const std::string& to) {
+    std::string hostFrom, hostTo;
+    if (unsigned rc = toHost(from, hostFrom)) return rc;
+    if (unsigned rc = toHost(to, hostTo)) return rc;
+    return ::rename(hostFrom.c_str(), hostTo.c_str()) == 0 ? NO_ERROR : fromErrno(errno, hostFrom);
+}
+
 unsigned createDir(const std::string& path) {
     std::string host;
     if (unsigned rc = toHostLiteralLeaf(path, host)) return rc;

@@ -79,6 +79,9 @@ unsigned forceDelete(const std::string& path);  // removes the file, never to th
 // Rename or move on one drive; 17 across file systems, 80 when the target exists
 // (a change of case only is a rename).
 unsigned movePath(const std::string& from, const std::string& to);
+// Rename that replaces an existing target in one step (a finished temporary
+// file taking the place of the file it rewrites).
+unsigned renameOver(const std::string& from, const std::string& to);
 unsigned createDir(const std::string& path);
 unsigned removeDir(const std::string& path);
 // True when both paths name the same host file (device and inode).

@@ -32,10 +32,13 @@ void setProgramPathForTest(const std::string& systemPath) {
     forced = systemPath;
 }
 
-std::string configDirectory() {
+namespace {
+
+// base/vn, made (mode 0700) when missing; system form or "".
+std::string ownDirectory(const char* variable, const char* fallback) {
     std::string base;
-    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x == '/') base = x;
-    else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + "/.config";
+    if (const char* x = std::getenv(variable); x && *x == '/') base = x;
+    else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + fallback;
     else return {};
     ::mkdir(base.c_str(), 0700);
     std::string dir = base + "/vn";
@@ -44,5 +47,11 @@ std::string configDirectory() {
     std::string system;
     return toSystem(dir, system) ? system : std::string();
 }
+
+}  // namespace
+
+std::string configDirectory() { return ownDirectory("XDG_CONFIG_HOME", "/.config"); }
+
+std::string cacheDirectory() { return ownDirectory("XDG_CACHE_HOME", "/.cache"); }
 
 }  // namespace sys

@@ -10,6 +10,7 @@
 #include "commands/enter_command.h"
 #include "panels/change_dir.h"
 #include "dialogs/message_box.h"
+#include "panels/change_directory.h"
 #include "panels/drive_dialog.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
@@ -25,6 +26,8 @@
 #include "shell/startup.h"
 #include "shell/file_commands.h"
 #include "shell/help_command.h"
+#include "shell/tree_commands.h"
+#include "tree/tree_view.h"
 #include "tree/histories.h"
 #include "commands/history_lists.h"
 
@@ -244,6 +247,10 @@ void onAltUpDown(Session&, int code)
             loopState().pending = handed;
         return;
     }
+    if (p.style == STYLE_TREE) {
+        moveCursorTo(sameLevelLine(p, p.currentIndex(), direction));
+        return;
+    }
     for (int i = p.currentIndex() + direction; i >= 0 && i < p.count; i += direction)
         if (p.entries[i]->tagged) {
             moveCursorTo(i);
@@ -332,7 +339,7 @@ void onCtrlPgUp(Session&, int)
 void changeToOtherPanel()
 {
     PanelState& p = active();
-    if (changePanelPath(p, panelDiskDirectory(panels[activeSide() ^ 1])))
+    if (changeDirectory(p, promptPath(panels[activeSide() ^ 1])))
         rereadPanel(activeSide());
 }
 
@@ -408,7 +415,7 @@ void onBack(Session&, int)
         return;
     const std::string back(p.previousPath);
     const int top = p.previousTop, row = p.previousCursorRow;
-    if (!changePanelPath(p, back.c_str())) {
+    if (!changeDirectory(p, back.c_str())) {
         messageBox("Invalid Directory", back.c_str(), MB_OK);
         loopState().redrawLevel = 2;
         return;
@@ -426,12 +433,17 @@ void onReread(Session&, int code)
     if (code == KEY_CTRL_R) {
         if (config().CtrlRDriveChng || loopState().panelsOff)
             return;
+        if (active().style == STYLE_TREE)
+            active().rescanTree = true;
         rereadPanel(activeSide());
         return;
     }
     const int side = code == CMD_REREAD_LEFT ? 0 : 1;
-    if (panels[side].showing)
-        rereadPanel(side);
+    if (!panels[side].showing)
+        return;
+    if (panels[side].style == STYLE_TREE)
+        panels[side].rescanTree = true;
+    rereadPanel(side);
 }
 
 void onEsc(Session&, int)
@@ -459,7 +471,8 @@ void onCtrlF(Session&, int)
     const DirEntry* e = active().current();
     if (!e)
         return;
-    Estring full = Estring(active().path).withBackslash() + e->name;
+    Estring full = active().style == STYLE_TREE ? treeLinePath(active(), active().currentIndex())
+                                                : Estring(active().path).withBackslash() + e->name;
     if (shiftHeld())
         sys::putClipboardText(full.c_str());
     else
@@ -499,7 +512,20 @@ void onPanelOnOff(Session&, int code)
         togglePanels();
 }
 
-void onSwap(Session&, int) { swapPanelsCommand(); }
+// Ctrl-U: the records change sides and the active side flips with them, so
+// the same listing stays active.
+void onSwap(Session&, int)
+{
+    swapPanels();
+    activeSide() ^= 1;
+    for (int side = 0; side < 2; ++side)
+        if (panels[side].showing)
+            refreshPanel(side);
+    resetActivatedSide();
+    MainLoopState& s = loopState();
+    s.cursorPending = true;
+    s.redrawLevel = 2;
+}
 
 // Alt-Shift-F1..F3; Alt-F1 and Alt-F2 alone choose a drive.
 void onAltShiftStyle(Session&, int code)
@@ -685,5 +711,7 @@ CommandHandler findCommand(int code)
     for (const CommandEntry& e : table)
         if (e.code == code)
             return e.handler;
-    return findFileCommand(code);
+    if (CommandHandler h = findFileCommand(code))
+        return h;
+    return findTreeCommand(code);
 }

@@ -25,6 +25,7 @@
 #include "shell/screen_setup.h"
 #include "shell/startup.h"
 #include "tree/history_file.h"
+#include "panels/change_directory.h"
 
 namespace {
 
@@ -356,7 +357,7 @@ void writeConfigurationAtExit() { saveConfig(); }
 bool changeStartDirectory(int side, const char* path)
 {
     PanelState& p = panels[side];
-    const bool ok = changePanelPath(p, path);
+    const bool ok = changeDirectory(p, path);
     copyText(p.listedPath, PanelState::pathSize, p.path);
     return ok;
 }

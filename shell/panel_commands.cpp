@@ -8,6 +8,7 @@
 #include "panels/change_dir.h"
 #include "dialogs/message_box.h"
 #include "foundation/os_services.h"
+#include "panels/change_directory.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
@@ -33,18 +34,6 @@ void afterPanelsChanged()
     s.cursorPending = true;
     if (s.redrawLevel < 1)
         s.redrawLevel = 1;
-}
-
-// The fields of a PanelState hold no objects with their own copy semantics
-// (texts are arrays, the entries and the window are plain owned pointers), so
-// two records can exchange their bytes. `side` stays with the position.
-void exchangeRecords(PanelState& a, PanelState& b)
-{
-    unsigned char tmp[sizeof(PanelState)];
-    std::memcpy(tmp, static_cast<void*>(&a), sizeof(PanelState));
-    std::memcpy(static_cast<void*>(&a), static_cast<void*>(&b), sizeof(PanelState));
-    std::memcpy(static_cast<void*>(&b), tmp, sizeof(PanelState));
-    std::swap(a.side, b.side);
 }
 
 }  // namespace
@@ -98,10 +87,12 @@ void setPanelStyle(int side, int style)
         p.showing = true;
         p.offBeforeToggle = false;
     }
-    if (fromTree)
-        changePanelDir(panels, side, "");
     if (!p.window)
         makePanelWindow(p);
+    if (style == STYLE_TREE)
+        readPanel(p);  // the tree, with its cursor on the other panel's directory
+    else if (fromTree)
+        changePanelDir(panels, side, "");
     if (p.readDeferred)
         readPanel(p);
     refreshPanel(side);
@@ -141,23 +132,6 @@ void togglePanels()
         }
     }
     afterPanelsChanged();
-}
-
-void swapPanelsCommand()
-{
-    destroyPanelWindow(panels[1]);
-    destroyPanelWindow(panels[0]);
-    exchangeRecords(panels[0], panels[1]);
-    std::swap(config().LeftSort, config().RightSort);
-    std::swap(config().LeftFilter, config().RightFilter);
-    activeSide() ^= 1;
-    for (int side = 0; side < 2; ++side)
-        if (panels[side].showing) {
-            makePanelWindow(panels[side]);
-            refreshPanel(side);
-        }
-    afterPanelsChanged();
-    loopState().redrawLevel = 2;
 }
 
 void toggleHiddenFiles()
@@ -200,7 +174,7 @@ void goStoredDirectory(int slot)
     if (dir.empty())
         return;
     PanelState& p = panels[side];
-    if (!changePanelPath(p, dir)) {
+    if (!changeDirectory(p, dir)) {
         messageBox("Invalid Directory", dir, MB_OK);
         loopState().redrawLevel = 2;
         return;

@@ -8,15 +8,13 @@
 void setPanelSort(int side, int order);
 // The reverse of the side's order: o + 5 below 5, else o - 5.
 void reversePanelSort(int side);
-// Style 0 full, 1 brief, 2 wide for a side.
+// Style 0 full, 1 brief, 2 wide, 3 tree for a side.
 void setPanelStyle(int side, int style);
 
 // Ctrl-F1, Ctrl-F2, Ctrl-P: one panel on or off.
 void togglePanel(int side);
 // Ctrl-O: both panels off together, or back on.
 void togglePanels();
-// Ctrl-U.
-void swapPanelsCommand();
 // Ctrl-H: hidden files shown or not.
 void toggleHiddenFiles();
 // Alt-F9 and Alt-Shift-F9.

@@ -20,6 +20,7 @@
 #include "shell/startup.h"
 #include "tree/histories.h"
 #include "tree/history_file.h"
+#include "tree/tree_view.h"
 #include "viewer/viewer.h"
 
 namespace {
@@ -83,6 +84,7 @@ void wireProgram(Session& session)
     startupHooks.loadHelp = loadHelp;
     viewerHooks().showHelp = showHelp;
     menuHooks().showHelp = showHelp;
+    installTreeHooks();
 }
 
 void unwireProgram()

@@ -36,5 +36,15 @@ void moveTreeNode(const char* oldName, const char* newName, int sourcePanel);
 // Brings the node of the panel's current directory in line with its listing;
 // true when anything changed.
 bool syncDirNode(PanelState& panel);
+// Frees a sibling chain and everything below it; the number of nodes freed.
 int32_t freeSubtree(DirNode* first);
+// Sorts every child list below the node by name (byte-wise), recursively.
 void sortTree(DirNode* node);
+
+// A new node below parent (none: a root) with depth and size set; not linked.
+DirNode* makeDirNode(DirNode* parent, const char* name);
+// The full path of a node ("C:\dir\sub"; the root gives "C:\").
+void dirNodePath(const DirNode* node, Estring& out);
+// After a directory was deleted: its node (national case-insensitive name)
+// is taken out of the panel's tree with everything below; false when absent.
+bool removeDirNode(PanelState& panel, const char* parentPath, const char* name);

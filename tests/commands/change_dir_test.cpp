@@ -132,20 +132,6 @@ TEST_F(ChangeDirTest, EnterOpensDirectoriesAndLeavesFilesToTheLauncher)
     EXPECT_EQ(enterCommand(panels, 0, "   ", false), 0) << "a line of blanks does nothing";
 }
 
-TEST_F(ChangeDirTest, ChangePanelPathTakesOnlyDirectories)
-{
-    tree.dir("sub");
-    tree.file("x.txt", 3);
-    PanelState& p = panels[0];
-    EXPECT_TRUE(changePanelPath(p, "sub"));
-    EXPECT_EQ(std::string(p.path), tree.sysPath("sub"));
-    EXPECT_FALSE(changePanelPath(p, tree.sysPath("x.txt").c_str()));
-    EXPECT_FALSE(changePanelPath(p, tree.sysPath("missing").c_str()));
-    EXPECT_EQ(std::string(p.path), tree.sysPath("sub"));
-    EXPECT_TRUE(changePanelPath(p, ".."));
-    EXPECT_EQ(std::string(p.path), tree.system);
-}
-
 }  // namespace
 
 namespace {

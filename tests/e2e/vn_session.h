@@ -242,9 +242,13 @@ public:
     std::vector<std::string> environment() const
     {
         const std::string home = (root / "home").string();
-        return {"HOME=" + home, "LANG=C.UTF-8", "LC_ALL", "TZ=UTC", "XDG_CONFIG_HOME=" + home + "/.config",
-                "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache",
-                "XDG_RUNTIME_DIR", "VN_DRIVES", "DISPLAY", "WAYLAND_DISPLAY", "TMUX", "ESCDELAY", "TERM=tmux-256color"};
+        std::vector<std::string> env = {"HOME=" + home, "LANG=C.UTF-8", "LC_ALL", "TZ=UTC",
+                                        "XDG_CONFIG_HOME=" + home + "/.config",
+                                        "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache",
+                                        "XDG_RUNTIME_DIR", "VN_DRIVES", "DISPLAY", "WAYLAND_DISPLAY", "TMUX", "ESCDELAY",
+                                        "TERM=tmux-256color"};
+        env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+        return env;
     }
 
     // Hands the session's directories to `user` and runs vn as that user
@@ -259,6 +263,7 @@ public:
     }
 
     fs::path root, work, program;
+    std::vector<std::string> extraEnvironment;  // after the defaults, so it wins ("VN_DRIVES=T=...")
     std::string socket;
     std::string runAs;
 };
