@@ -112,6 +112,22 @@ void VNEditor::paste() {
     if (const uint8_t* map = editorFromSystemMap())
         for (char& c : text)
             if (static_cast<uint8_t>(c) >= 32) c = static_cast<char>(map[static_cast<uint8_t>(c)]);
+    // A paste that would make a line too long is ignored, block and all.
+    {
+        const bool withBlock = !blockEmpty();
+        const int32_t fromByte = withBlock ? block.startByte : cursorByte;
+        const int32_t toLine = withBlock ? block.endLine : cursorLine();
+        const int32_t toByte = withBlock ? block.endByte : cursorByte;
+        const size_t lf = text.find('\n'), lastLf = text.rfind('\n');
+        const size_t first = lf == std::string::npos ? text.size() : lf;
+        const size_t last = lastLf == std::string::npos ? text.size() : text.size() - lastLf - 1;
+        const size_t tail = static_cast<size_t>(lengthOf(toLine) - toByte);
+        bool fits = lf == std::string::npos ? fromByte + first + tail <= maxLineBytes
+                                            : fromByte + first <= maxLineBytes && last + tail <= maxLineBytes;
+        for (size_t at = 0, next; fits && (next = text.find('\n', at)) != std::string::npos; at = next + 1)
+            if (next - at > maxLineBytes) fits = false;
+        if (!fits) return;
+    }
     deleteBlock();
     const int32_t line = cursorLine(), byte = cursorByte;
     TextRange inserted;

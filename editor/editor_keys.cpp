@@ -3,6 +3,7 @@
 #include "editor/vn_editor.h"
 
 #include "platform/input_event.h"
+#include "screen/input.h"
 
 namespace {
 enum : int {
@@ -24,6 +25,12 @@ bool isMovement(int key) {
     }
 }
 
+// The Ctrl cursor key of a keypad digit (0 for the digits that have none).
+int ctrlKeypadKey(int digit) {
+    static const int keys[10] = {0, kCtrlEnd, 0, kCtrlPgDn, kCtrlLeft, 0, kCtrlRight, kCtrlHome, 0, kCtrlPgUp};
+    return keys[digit];
+}
+
 // Keypad scan codes: 7 8 9 - 4 5 6 + 1 2 3 0 .
 bool keypadScan(uint8_t scan) { return scan >= 71 && scan <= 83; }
 bool typeable(int key) { return key == kTab || (key >= 32 && key <= 126) || (key >= 128 && key <= 255); }
@@ -36,9 +43,18 @@ void VNEditor::dispatchKey(int key, uint8_t scan, uint16_t shift) {
     // cursor key, so that Shift and the keypad arrows mark blocks.
     if (!literal && key >= 44 && key <= 57 && keypadScan(scan) && shiftHeld && !(shift & sys::SHIFT_NUM))
         key = 1000 + scan;
+    // Ctrl (and Ctrl+Shift) with a keypad digit are the Ctrl cursor keys of
+    // that position; with Shift they mark.
+    bool marking = shiftHeld;
+    if (!literal && key >= KEY_CTRL_KEYPAD && key < KEY_CTRL_KEYPAD + 10) {
+        key = ctrlKeypadKey(key - KEY_CTRL_KEYPAD);
+    } else if (!literal && key >= KEY_CTRL_SHIFT_KEYPAD && key < KEY_CTRL_SHIFT_KEYPAD + 10) {
+        key = ctrlKeypadKey(key - KEY_CTRL_SHIFT_KEYPAD);
+        marking = true;
+    }
     if (!block.marked) anchorBlock();
     handleKey(key, shift);
-    afterKey(literal ? 'x' : key, !literal && shiftHeld && isMovement(key));
+    afterKey(literal ? 'x' : key, !literal && marking && isMovement(key));
 }
 
 void VNEditor::handleKey(int key, uint16_t shift) {

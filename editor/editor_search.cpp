@@ -80,8 +80,10 @@ Estring& editorReplaceText() {
 }
 
 void VNEditor::showFound(int32_t line, int32_t byte, int32_t length, bool atTop) {
+    // A line off the screen becomes the first text row.
+    const bool onScreen = line >= topLine && line <= topLine + lastTextRow();
     goTo(line, byte);
-    if (atTop || cursorRow != line - topLine || line < topLine) {
+    if (atTop || !onScreen) {
         topLine = line;
         cursorRow = 0;
         redraw = 1;

@@ -21,6 +21,10 @@ enum : int {
 
 inline Step altKey(char letter) { return alt(letter); }
 inline Step altCode(uint8_t scan) { return ScriptedEventSource::key(0, scan, sys::SHIFT_ALT); }
+// Ctrl with keypad 6 (no 0xE0 prefix: the keypad, not the grey arrows).
+inline Step keypad6(bool shift) {
+    return ScriptedEventSource::key(0, 116, static_cast<uint16_t>(sys::SHIFT_CTRL | (shift ? sys::SHIFT_LEFT : 0)));
+}
 
 class CommandsTest : public EditorTest {
 protected:
@@ -67,6 +71,8 @@ TEST_F(CommandsTest, BlocksAndTheClipboard) {
          "hello", nullptr, "-"},
         {"F4 without a block does nothing", "abc", keys({F4, F6}), "abc", "", "-"},
         {"an empty block is no block", "abc", keys({SRight, SLeft, Del}), "bc", nullptr, "-"},
+        {"Ctrl+Shift+keypad 6 marks a word", "ab cd", {keypad6(true)}, "ab cd", nullptr, "ab"},
+        {"Ctrl+keypad 6 moves a word", "ab cd", std::vector<Step>{keypad6(false)} + keys({SRight}), "ab cd", nullptr, " "},
     };
     for (const Case& c : cases) {
         clipText().clear();
@@ -102,6 +108,19 @@ TEST_F(CommandsTest, PasteSplitsLinesAndUsesTheSystemClipboard) {
         EXPECT_EQ(e.cursorLine(), c.line) << c.name;
         EXPECT_EQ(e.cursorByte, c.byte) << c.name;
     }
+    // A paste that would make the line longer than 65535 bytes changes
+    // nothing, not even the block it would replace; one that fits replaces it.
+    config().PMClip = 0;
+    const std::string full(65535, 'a');
+    clipText().setText("xy");
+    make("full.txt", full);
+    VNEditor big;
+    runOn(big, "full.txt", keys({SRight, F6}));
+    EXPECT_EQ(textOf(big), full);
+    clipText().setText("x");
+    VNEditor fits;
+    runOn(fits, "full.txt", keys({SRight, F6}));
+    EXPECT_EQ(textOf(fits), "x" + full.substr(1));
     // Copying with PMClip puts CR LF between the lines on the system clipboard.
     config().PMClip = 1;
     make("f.txt", "ab\ncd");
@@ -156,6 +175,18 @@ TEST_F(CommandsTest, Search) {
         EXPECT_EQ(blockText(e), c.block) << c.name;
         EXPECT_EQ(s.searchReverse, c.reverse) << c.name;
     }
+}
+
+TEST_F(CommandsTest, AFindOffTheScreenBecomesTheFirstTextRow) {
+    std::string many;
+    for (int i = 0; i < 60; ++i) many += i == 40 ? "the needle\n" : "hay\n";
+    make("f.txt", many);
+    viewerShared().searchString = "needle";
+    VNEditor e;
+    runOn(e, "f.txt", keys({ShiftF7}) + std::vector<Step>{ScriptedEventSource::idle()});
+    EXPECT_EQ(e.cursorLine(), 40);
+    EXPECT_EQ(e.topLine, 40);
+    EXPECT_EQ(e.cursorByte, 4);
 }
 
 TEST_F(CommandsTest, ReplaceAsksAndCounts) {
