@@ -325,6 +325,11 @@ void Terminal::write(std::string_view bytes) {
     writeRaw(bytes);
 }
 
+void Terminal::writeSuspended(std::string_view bytes) {
+    if (!started_ || !suspended_) return;
+    writeRaw(bytes);
+}
+
 std::string Terminal::enterString(bool atStart) const {
     std::string s;
     if (linuxVt_) {

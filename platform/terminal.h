@@ -80,6 +80,9 @@ public:
 
     // Writes the bytes whole (partial writes and EINTR looped). Thread-safe.
     void write(std::string_view bytes);
+    // Writes to the user's screen while suspended (a child's transcript: the
+    // echoed command, a line end); nothing while vn owns the screen.
+    void writeSuspended(std::string_view bytes);
 
     // The strings sent at start/resume and at suspend/stop (tests check that
     // the second undoes the first).

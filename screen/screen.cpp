@@ -4,7 +4,9 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/codepage.h"
 #include "platform/glyphs.h"
@@ -24,6 +26,12 @@ struct ScreenModel {
     sys::Terminal* term = nullptr;               // not owned when it is the process-wide session
     std::unique_ptr<sys::Terminal> testTerm;     // tests: a session on a string sink
     std::unique_ptr<sys::TerminalWriter> writer;
+    // The user screen: with both panels off the terminal's normal screen (the
+    // output of the commands run) shows, with only the last two rows drawn.
+    bool userWanted = false;
+    bool userShown = false;
+    int userCursorRow = 0;          // 1-based row the child output ended on; 0 unknown
+    std::vector<sys::Cell> userBar; // the two rows as last sent
 };
 
 ScreenModel& model() {
@@ -170,12 +178,80 @@ void stopScreen() {
     m.term->stop();
 }
 
+namespace {
+
+// Nothing but blanks above the command line and key bar: no panel, menu or
+// dialog needs the whole screen.
+bool onlyBottomRows(const sys::VideoBuffer& b) {
+    for (int r = 0; r + 2 < b.rows(); ++r) {
+        const sys::Cell* row = b.rowCells(r);
+        for (int c = 0; c < b.cols(); ++c)
+            if (row[c].ch != ' ' && row[c].ch != 0) return false;
+    }
+    return true;
+}
+
+// The last two rows drawn over the normal screen, when they changed.
+void flushUserScreen(ScreenModel& m) {
+    const sys::VideoBuffer& b = m.buffer;
+    const int rows = b.rows(), cols = b.cols();
+    std::string out;
+    if (!m.userShown) {
+        out += "\x1b[?1049l";
+        // Make room for the two rows below the output, scrolling it up.
+        const int at = m.userCursorRow > 0 ? m.userCursorRow : rows;
+        const int lines = std::max(0, at - (rows - 2));
+        if (lines > 0) {
+            out += "\x1b[" + std::to_string(rows) + ";1H";
+            out += std::string(static_cast<size_t>(lines), '\n');
+        }
+        m.userShown = true;
+        m.userBar.clear();
+    }
+    std::vector<sys::Cell> bar(b.rowCells(rows - 2), b.rowCells(rows - 2) + 2 * cols);
+    const ConsoleState& s = m.state;
+    if (bar != m.userBar || !out.empty()) {
+        out += "\x1b[?25l";
+        int previous = -1;
+        for (int r = 0; r < 2; ++r) {
+            out += "\x1b[" + std::to_string(rows - 1 + r) + ";1H";
+            for (int c = 0; c < cols; ++c) {
+                const sys::Cell cell = bar[static_cast<size_t>(r * cols + c)];
+                out += m.writer->sgr(cell.attr, previous);
+                previous = cell.attr;
+                out += sys::glyphs()[cell.ch].view();
+            }
+        }
+        out += "\x1b[0m";
+        m.userBar = bar;
+    }
+    out += "\x1b[" + std::to_string(s.cursorRow + 1) + ";" + std::to_string(s.cursorCol + 1) + "H";
+    out += s.cursorSize > 0 ? "\x1b[?25h" : "\x1b[?25l";
+    m.term->write(out);
+}
+
+}  // namespace
+
 void flushScreen() {
     ScreenModel& m = model();
     if (!m.writer || !m.term || !m.term->started() || m.term->suspended()) return;
     const ConsoleState& s = m.state;
+    if (m.userWanted && !m.term->isLinuxVt() && onlyBottomRows(m.buffer)) {
+        flushUserScreen(m);
+        return;
+    }
+    if (m.userShown) {
+        m.term->write("\x1b[?1049h");
+        m.userShown = false;
+        m.writer->invalidate();
+        m.buffer.damageAll();
+    }
     m.writer->flush(m.buffer, sys::CursorState{s.cursorRow, s.cursorCol, s.cursorSize});
 }
+
+void setUserScreen(bool on) { model().userWanted = on; }
+bool userScreenShown() { return model().userShown; }
+void noteUserCursorRow(int row) { model().userCursorRow = row; }
 
 void repaintScreen() {
     ScreenModel& m = model();
@@ -204,8 +280,10 @@ void resumeScreen() {
     ScreenModel& m = model();
     if (!m.term) return;
     m.term->resume();
+    m.userShown = false;
     adoptTerminalSize();
     repaintScreen();
+    m.buffer.damageAll();
 }
 
 void setTerminalTitle(const char* text) {

@@ -59,6 +59,14 @@ bool adoptTerminalSize();
 // Around a child program that gets the real terminal.
 void suspendScreen();
 void resumeScreen();
+// The user screen (both panels off): the terminal's normal screen, where the
+// output of the commands run stays, shows behind the command line and key
+// bar; any window drawn above them brings vn's own screen back.
+void setUserScreen(bool on);
+// The normal screen is showing now (the command line is on it).
+bool userScreenShown();
+// The row (from 1) a child program's output ended on; 0 when unknown.
+void noteUserCursorRow(int row);
 // The terminal's title, from code-page text.
 void setTerminalTitle(const char* text);
 // The code page the cells are drawn in.

@@ -84,6 +84,12 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& out, const 
             }
             ++i;
             break;
+        case 'p':
+            if (next) {
+                out.directoryFile = next;
+                ++i;
+            }
+            break;
         case 'l':
         case 'r':
         case 'x': {

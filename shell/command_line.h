@@ -1,5 +1,6 @@
 #pragma once
-// The command line of vn: [ini_file] [/v|/e file_name] [/l|/r directory] [/x exit_file].
+// The command line of vn: [ini_file] [/v|/e file_name] [/l|/r directory] [/x exit_file]
+// [/p directory_file].
 //
 // A switch is "-" and a letter, or "/" and a letter alone: on this host an
 // argument such as "/home/ann/work.ini" is an absolute path, not the switch /h.
@@ -15,6 +16,7 @@ struct CommandLine {
     Estring rightDir;
     bool exitFileGiven = false;
     Estring exitFile;       // /x: command file written at exit
+    Estring directoryFile;  // /p: the active panel's host directory written at exit
 };
 
 extern const char* const usageText;

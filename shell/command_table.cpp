@@ -21,6 +21,7 @@
 #include "shell/clock.h"
 #include "foundation/config.h"
 #include "shell/ini_file.h"
+#include "shell/launcher_commands.h"
 #include "shell/main_loop.h"
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
@@ -708,6 +709,8 @@ constexpr CommandEntry table[] = {
 
 CommandHandler findCommand(int code)
 {
+    if (CommandHandler launcher = findLauncherCommand(code))
+        return launcher;
     for (const CommandEntry& e : table)
         if (e.code == code)
             return e.handler;

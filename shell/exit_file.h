@@ -15,3 +15,8 @@ Estring exitFileText(const char* directory);
 // Creates or replaces the file; nothing is written when it cannot be created.
 // The original result.
 unsigned writeExitFile(const char* fileName, const PanelState& active);
+
+// The /p file, for the shell functions that follow vn into its directory: the
+// host path of the directory (as exitDirectory) and a line feed. Replaced
+// whole; the original result.
+unsigned writeDirectoryFile(const char* fileName, const PanelState& active);

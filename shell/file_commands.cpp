@@ -20,43 +20,10 @@ namespace {
 
 enum : int {
     KEY_CTRL_L = 12, KEY_CTRL_T = 20, KEY_CTRL_Y = 25, KEY_ALT_KEYPAD_PLUS = 1078,
-    KEY_F3 = 1061, KEY_F4 = 1062, KEY_ALT_F4 = 1107, KEY_CTRL_KEYPAD_MINUS = 1142, KEY_CTRL_KEYPAD_PLUS = 1144,
+    KEY_CTRL_KEYPAD_MINUS = 1142, KEY_CTRL_KEYPAD_PLUS = 1144,
     CMD_SELECT_GROUP = 2109, CMD_UNSELECT_GROUP = 2110, CMD_INVERT = 2111, CMD_RESTORE = 2114,
     CMD_INFO_LEFT = 2000, CMD_FILTER_LEFT = 2018, CMD_INFO_RIGHT = 2403, CMD_FILTER_RIGHT = 2412,
 };
-
-// The cursor file of the active files panel on disk, or empty: directories,
-// the info panel, panels off and archive members (which must first be
-// extracted) give nothing.
-std::string cursorFile() {
-    PanelState& p = panels[activeSide()];
-    if (!p.showing || p.panelType != PANEL_FILES || p.archive) return {};
-    const DirEntry* e = p.current();
-    if (!e || e->isDirectory()) return {};
-    return std::string(Estring(p.path).withBackslash() + e->name);
-}
-
-void onView(Session&, int) {
-    const std::string file = cursorFile();
-    if (file.empty()) return;
-    setTitle(file.c_str());
-    viewFile(file.c_str(), -1);
-    MainLoopState& s = loopState();
-    s.redrawLevel = 2;
-    s.cursorPending = true;
-}
-
-void onEdit(Session&, int) {
-    const std::string file = cursorFile();
-    if (file.empty()) return;
-    setTitle(file.c_str());
-    editFile(file.c_str());
-    for (int side = 0; side < 2; ++side)
-        if (panels[side].showing) rereadPanel(side);
-    MainLoopState& s = loopState();
-    s.redrawLevel = 2;
-    s.cursorPending = true;
-}
 
 void onFilter(Session&, int code) {
     const int side = code == CMD_FILTER_LEFT ? 0 : 1;
@@ -94,7 +61,6 @@ constexpr CommandEntry fileTable[] = {
     {KEY_CTRL_KEYPAD_MINUS, onTags}, {KEY_CTRL_KEYPAD_PLUS, onTags}, {CMD_SELECT_GROUP, onTags},
     {CMD_UNSELECT_GROUP, onTags}, {CMD_INVERT, onTags}, {CMD_RESTORE, onTags},
     {KEY_CTRL_L, onInfo}, {CMD_INFO_LEFT, onInfo}, {CMD_INFO_RIGHT, onInfo},
-    {KEY_F3, onView}, {KEY_F4, onEdit}, {KEY_ALT_F4, onEdit},
     {CMD_FILTER_LEFT, onFilter}, {CMD_FILTER_RIGHT, onFilter},
 };
 

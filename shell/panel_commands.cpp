@@ -12,6 +12,7 @@
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
+#include "screen/screen.h"
 #include "panels/sort_panel.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -30,6 +31,8 @@ void hidePanel(PanelState& p)
 void afterPanelsChanged()
 {
     resetActivatedSide();
+    // Both panels off: the output of the commands run shows behind the command line.
+    setUserScreen(!panels[0].showing && !panels[1].showing);
     MainLoopState& s = loopState();
     s.cursorPending = true;
     if (s.redrawLevel < 1)

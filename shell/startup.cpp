@@ -103,6 +103,8 @@ void shutDown(const CommandLine& cl)
         if (!name.empty())
             writeExitFile(name, panels[activeSide()]);
     }
+    if (!cl.directoryFile.empty() && panels)
+        writeDirectoryFile(cl.directoryFile, panels[activeSide()]);
 }
 
 int runVn(int argc, const char* const* argv)
@@ -126,6 +128,11 @@ int runVn(int argc, const char* const* argv)
         Estring full = commandLinePath(cl.exitFile);
         if (!full.empty())
             cl.exitFile = full;
+    }
+    if (!cl.directoryFile.empty()) {
+        Estring full = commandLinePath(cl.directoryFile);
+        if (!full.empty())
+            cl.directoryFile = full;
     }
     if (startupHooks.setUpScreen)
         startupHooks.setUpScreen();

@@ -14,6 +14,7 @@
 #include "screen/input.h"
 #include "shell/clock.h"
 #include "shell/ini_file.h"
+#include "shell/launcher_commands.h"
 #include "shell/main_loop.h"
 #include "shell/screen_setup.h"
 #include "shell/session.h"
@@ -85,6 +86,7 @@ void wireProgram(Session& session)
     viewerHooks().showHelp = showHelp;
     menuHooks().showHelp = showHelp;
     installTreeHooks();
+    installLauncherHooks();
 }
 
 void unwireProgram()

@@ -1,0 +1,440 @@
+// executeCommand and the ways a program is started. The command text is
+// shell syntax, so every program the user names runs through the command
+// processor (globs, pipes, redirections and variables work as in a shell);
+// what kind of program the first word names decides only how: in this
+// terminal and waited for, detached for a graphical program when a desktop
+// runs, through wine for a Windows program, or "Program not found".
+#include "commands/launcher.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "panels/change_dir.h"
+#include "commands/command_hooks.h"
+#include "commands/macros.h"
+#include "dialogs/message_box.h"
+#include "panels/resolve_path.h"
+#include "foundation/os_services.h"
+#include "foundation/std_file.h"
+#include "panels/filter.h"
+#include "panels/panel_display.h"
+#include "panels/panel_state.h"
+#include "panels/wildcard.h"
+#include "platform/break_state.h"
+#include "platform/codepage.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "platform/terminal.h"
+#include "screen/input.h"
+#include "screen/screen.h"
+#include "foundation/config.h"
+
+CommandHooks& commandHooks() {
+    static CommandHooks hooks;
+    return hooks;
+}
+
+namespace {
+
+std::string lowerText(const std::string& s) {
+    std::string out = s;
+    for (char& c : out) c = static_cast<char>(lowerCase[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+bool endsWith(const std::string& s, const char* tail) {
+    const size_t n = std::strlen(tail);
+    return s.size() >= n && lowerText(s.substr(s.size() - n)) == tail;
+}
+
+std::string leafOf(const std::string& hostPath) {
+    const size_t slash = hostPath.rfind('/');
+    return slash == std::string::npos ? hostPath : hostPath.substr(slash + 1);
+}
+
+bool executableFile(const std::string& hostPath) {
+    const sys::ProgramKind k = sys::programKind(hostPath);
+    return k == sys::ProgramKind::Native || k == sys::ProgramKind::Graphical || k == sys::ProgramKind::Windows;
+}
+
+// The host directories of a ";"-separated list of system paths.
+void appendSystemList(std::vector<std::string>& dirs, const char* list) {
+    std::string all(list ? list : "");
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find(';', start);
+        if (end == std::string::npos) end = all.size();
+        std::string entry = all.substr(start, end - start);
+        std::string host;
+        if (!entry.empty() && sys::toHost(entry, host) == 0) dirs.push_back(host);
+        start = end + 1;
+    }
+}
+
+// The SGR sequence for an attribute byte: the terminal's own 16 colours.
+std::string sgrOf(uint8_t attribute) {
+    static const int ansi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+    const int fg = (attribute & 0x08 ? 90 : 30) + ansi[attribute & 7];
+    const int bg = (attribute & 0x80 ? 100 : 40) + ansi[(attribute >> 4) & 7];
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "\x1b[0;%d;%dm", fg, bg);
+    return buf;
+}
+
+std::string utf8Of(const std::string& codePageText) {
+    std::string out;
+    if (sys::translate(codePageText, sys::processCodePage(), 1208, out) != 0) return codePageText;
+    return out;
+}
+
+// A start that failed is offered again while the user asks for Retry.
+int runWithRetry(const std::vector<std::string>& argv, const std::string& display, const std::string& name) {
+    for (;;) {
+        unsigned startError = 0;
+        const int r = runInTerminal(argv, display, &startError);
+        if (!startError) return r;
+        int error = static_cast<int>(startError);
+        bool giveUp = false;
+        reportFileError(error, giveUp, name.c_str());
+        if (giveUp) return -1;
+    }
+}
+
+int startDetached(const std::string& command, const std::string& name) {
+    for (;;) {
+        int error = static_cast<int>(sys::runDetached(sys::commandProcessorArgs(command)));
+        if (error == 0) return 0;
+        bool giveUp = false;
+        reportFileError(error, giveUp, name.c_str());
+        if (giveUp) return -1;
+    }
+}
+
+// "start [/switch ...] command": a session of its own.
+bool isStart(const std::string& command, std::string& rest) {
+    std::string tail;
+    if (lowerText(firstWord(command, &tail)) != "start") return false;
+    size_t i = 0;
+    for (;;) {
+        while (i < tail.size() && tail[i] == ' ') ++i;
+        if (i < tail.size() && tail[i] == '/') {
+            while (i < tail.size() && tail[i] != ' ') ++i;
+            continue;
+        }
+        break;
+    }
+    rest = tail.substr(i);
+    return true;
+}
+
+int runProgram(const std::string& commandText, int flags, const std::string& display) {
+    std::string command = commandText;
+    if (!command.empty() && command[0] == '#')
+        return runWithRetry(sys::commandProcessorArgs(command.substr(1)), display, sys::commandProcessor());
+    std::string sessionCommand;
+    if (isStart(command, sessionCommand)) {
+        if (sessionCommand.empty()) return 0;
+        Estring dir;
+        currentDirectory(dir, 0);
+        std::string hostDir;
+        sys::toHost(dir.c_str(), hostDir);
+        if (sys::startSession(sessionCommand, hostDir)) return 0;
+        command = sessionCommand;   // no window to open: run it here
+    }
+    std::string rest;
+    const std::string name = firstWord(command, &rest);
+    std::string full;
+    bool onPath = false;
+    const bool found = findProgram(name, full, nullptr, &onPath);
+    if (!found) {
+        if (flags & EXEC_NOT_FOUND) {
+            messageBox("Program not found", name.c_str(), MB_OK);
+            return -1;
+        }
+        return runWithRetry(sys::commandProcessorArgs(command), display, sys::commandProcessor());
+    }
+    // A program found only where the host's search does not look is named by its path.
+    if (!onPath && name.find('/') == std::string::npos) command = sys::quoteForShell(full) + rest;
+    switch (sys::programKind(full)) {
+    case sys::ProgramKind::Graphical:
+        if (sys::desktopRunning()) return startDetached(command, name);
+        break;
+    case sys::ProgramKind::Windows: {
+        const std::string wine = sys::findOnPath("wine");
+        if (wine.empty()) {
+            messageBox("Program not found", name.c_str(), MB_OK);
+            return -1;
+        }
+        command = sys::quoteForShell(wine) + " " + sys::quoteForShell(full) + rest;
+        break;
+    }
+    default: break;
+    }
+    return runWithRetry(sys::commandProcessorArgs(command), display, name);
+}
+
+// The cd target as a system path: quotes taken off; a host path ("/..." or
+// "~") through the drive table; anything else in the system's form.
+std::string cdTarget(const std::string& text) {
+    std::string word;
+    bool single = false, dbl = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (single) {
+            if (c == '\'') single = false;
+            else word += c;
+        } else if (c == '\'' && !dbl) {
+            single = true;
+        } else if (c == '"') {
+            dbl = !dbl;
+        } else if (c == '\\' && i + 1 < text.size() && text[i + 1] == '\'') {
+            word += '\'';
+            ++i;
+        } else {
+            word += c;
+        }
+    }
+    while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.pop_back();
+    if (!word.empty() && word[0] == '~' && (word.size() == 1 || word[1] == '/')) {
+        const char* home = std::getenv("HOME");
+        word = std::string(home ? home : "/") + word.substr(1);
+    }
+    if (!word.empty() && word[0] == '/') {
+        std::string system;
+        if (sys::toSystem(word, system)) return system;
+    }
+    std::string cp;
+    if (sys::translate(word, 1208, sys::processCodePage(), cp) == 0) word = cp;
+    for (char& c : word)
+        if (c == '/') c = '\\';
+    return word;
+}
+
+bool driveCommand(const char* command) {
+    return std::strlen(command) == 2 && command[1] == ':' && std::isalpha(static_cast<unsigned char>(command[0]));
+}
+
+}  // namespace
+
+std::string firstWord(const std::string& text, std::string* rest) {
+    std::string word;
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool single = false, dbl = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (single) {
+            if (c == '\'') single = false;
+            else word += c;
+        } else if (dbl) {
+            if (c == '"') dbl = false;
+            else if (c == '\\' && i + 1 < text.size() && std::strchr("\"\\$`", text[i + 1])) word += text[++i];
+            else word += c;
+        } else if (c == '\'') {
+            single = true;
+        } else if (c == '"') {
+            dbl = true;
+        } else if (c == '\\' && i + 1 < text.size()) {
+            word += text[++i];
+        } else if (c == ' ' || c == '\t') {
+            break;
+        } else {
+            word += c;
+        }
+    }
+    if (rest) *rest = text.substr(i);
+    return word;
+}
+
+bool findProgram(const std::string& name, std::string& hostPath, const char* extraDirectory, bool* onPath) {
+    if (onPath) *onPath = false;
+    if (name.empty()) return false;
+    static const char* const suffixes[] = {".com", ".exe", ".cmd", ".bat"};
+    const bool hasExtension = leafOf(name).find('.') != std::string::npos;
+    auto probe = [&](const std::string& base) {
+        if (sys::programKind(base) != sys::ProgramKind::Missing && sys::programKind(base) != sys::ProgramKind::Plain)
+            return base;
+        if (!hasExtension)
+            for (const char* s : suffixes)
+                if (sys::programKind(base + s) != sys::ProgramKind::Missing) return base + s;
+        return std::string();
+    };
+    if (name.find('/') != std::string::npos) {
+        hostPath = probe(name);
+        return !hostPath.empty();
+    }
+    std::vector<std::string> first, last;
+    if (extraDirectory && *extraDirectory) appendSystemList(first, extraDirectory);
+    for (const std::string& d : first)
+        if (!(hostPath = probe(d + "/" + name)).empty()) return true;
+    const std::string onHostPath = sys::findOnPath(name);
+    if (!onHostPath.empty()) {
+        hostPath = onHostPath;
+        if (onPath) *onPath = true;
+        return true;
+    }
+    appendSystemList(last, config().PathAppend.c_str());
+    for (const std::string& d : last)
+        if (!(hostPath = probe(d + "/" + name)).empty()) return true;
+    hostPath.clear();
+    return false;
+}
+
+int programType(const std::string& hostPath) {
+    const std::string leaf = leafOf(hostPath);
+    if (endsWith(leaf, ".cmd")) return 6;
+    if (endsWith(leaf, ".bat")) return 7;
+    if (endsWith(leaf, ".inf")) return 2;
+    switch (sys::programKind(hostPath)) {
+    case sys::ProgramKind::Graphical: return 1;
+    case sys::ProgramKind::Native: return 5;
+    case sys::ProgramKind::Windows: return 4;
+    default: return 3;
+    }
+}
+
+bool runnableFile(const char* systemPath) {
+    std::string host;
+    if (sys::toHost(systemPath, host) != 0) return false;
+    const char* slash = std::strrchr(systemPath, '\\');
+    if (evaluateFilterName("*.exe|*.com|*.cmd|*.bat", slash ? slash + 1 : systemPath)) return true;
+    return executableFile(host);
+}
+
+int runInTerminal(const std::vector<std::string>& argv, const std::string& display, unsigned* startError) {
+    sys::Terminal& term = sys::terminal();
+    const bool live = term.started() && !term.onSink();
+    const int tty = live ? term.inputFd() : -1;
+    const bool onUserScreen = userScreenShown();
+    sys::holdInterrupts();
+    // The reader lets go of the terminal first, so no key meant for the child is taken.
+    suspendInput();
+    suspendScreen();
+    // On the user screen the command line is where the transcript goes on.
+    if (onUserScreen) term.writeSuspended("\r\x1b[J");
+    if (!display.empty()) term.writeSuspended(sgrOf(colour(colourCommandLine)) + utf8Of(display) + "\x1b[0m\r\n");
+    const uint8_t before = sys::busyState.exchange(sys::BUSY_CHILD);
+    const int r = sys::runForeground(argv, tty, startError);
+    sys::busyState.store(before);
+    if (live) {
+        if (config().WaitDOS) sys::pauseForKey(tty, "Press any key to return to vn...");
+        int row = 0, col = 0;
+        if (sys::cursorPosition(tty, row, col) && col > 1) {
+            term.writeSuspended("\r\n");
+            int rows = screenRows, cols = screenCols;
+            term.size(rows, cols);
+            row = std::min(row + 1, rows);
+        }
+        noteUserCursorRow(row);
+    }
+    resumeScreen();
+    // The screen is back at once; the re-read panels follow.
+    flushScreen();
+    resumeInput();
+    sys::releaseInterrupts();
+    return r;
+}
+
+int changeDirCommand(const char* command, int side, Estring& out) {
+    std::string text(command);
+    text = text.size() > 2 ? text.substr(2) : std::string();
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    std::string target = cdTarget(text.substr(i));
+    if (target.size() > 299) target.resize(299);
+    if (target.empty()) {
+        const char* home = std::getenv("HOME");
+        std::string system;
+        if (home && sys::toSystem(home, system)) target = system;
+    }
+    Estring path(target.c_str());
+    if (resolvePath(path, &panels[side]) != 0) {
+        messageBox("Invalid path", target.c_str(), MB_OK);
+        return -1;
+    }
+    out = path;
+    return 0;
+}
+
+void visualCd(const char* command, int side) {
+    PanelState& p = panels[side];
+    const Estring dir = tempDirectory();
+    const Estring handBack = dir.withBackslash() + "zo2cd.$$$";
+    std::string host;
+    sys::toHost(handBack.c_str(), host);
+    std::string args = std::strlen(command) > 3 ? std::string(command + 3) : std::string();
+    std::string vcd = "vcdpgm" + args + " >" + sys::quoteForShell(host);
+    executeCommand(vcd.c_str(), side, "", 0);
+    StdFile f;
+    char first[PanelState::pathSize] = {}, second[PanelState::pathSize] = {};
+    const bool readable = f.open(handBack.c_str(), StdFile::openRead) == 0;
+    if (readable) {
+        f.readLine(first, sizeof first);
+        f.readLine(second, sizeof second);
+        f.close();
+    }
+    if (!readable || std::strlen(first) < 2) {
+        sys::forceDelete(handBack.c_str());
+        changePanelDir(panels, side, "");
+        return;
+    }
+    char drive[4] = {first[0], ':', '\\', 0};
+    p.setPath(drive);
+    messageBox(second, "", MB_OK);
+    sys::forceDelete(handBack.c_str());
+    if (const char* quote = std::strchr(second, '"')) {
+        std::string rest(quote + 1);
+        if (!rest.empty()) rest.pop_back();
+        p.setPath((std::string(drive, 2) + rest).c_str());
+    }
+    changePanelDir(panels, side, "");
+}
+
+int executeCommand(const char* command, int side, const char* display, int flags) {
+    PanelState& p = panels[side];
+    const std::string text(command ? command : "");
+    if (wildcardMatch("cd[\\. ]*", text.c_str()) || text == "cd") {
+        Estring target;
+        if (changeDirCommand(text.c_str(), side, target) != 0) return -1;
+        if (!changePanelPath(p, target)) {
+            messageBox("Invalid directory", target, MB_OK);
+            return -1;
+        }
+        p.top = 0;
+        p.cursorRow = 0;
+        changePanelDir(panels, side, "");
+        return 0;
+    }
+    if (driveCommand(text.c_str())) {
+        const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
+        Estring dir = currentDirectoryOf(letter);
+        if (dir.empty() || !changePanelPath(p, dir)) return -1;
+        setCurrentDrive(letter);
+        p.top = 0;
+        p.cursorRow = 0;
+        changePanelDir(panels, side, "");
+        return 0;
+    }
+    if (evaluateFilterName("vcd|vcd[\\ ]*", text.c_str())) {
+        visualCd(text.c_str(), side);
+        setCurrentPath(panelDiskDirectory(p));
+        return 0;
+    }
+    if (!(flags & EXEC_KEEP_DIR)) {
+        const Estring dir = panelDiskDirectory(p);
+        if (const unsigned err = setCurrentPath(dir)) {
+            Estring message;
+            systemMessage(message, err);
+            messageBox(message, dir, MB_OK);
+            return -1;
+        }
+    }
+    setTerminalTitle((std::string("ZU/2: ") + text).c_str());
+    const int result = runProgram(text, flags, display ? display : "");
+    if (commandHooks().restoreTitle) commandHooks().restoreTitle();
+    if (commandHooks().programRan) commandHooks().programRan();
+    return result;
+}

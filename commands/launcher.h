@@ -1,0 +1,63 @@
+#pragma once
+// The program launcher: everything the user runs goes through executeCommand.
+// It knows the few commands that act on the panels (cd, a drive letter, vcd)
+// and hands everything else to the host's command processor in this
+// terminal, which the child gets whole until it ends.
+//
+// Commands reach it already expanded (macros.h): text for the host's shell,
+// in the host's encoding.
+#include <string>
+#include <vector>
+
+#include "foundation/estring.h"
+
+struct PanelState;
+
+enum : int {
+    EXEC_USER = 1,        // typed or chosen by the user (no further effect)
+    EXEC_NOT_FOUND = 2,   // "Program not found" instead of trying the command processor
+    EXEC_WAIT = 4,        // always wait (separate sessions)
+    EXEC_KEEP_DIR = 8,    // do not change to the panel's directory first
+    EXEC_ARCHIVER = 16,   // passed by the archive operations (no further effect)
+};
+
+// Runs a command for the panel of `side`; display is the text echoed above
+// the program's output (may be empty). The exit code (0 to 255), 0 for a
+// program started in a session of its own or a built-in command that worked,
+// -1 when it could not be run, was killed or a built-in command failed.
+int executeCommand(const char* command, int side, const char* display, int flags);
+
+// The host path of a program: a name with "/" as it is (relative to the
+// current directory), else searched in extraDirectory (system path, or
+// none), the host's PATH and the PathAppend setting; without an extension
+// also with ".com", ".exe", ".cmd" and ".bat". False when there is none.
+// onPath tells whether the host's own search would find it by its name.
+bool findProgram(const std::string& name, std::string& hostPath, const char* extraDirectory = nullptr,
+                 bool* onPath = nullptr);
+
+// The original program type numbers for a file (host path): 6 ".cmd", 7
+// ".bat", 2 ".inf", 1 a graphical program, 5 a program for the terminal, 4 a
+// Windows program, 3 anything else.
+int programType(const std::string& hostPath);
+
+// True when Enter on the file should run it: an executable program or
+// script, or a name the original ran (".exe", ".com", ".cmd", ".bat").
+bool runnableFile(const char* systemPath);
+
+// The built-in cd: the target after "cd", made a full system path relative
+// to the panel in `out`. 0, or -1 after "Invalid path".
+int changeDirCommand(const char* command, int side, Estring& out);
+// The built-in vcd: runs the directory changer and takes the directory it
+// hands back in "zo2cd.$$$".
+void visualCd(const char* command, int side);
+
+// The child gets the terminal: vn's screen is left, the echoed display text
+// (code page) written, argv run in the foreground and waited for, then the
+// terminal taken back and repainted. The exit code, or -1 (with *startError,
+// when given, set to the original error number when it could not start).
+int runInTerminal(const std::vector<std::string>& argv, const std::string& display,
+                  unsigned* startError = nullptr);
+
+// The shell word at the start of `text` with its quotes taken off; `rest`
+// gets what follows it (from the separating blank on).
+std::string firstWord(const std::string& text, std::string* rest = nullptr);

@@ -1,0 +1,409 @@
+// The expansion walks the command once. Literal text is collected and, at
+// the next expansion or the end, has its environment references replaced and
+// is converted to the host's encoding; expansions are appended in host form,
+// already quoted. Environment references are looked for only in the literal
+// text, so a file name holding "%HOME%" stays that name.
+#include "commands/macros.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "commands/command_hooks.h"
+#include "dialogs/dialog.h"
+#include "foundation/os_services.h"
+#include "panels/panel_display.h"
+#include "panels/panel_state.h"
+#include "panels/panel_tags.h"
+#include "platform/codepage.h"
+#include "platform/drives.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "screen/screen.h"
+#include "foundation/config.h"
+
+namespace {
+
+constexpr size_t kListLimit = 1000;   // a tagged list stops before the command grows past this
+constexpr int kPromptLength = 512;
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string toHostText(const std::string& text) {
+    bool ascii = true;
+    for (unsigned char c : text)
+        if (c >= 0x80) ascii = false;
+    if (ascii) return text;
+    std::string out;
+    if (sys::translate(text, sys::processCodePage(), 1208, out) != 0) return text;
+    return out;
+}
+
+// "%NAME%" references in literal text: NAME runs to a blank, "%" or "\";
+// a set variable (as written, else in upper case) is replaced by its value
+// with the closing "%"; an unset one leaves the text as it is.
+std::string replaceEnvironment(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        size_t end = i + 1;
+        while (end < text.size() && !isBlank(text[end]) && text[end] != '%' && text[end] != '\\') ++end;
+        std::string name = text.substr(i + 1, end - i - 1);
+        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
+        if (!value && !name.empty()) {
+            std::string upper = name;
+            for (char& c : upper) c = static_cast<char>(upperCase[static_cast<unsigned char>(c)]);
+            value = std::getenv(upper.c_str());
+        }
+        if (!value) {
+            out += '%';
+            continue;
+        }
+        out += value;
+        i = end < text.size() && text[end] == '%' ? end : end - 1;
+    }
+    return out;
+}
+
+// Host path of a system path; the literal conversion when the drive table
+// cannot translate it.
+std::string hostPath(const Estring& systemPath) {
+    std::string host;
+    if (sys::toHost(systemPath.c_str(), host) != 0) return systemPath.c_str();
+    return host;
+}
+
+std::string hostDirectory(const PanelState& p) { return hostPath(panelDiskDirectory(p)); }
+
+// The host name of an entry of the panel's directory, as a word for the
+// shell: a name starting with "-" is written "./-name".
+std::string nameWord(const PanelState& p, const char* name) {
+    std::string host;
+    sys::systemNameToHost(hostDirectory(p), name, host);
+    if (!host.empty() && host[0] == '-') host = "./" + host;
+    return sys::quoteForShell(host);
+}
+
+const char* cursorName(const PanelState& p) {
+    const DirEntry* e = p.current();
+    return e ? e->name : "";
+}
+
+class Expander {
+public:
+    Expander(const std::string& command, const char* fileName, int side, int mode, const char* target)
+        : in_(command), side_(side), mode_(mode), target_(target) {
+        PanelState& p = panels[side];
+        current_ = mode == MACRO_FILE && fileName ? fileName : cursorName(p);
+    }
+
+    int run(std::string& result, MacroUse& use) {
+        const char m = config().CmdChar;
+        if (mode_ == MACRO_FILE && in_.find(m) == std::string::npos) {
+            if (!in_.empty()) in_.push_back(' ');
+            in_.push_back(m);
+        }
+        for (size_t i = 0; i < in_.size(); ++i) {
+            if (in_[i] != m) {
+                literal_ += in_[i];
+                continue;
+            }
+            const char letter = i + 1 < in_.size() ? in_[i + 1] : 0;
+            if (mode_ == MACRO_PROMPTS) {
+                if (letter == 'i') {
+                    if (!prompt(i)) return -1;
+                    continue;
+                }
+                if (letter == 't') use.target = true;
+                literal_ += m;
+                if (letter) literal_ += letter, ++i;
+                continue;
+            }
+            bool consumed = true;
+            bool ok = true;
+            if (letter == m) {
+                literal_ += m;
+                ++i;
+                continue;
+            }
+            switch (letter) {
+            case 'f': ok = fullPath(panels[side_], current_); break;
+            case 'F': ok = fullPath(panels[side_ ^ 1], cursorName(panels[side_ ^ 1])); break;
+            case 'p': expansion(sys::quoteForShell(hostDirectory(panels[side_]))); break;
+            case 'P': expansion(sys::quoteForShell(hostDirectory(panels[side_ ^ 1]))); break;
+            case 's': expansion(sys::quoteForShell(withSlash(hostDirectory(panels[side_])))); break;
+            case 'S': expansion(sys::quoteForShell(withSlash(hostDirectory(panels[side_ ^ 1])))); break;
+            case 'x': {
+                std::string name(current_);
+                const size_t dot = name.rfind('.');
+                if (dot != std::string::npos && dot > 0) name.resize(dot);
+                expansion(nameWord(panels[side_], name.c_str()));
+                break;
+            }
+            case 'l': tagList(panels[side_], false, use); break;
+            case 'L': tagList(panels[side_ ^ 1], true, use); break;
+            case '@': ok = listFile(); break;
+            case 't':
+                use.target = true;
+                ok = plainName(target_ ? target_ : current_);
+                break;
+            case 'i':
+                if (!prompt(i)) return -1;
+                continue;
+            case 'n': break;
+            default:
+                consumed = false;
+                ok = plainName(current_);
+                break;
+            }
+            if (!ok) return -1;
+            if (consumed && letter) ++i;
+        }
+        flush();
+        result = out_;
+        return use.target ? 1 : 0;
+    }
+
+private:
+    static std::string withSlash(std::string dir) {
+        if (dir.empty() || dir.back() != '/') dir += '/';
+        return dir;
+    }
+
+    void flush() {
+        if (literal_.empty()) return;
+        if (mode_ == MACRO_PROMPTS) out_ += literal_;
+        else out_ += replaceEnvironment(toHostText(literal_));
+        literal_.clear();
+    }
+
+    void expansion(const std::string& word) {
+        flush();
+        out_ += word;
+    }
+
+    // An archive member named without a path is taken out first.
+    bool memberCopy(PanelState& p, const char* name, Estring& systemPath) {
+        if (!p.archive || std::strchr(name, '\\')) return false;
+        if (!commandHooks().extractMember || commandHooks().extractMember(p, name, systemPath) != 0) {
+            systemPath = "";
+            return true;
+        }
+        return true;
+    }
+
+    bool fullPath(PanelState& p, const char* name) {
+        Estring copy;
+        if (memberCopy(p, name, copy)) {
+            if (copy.empty()) return false;
+            expansion(sys::quoteForShell(hostPath(copy)));
+            return true;
+        }
+        Estring full = std::strchr(name, '\\') ? Estring(name) : panelDiskDirectory(p).withBackslash() + name;
+        expansion(sys::quoteForShell(hostPath(full)));
+        return true;
+    }
+
+    bool plainName(const char* name) {
+        PanelState& p = panels[side_];
+        Estring copy;
+        if (memberCopy(p, name, copy)) {
+            if (copy.empty()) return false;
+            expansion(sys::quoteForShell(hostPath(copy)));
+            return true;
+        }
+        if (std::strchr(name, '\\')) {
+            expansion(sys::quoteForShell(hostPath(name)));
+            return true;
+        }
+        expansion(nameWord(p, name));
+        return true;
+    }
+
+    // The tagged names of a panel, each followed by a space (with the
+    // panel's directory in front for the other panel), untagged as they are
+    // used, stopping before the command would pass the length limit.
+    void tagList(PanelState& p, bool withDirectory, MacroUse& use) {
+        flush();
+        if (mode_ != MACRO_RUN || p.taggedCount == 0) {
+            if (!withDirectory) plainName(current_);
+            return;
+        }
+        const std::string dir = withSlash(hostDirectory(p));
+        const size_t rest = in_.size();
+        std::string words;
+        for (int i = 0; i < p.count; ++i) {
+            DirEntry* e = p.entries[i];
+            if (!e->tagged) continue;
+            std::string word;
+            if (withDirectory) {
+                std::string host;
+                sys::systemNameToHost(hostDirectory(p), e->name, host);
+                word = sys::quoteForShell(dir + host);
+            } else {
+                word = nameWord(p, e->name);
+            }
+            if (!words.empty() && out_.size() + words.size() + word.size() + 1 + rest > kListLimit) {
+                use.listLeft = true;
+                break;
+            }
+            words += word + " ";
+            setTag(p, i, -1);
+        }
+        if (!words.empty() && words.back() == ' ' && withDirectory) words.pop_back();
+        out_ += words;
+    }
+
+    // The list file: the tagged names (or the current one), one a line.
+    bool listFile() {
+        Estring name;
+        if (tempFileName(name) != 0) return false;
+        PanelState& p = panels[side_];
+        const std::string dir = hostDirectory(p);
+        std::string text;
+        auto addName = [&](const char* n) {
+            std::string host;
+            sys::systemNameToHost(dir, n, host);
+            text += host + "\n";
+        };
+        if (p.taggedCount > 0) {
+            for (int i = 0; i < p.count; ++i)
+                if (p.entries[i]->tagged) addName(p.entries[i]->name);
+        } else if (*current_) {
+            addName(current_);
+        }
+        const std::string host = hostPath(name);
+        sys::FileHandle h = 0;
+        if (sys::openFile(name.c_str(), sys::OPEN_ACTION_OPEN_IF_EXISTS | sys::OPEN_ACTION_CREATE_IF_NEW,
+                          sys::OPEN_ACCESS_WRITEONLY | sys::OPEN_SHARE_DENYWRITE, h) != 0)
+            return false;
+        uint32_t done = 0;
+        sys::writeFile(h, text.data(), static_cast<uint32_t>(text.size()), done);
+        sys::closeFile(h);
+        expansion(sys::quoteForShell(host));
+        return true;
+    }
+
+    // The prompt macro at in_[at]: asks, puts the answer in place of it (and
+    // of a prompt text in double quotes right after it).
+    bool prompt(size_t& at) {
+        std::string text = "?";
+        size_t end = at + 2;
+        if (end < in_.size() && in_[end] == '"') {
+            const size_t close = in_.find('"', end + 1);
+            if (close != std::string::npos) {
+                text = in_.substr(end + 1, close - end - 1);
+                if (static_cast<int>(text.size()) > screenCols - 8) text.resize(static_cast<size_t>(std::max(screenCols - 8, 1)));
+                end = close + 1;
+            }
+        }
+        char answer[kPromptLength + 1] = {};
+        const int width = std::max(static_cast<int>(text.size()), 20);
+        int key;
+        {
+            Dialog d(-1, -3, width + 4, 5, colour(colourMessages));
+            d.printCentred(0, text.c_str());
+            d.addStringField(1, 2, true, answer, width, kPromptLength, 0);
+            key = d.run();
+        }
+        if (key == KEY_ESC) return false;
+        literal_ += answer;
+        at = end - 1;
+        return true;
+    }
+
+    std::string in_;
+    int side_;
+    int mode_;
+    const char* target_;
+    const char* current_ = "";
+    std::string literal_;
+    std::string out_;
+};
+
+}  // namespace
+
+int expandMacros(std::string& command, const char* fileName, int side, int mode, const char* target, MacroUse* use) {
+    MacroUse local;
+    MacroUse& u = use ? *use : local;
+    u = MacroUse();
+    std::string result;
+    Expander e(command, fileName, side, mode, target);
+    const int r = e.run(result, u);
+    if (r < 0) return -1;
+    command = result;
+    return r;
+}
+
+int expandMacrosInString(Estring& command, const char* fileName, int side, int mode) {
+    std::string text(command.c_str());
+    const int r = expandMacros(text, fileName, side, mode);
+    if (r >= 0) command = text.c_str();
+    return r;
+}
+
+Estring doubleMacroChars(const char* text) {
+    Estring out;
+    const char m = config().CmdChar;
+    for (const char* s = text; *s; ++s) {
+        out += *s;
+        if (*s == m) out += m;
+    }
+    return out;
+}
+
+Estring tempDirectory() {
+    std::string system;
+    const std::string host = sys::privateTempDirectory();
+    if (host.empty() || !sys::toSystem(host, system)) return Estring();
+    return Estring(system.c_str());
+}
+
+namespace {
+
+Estring tempPrefix() {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "VN$%u.", sys::processId() & 0xFFFFu);
+    return Estring(buf);
+}
+
+}  // namespace
+
+unsigned tempFileName(Estring& out, const char* directory) {
+    Estring dir = directory && *directory ? Estring(directory) : tempDirectory();
+    if (dir.empty()) return 3;
+    for (int n = 0; n < 100000; ++n) {
+        Estring name = dir.withBackslash() + tempPrefix() + Estring::fromNumber(n);
+        std::string host;
+        if (sys::toHost(name.c_str(), host) != 0) return 3;
+        const unsigned r = sys::createNewFile(host);
+        if (r == 0) {
+            out = name;
+            return 0;
+        }
+        if (r != 80) return r;
+    }
+    return 80;
+}
+
+void removeTempFiles() {
+    Estring dir = tempDirectory();
+    if (dir.empty()) return;
+    const Estring prefix = tempPrefix();
+    Estring pattern = dir.withBackslash() + prefix + "*";
+    sys::FindHandle h = 0;
+    sys::FindRecord rec;
+    std::vector<std::string> names;
+    if (sys::findFirst(pattern.c_str(), 0, h, rec) != 0) return;
+    do {
+        if (std::strncmp(rec.name.c_str(), prefix.c_str(), static_cast<size_t>(prefix.length())) == 0)
+            names.push_back(rec.name);
+    } while (sys::findNext(h, rec) == 0);
+    sys::findClose(h);
+    for (const std::string& n : names) sys::forceDelete((dir.withBackslash() + n.c_str()).c_str());
+}

@@ -1,0 +1,397 @@
+// Child processes. A foreground child gets its own process group and the
+// terminal's foreground, so Ctrl-C and Ctrl-Z reach it and not vn; vn blocks
+// SIGTTOU while it takes the foreground back.
+#include "platform/process.h"
+
+#include <elf.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/errors.h"
+
+namespace sys {
+
+namespace {
+
+bool readAt(int fd, uint64_t offset, void* buffer, size_t size) {
+    return pread(fd, buffer, size, static_cast<off_t>(offset)) == static_cast<ssize_t>(size);
+}
+
+struct Load { uint64_t vaddr, offset, size; };
+
+// The DT_NEEDED names of an ELF file (either class, little or big endian as
+// the host is; other files give none).
+template <typename Ehdr, typename Phdr, typename Dyn>
+std::vector<std::string> neededLibraries(int fd) {
+    std::vector<std::string> names;
+    Ehdr eh;
+    if (!readAt(fd, 0, &eh, sizeof eh) || eh.e_phentsize != sizeof(Phdr) || eh.e_phnum > 256) return names;
+    std::vector<Load> loads;
+    uint64_t dynOffset = 0, dynSize = 0;
+    for (unsigned i = 0; i < eh.e_phnum; ++i) {
+        Phdr ph;
+        if (!readAt(fd, eh.e_phoff + uint64_t(i) * sizeof ph, &ph, sizeof ph)) return names;
+        if (ph.p_type == PT_LOAD) loads.push_back({ph.p_vaddr, ph.p_offset, ph.p_filesz});
+        if (ph.p_type == PT_DYNAMIC) dynOffset = ph.p_offset, dynSize = ph.p_filesz;
+    }
+    if (!dynSize || dynSize > (1u << 20)) return names;
+    std::vector<Dyn> dyn(dynSize / sizeof(Dyn));
+    if (dyn.empty() || !readAt(fd, dynOffset, dyn.data(), dyn.size() * sizeof(Dyn))) return names;
+    uint64_t strAddr = 0, strSize = 0;
+    std::vector<uint64_t> needed;
+    for (const Dyn& d : dyn) {
+        if (d.d_tag == DT_NULL) break;
+        if (d.d_tag == DT_STRTAB) strAddr = d.d_un.d_ptr;
+        if (d.d_tag == DT_STRSZ) strSize = d.d_un.d_val;
+        if (d.d_tag == DT_NEEDED) needed.push_back(d.d_un.d_val);
+    }
+    if (!strSize || strSize > (4u << 20)) return names;
+    for (const Load& l : loads) {
+        if (strAddr < l.vaddr || strAddr >= l.vaddr + l.size) continue;
+        std::string table(strSize, '\0');
+        if (!readAt(fd, l.offset + (strAddr - l.vaddr), table.data(), strSize)) return names;
+        for (uint64_t at : needed)
+            if (at < strSize) names.emplace_back(table.c_str() + at);
+        break;
+    }
+    return names;
+}
+
+bool startsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// Linked against a graphical toolkit and not against a terminal library:
+// programs such as vim.gtk3 or emacs that link both also run in a terminal.
+bool graphicalOnly(const std::vector<std::string>& libs) {
+    bool gui = false;
+    for (const std::string& l : libs) {
+        if (startsWith(l, "libtinfo") || startsWith(l, "libncurses")) return false;
+        if (startsWith(l, "libX11.") || startsWith(l, "libwayland-client.") || startsWith(l, "libgtk-") ||
+            startsWith(l, "libQt5Gui") || startsWith(l, "libQt6Gui") || startsWith(l, "libQt5Widgets") ||
+            startsWith(l, "libQt6Widgets"))
+            gui = true;
+    }
+    return gui;
+}
+
+void resetSignalsInChild() {
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    for (int sig = 1; sig < NSIG; ++sig)
+        if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+}
+
+std::vector<char*> argvOf(const std::vector<std::string>& argv) {
+    std::vector<char*> out;
+    for (const std::string& a : argv) out.push_back(const_cast<char*>(a.c_str()));
+    out.push_back(nullptr);
+    return out;
+}
+
+// Runs `fn` with SIGTTOU blocked (a background process may then set the
+// terminal's foreground group).
+template <typename F>
+void withoutTtou(F fn) {
+    sigset_t set, old;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTTOU);
+    pthread_sigmask(SIG_BLOCK, &set, &old);
+    fn();
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+}  // namespace
+
+ProgramKind programKind(const std::string& hostPath) {
+    struct stat st {};
+    if (::stat(hostPath.c_str(), &st) != 0) return ProgramKind::Missing;
+    if (!S_ISREG(st.st_mode)) return ProgramKind::Plain;
+    int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return ProgramKind::Plain;
+    unsigned char head[EI_NIDENT] = {};
+    ssize_t n = pread(fd, head, sizeof head, 0);
+    ProgramKind kind = ProgramKind::Plain;
+    const bool executable = access(hostPath.c_str(), X_OK) == 0;
+    if (n >= 4 && std::memcmp(head, ELFMAG, SELFMAG) == 0) {
+        if (executable) {
+            std::vector<std::string> libs = head[EI_CLASS] == ELFCLASS64
+                                                ? neededLibraries<Elf64_Ehdr, Elf64_Phdr, Elf64_Dyn>(fd)
+                                                : neededLibraries<Elf32_Ehdr, Elf32_Phdr, Elf32_Dyn>(fd);
+            kind = graphicalOnly(libs) ? ProgramKind::Graphical : ProgramKind::Native;
+        }
+    } else if (n >= 2 && head[0] == '#' && head[1] == '!') {
+        if (executable) kind = ProgramKind::Native;
+    } else if (n >= 2 && head[0] == 'M' && head[1] == 'Z') {
+        kind = ProgramKind::Windows;
+    }
+    ::close(fd);
+    return kind;
+}
+
+bool desktopRunning() {
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+bool insideTmux() {
+    const char* t = std::getenv("TMUX");
+    return t && *t;
+}
+
+std::string commandProcessor() {
+    const char* c = std::getenv("COMSPEC");
+    return c && *c ? c : "/bin/sh";
+}
+
+std::vector<std::string> commandProcessorArgs(const std::string& text) {
+    return {commandProcessor(), "-c", text};
+}
+
+std::string quoteForShell(const std::string& word) {
+    bool plain = !word.empty();
+    for (unsigned char c : word)
+        if (!(std::isalnum(c) || std::strchr("/._-+,:@%", c))) plain = false;
+    if (plain) return word;
+    std::string out = "'";
+    for (char c : word) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::string findOnPath(const std::string& name) {
+    if (name.empty()) return {};
+    auto usable = [](const std::string& p) {
+        struct stat st {};
+        return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(p.c_str(), X_OK) == 0;
+    };
+    if (name.find('/') != std::string::npos) return usable(name) ? name : std::string();
+    const char* path = std::getenv("PATH");
+    std::string list = path ? path : "/usr/local/bin:/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= list.size()) {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        std::string candidate = end > start ? list.substr(start, end - start) : std::string(1, '.');
+        candidate += '/';
+        candidate += name;
+        if (usable(candidate)) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError) {
+    if (startError) *startError = 0;
+    if (argv.empty()) return -1;
+    // posix_spawn does not copy vn's address space: the start stays quick
+    // however large the process has grown.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    std::vector<char*> args = argvOf(argv);
+    pid_t pid = -1;
+    const int err = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (err != 0) {
+        if (startError) *startError = fromErrno(err, argv[0]);
+        return -1;
+    }
+    // The child may already read the terminal; one that got there first is
+    // stopped by SIGTTIN or SIGTTOU and continued below.
+    if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, pid); });
+    int status = 0;
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WUNTRACED);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            status = -1;
+            break;
+        }
+        if (WIFSTOPPED(status)) {
+            // Nothing here can take a stopped job over: let it go on.
+            if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, pid); });
+            kill(-pid, SIGCONT);
+            continue;
+        }
+        break;
+    }
+    if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, getpgrp()); });
+    if (status == -1 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+namespace {
+struct sigaction heldInt, heldQuit, heldTstp;
+int holdDepth = 0;
+}  // namespace
+
+void holdInterrupts() {
+    if (holdDepth++ > 0) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGINT, &ignore, &heldInt);
+    sigaction(SIGQUIT, &ignore, &heldQuit);
+    sigaction(SIGTSTP, &ignore, &heldTstp);
+}
+
+void releaseInterrupts() {
+    if (holdDepth == 0 || --holdDepth > 0) return;
+    sigaction(SIGINT, &heldInt, nullptr);
+    sigaction(SIGQUIT, &heldQuit, nullptr);
+    sigaction(SIGTSTP, &heldTstp, nullptr);
+}
+
+unsigned runDetached(const std::vector<std::string>& argv) {
+    if (argv.empty()) return 87;
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return fromErrno(errno, argv[0]);
+    std::vector<char*> args = argvOf(argv);
+    pid_t pid = fork();
+    if (pid < 0) {
+        ::close(report[0]), ::close(report[1]);
+        return fromErrno(errno, argv[0]);
+    }
+    if (pid == 0) {
+        ::close(report[0]);
+        setsid();
+        // A second fork: the program is nobody's child here and leaves no zombie.
+        if (fork() != 0) _exit(0);
+        int null = ::open("/dev/null", O_RDWR);
+        dup2(null, 0), dup2(null, 1), dup2(null, 2);
+        resetSignalsInChild();
+        execvp(args[0], args.data());
+        int err = errno;
+        (void)!::write(report[1], &err, sizeof err);
+        _exit(127);
+    }
+    ::close(report[1]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    int err = 0;
+    ssize_t got;
+    while ((got = ::read(report[0], &err, sizeof err)) < 0 && errno == EINTR) {}
+    ::close(report[0]);
+    return got == static_cast<ssize_t>(sizeof err) ? fromErrno(err, argv[0]) : 0;
+}
+
+bool startSession(const std::string& commandText, const std::string& hostDir) {
+    std::vector<std::string> argv;
+    if (insideTmux() && !findOnPath("tmux").empty()) {
+        argv = {"tmux", "new-window", "-c", hostDir, commandProcessor(), "-c", commandText};
+    } else if (desktopRunning()) {
+        const char* t = std::getenv("TERMINAL");
+        std::string term = t && *t ? findOnPath(t) : std::string();
+        if (term.empty()) term = findOnPath("x-terminal-emulator");
+        if (term.empty()) return false;
+        argv = {term, "-e", commandProcessor(), "-c", commandText};
+    } else {
+        return false;
+    }
+    std::string old;
+    if (char* cwd = getcwd(nullptr, 0)) old = cwd, std::free(cwd);
+    const bool moved = !hostDir.empty() && ::chdir(hostDir.c_str()) == 0;
+    const unsigned r = runDetached(argv);
+    if (moved && !old.empty()) (void)!::chdir(old.c_str());
+    return r == 0;
+}
+
+void pauseForKey(int ttyFd, const char* prompt) {
+    const int out = ttyFd >= 0 ? ttyFd : 1;
+    (void)!::write(out, prompt, std::strlen(prompt));
+    if (ttyFd < 0) return;
+    termios saved {}, raw {};
+    if (tcgetattr(ttyFd, &saved) != 0) return;
+    raw = saved;
+    raw.c_lflag &= ~(ICANON | ECHO);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(ttyFd, TCSANOW, &raw);
+    unsigned char c;
+    while (::read(ttyFd, &c, 1) < 0 && errno == EINTR) {}
+    // The rest of a key that sends several bytes (an arrow, a function key).
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 1;
+    tcsetattr(ttyFd, TCSANOW, &raw);
+    unsigned char rest[32];
+    while (::read(ttyFd, rest, sizeof rest) > 0) {}
+    tcsetattr(ttyFd, TCSANOW, &saved);
+    (void)!::write(out, "\r\n", 2);
+}
+
+bool cursorPosition(int ttyFd, int& row, int& col) {
+    if (ttyFd < 0) return false;
+    termios saved {}, raw {};
+    if (tcgetattr(ttyFd, &saved) != 0) return false;
+    raw = saved;
+    raw.c_lflag &= ~(ICANON | ECHO);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 2;   // tenths of a second
+    tcsetattr(ttyFd, TCSANOW, &raw);
+    (void)!::write(ttyFd, "\x1b[6n", 4);
+    std::string reply;
+    char c;
+    while (reply.size() < 32 && ::read(ttyFd, &c, 1) == 1) {
+        reply += c;
+        if (c == 'R') break;
+    }
+    tcsetattr(ttyFd, TCSANOW, &saved);
+    const size_t semi = reply.rfind(';');
+    const size_t open = reply.rfind('[');
+    if (reply.empty() || reply.back() != 'R' || semi == std::string::npos || open == std::string::npos || open > semi)
+        return false;
+    row = std::atoi(reply.c_str() + open + 1);
+    col = std::atoi(reply.c_str() + semi + 1);
+    return row > 0 && col > 0;
+}
+
+std::string privateTempDirectory() {
+    const char* base = nullptr;
+    for (const char* name : {"TMPDIR", "TMP", "TEMP"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) {
+            base = v;
+            break;
+        }
+    }
+    std::string dir = std::string(base ? base : "/tmp");
+    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+    dir += "/vn-" + std::to_string(getuid());
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid() ||
+        (st.st_mode & 077) != 0)
+        return {};
+    return dir;
+}
+
+unsigned createNewFile(const std::string& hostPath) {
+    int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return errno == EEXIST ? 80 : fromErrno(errno, hostPath);
+    ::close(fd);
+    return 0;
+}
+
+unsigned processId() { return static_cast<unsigned>(getpid()); }
+
+}  // namespace sys

@@ -1,0 +1,84 @@
+#pragma once
+// Child programs on the host: what kind of program a file is, the command
+// processor, quoting for it, and the ways of starting a program (in the
+// foreground of this terminal and waited for, detached, or in a terminal
+// window of its own). Paths here are host paths.
+#include <string>
+#include <vector>
+
+namespace sys {
+
+enum class ProgramKind {
+    Missing,        // no such file
+    Plain,          // not executable by us: documents, data, directories
+    Native,         // an ELF executable or a "#!" script with execute permission
+    Graphical,      // an ELF executable linked against X11, Wayland, GTK or Qt
+    Windows,        // a PE ("MZ") executable, run through wine when that is installed
+};
+
+// The kind of the file at hostPath, from its permissions and first bytes.
+ProgramKind programKind(const std::string& hostPath);
+
+// A desktop is running: DISPLAY or WAYLAND_DISPLAY is set.
+bool desktopRunning();
+// vn runs inside tmux (TMUX is set).
+bool insideTmux();
+
+// The command processor: COMSPEC, else /bin/sh. Its "run this and end" form is
+// { processor, "-c", text }.
+std::string commandProcessor();
+std::vector<std::string> commandProcessorArgs(const std::string& text);
+
+// One word for a POSIX shell: in single quotes (with embedded single quotes
+// written as '\'') unless it holds only characters no shell treats specially.
+std::string quoteForShell(const std::string& word);
+
+// A program on the host's PATH (or a name with a "/" taken as it is): its host
+// path, or "" when there is no executable file of that name.
+std::string findOnPath(const std::string& name);
+
+// Runs argv in this terminal: its own process group, given the terminal's
+// foreground (ttyFd; -1 for none), waited for; a child that stops (Ctrl-Z) is
+// continued. The result is the exit code, or -1 when it was killed by a
+// signal or could not be started (then *startError, when given, gets the
+// original error number: 2 not found, 5 access denied, ...; else 0).
+int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError = nullptr);
+
+// While a child owns the terminal, the terminal's Ctrl-C, Ctrl-\ and Ctrl-Z
+// must not reach vn: from holdInterrupts until releaseInterrupts they are
+// ignored here (children start with the default actions).
+void holdInterrupts();
+void releaseInterrupts();
+
+// Starts argv detached from this terminal (its own session, standard handles
+// on /dev/null) and does not wait. 0, or the original error number.
+unsigned runDetached(const std::vector<std::string>& argv);
+
+// Starts the command text (for the command processor) as a separate session:
+// inside tmux a new tmux window in hostDir; with a desktop the terminal from
+// $TERMINAL or x-terminal-emulator. False when neither is there (the caller
+// then runs it in this terminal).
+bool startSession(const std::string& commandText, const std::string& hostDir);
+
+// Prints the prompt and waits for one key on the terminal (cooked modes kept
+// otherwise); for the pause after a program when the user asked for one.
+void pauseForKey(int ttyFd, const char* prompt);
+
+// Where the terminal's cursor is (row and column from 1), asked with CSI 6n
+// in a short non-canonical read; false when the terminal does not answer.
+// Used after a child program, to start vn's next line at the left edge.
+bool cursorPosition(int ttyFd, int& row, int& col);
+
+// The user's private temporary directory (host path): "vn-<uid>" inside
+// $TMPDIR, $TMP, $TEMP or /tmp, created with mode 0700 and refused (then "")
+// when it exists but is not a directory owned by us and closed to others.
+std::string privateTempDirectory();
+
+// Creates a new file exclusively (fails when the name exists). 0, or 80 when
+// it exists, or another original error number.
+unsigned createNewFile(const std::string& hostPath);
+
+// This process's identifier.
+unsigned processId();
+
+}  // namespace sys

@@ -1,0 +1,12 @@
+#pragma once
+// Command-table rows that run programs and open files with programs: the
+// user menu, View and Edit through the settings and associations, by name,
+// Alt-Enter, the manual, desktop objects, the .LONGNAME dialog and editing
+// the ini and menu files.
+#include "shell/command_table.h"
+
+// The handler of one of these codes, or none.
+CommandHandler findLauncherCommand(int code);
+
+// Fills the launcher's hooks (association lists, redraw after a program).
+void installLauncherHooks();

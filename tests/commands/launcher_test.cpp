@@ -1,0 +1,263 @@
+// The macro language, the launcher and Enter on files, over a real temporary
+// directory and real child processes of /bin/sh.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "commands/command_hooks.h"
+#include "commands/launcher.h"
+#include "commands/macros.h"
+#include "commands/run_command.h"
+#include "panels/associations.h"
+#include "foundation/os_services.h"
+#include "panels/panel_state.h"
+#include "panels/panel_tags.h"
+#include "panels/read_panel.h"
+#include "panels/temp_tree.h"
+#include "platform/process.h"
+#include "foundation/config.h"
+#include "tree/histories.h"
+
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+
+class LauncherTest : public testing::Test {
+protected:
+    void SetUp() override {
+        resetConfig();
+        config().panelRows = 5;
+        allocatePanels();
+        setIniFileOverride((historyDir.system + "\\vn.ini").c_str());
+        resetHistories();
+        for (int side = 0; side < 2; ++side) {
+            PanelState& p = panels[side];
+            p.setPath(side == 0 ? tree.system.c_str() : other.system.c_str());
+            copyText(p.listedPath, PanelState::pathSize, p.path);
+            p.showing = true;
+            p.pageSize = 50;
+        }
+        tmpBefore = getenv("TMPDIR") ? getenv("TMPDIR") : "";
+        setenv("TMPDIR", tmp.host.c_str(), 1);
+    }
+    void TearDown() override {
+        removeTempFiles();
+        associations().clear();
+        releasePanels();
+        resetHistories();
+        setIniFileOverride("");
+        if (tmpBefore.empty()) unsetenv("TMPDIR");
+        else setenv("TMPDIR", tmpBefore.c_str(), 1);
+    }
+    void read(int side = 0) { readPanel(panels[side]); }
+    void cursorOn(const char* name, int side = 0) { ASSERT_TRUE(findName(panels[side], name)) << name; }
+    std::string expand(const std::string& command, int mode = MACRO_RUN) {
+        std::string c = command;
+        EXPECT_GE(expandMacros(c, nullptr, 0, mode), 0) << command;
+        return c;
+    }
+    std::string q(const std::filesystem::path& p) { return sys::quoteForShell(p.string()); }
+
+    TempTree historyDir, tree, other, tmp;
+    std::string tmpBefore;
+};
+
+TEST_F(LauncherTest, EachMacroLetterExpandsToItsHostForm) {
+    tree.file("my file.txt");
+    tree.file("plain.c");
+    other.file("b.txt");
+    read(0);
+    read(1);
+    cursorOn("my file.txt");
+    cursorOn("b.txt", 1);
+    const std::string dir = tree.host.string(), odir = other.host.string();
+    struct Row { const char* command; std::string expansion; };
+    const Row rows[] = {
+        {"vi !", "vi 'my file.txt'"},
+        {"cat !f", "cat " + q(tree.host / "my file.txt")},
+        {"cat !F", "cat " + q(other.host / "b.txt")},
+        {"ls !p !P", "ls " + q(dir) + " " + q(odir)},
+        {"ls !s !S", "ls " + q(dir + "/") + " " + q(odir + "/")},
+        {"cc -o !x !", "cc -o 'my file' 'my file.txt'"},
+        {"echo !!", "echo !"},
+        {"a!nb", "ab"},
+        {"wc !l", "wc 'my file.txt'"},
+        {"wc !L.", "wc ."},
+        {"end !", "end 'my file.txt'"},
+        {"!q", "'my file.txt'q"},
+    };
+    for (const Row& r : rows) EXPECT_EQ(expand(r.command), r.expansion) << r.command;
+}
+
+TEST_F(LauncherTest, FileModeAppendsTheNameAndThePromptPassKeepsMacros) {
+    tree.file("a.txt");
+    read();
+    cursorOn("a.txt");
+    std::string c = "less";
+    EXPECT_EQ(expandMacros(c, "a.txt", 0, MACRO_FILE), 0);
+    EXPECT_EQ(c, "less a.txt");
+    c = "";
+    expandMacros(c, "a.txt", 0, MACRO_FILE);
+    EXPECT_EQ(c, "a.txt");
+    c = "tar cf x.tar !t !f !!";
+    EXPECT_EQ(expandMacros(c, nullptr, 0, MACRO_PROMPTS), 1) << "the target macro is found in the prompt pass";
+    EXPECT_EQ(c, "tar cf x.tar !t !f !!");
+}
+
+TEST_F(LauncherTest, EnvironmentReferencesOnlyInTheCommandText) {
+    setenv("VN_TEST_VALUE", "/opt/x", 1);
+    unsetenv("VN_TEST_UNSET");
+    tree.file("a%VN_TEST_VALUE%b");
+    read();
+    cursorOn("a%VN_TEST_VALUE%b");
+    EXPECT_EQ(expand("ls %VN_TEST_VALUE%\\y %vn_test_value% %VN_TEST_UNSET% !"),
+              "ls /opt/x\\y /opt/x %VN_TEST_UNSET% a%VN_TEST_VALUE%b");
+    unsetenv("VN_TEST_VALUE");
+}
+
+TEST_F(LauncherTest, DoubledMacroCharactersStayLiteral) {
+    EXPECT_STREQ(doubleMacroChars("echo hi! there!!").c_str(), "echo hi!! there!!!!");
+    config().CmdChar = '@';
+    EXPECT_STREQ(doubleMacroChars("a@b!").c_str(), "a@@b!");
+    EXPECT_EQ(expand("echo @@ @n!"), "echo @ !");
+}
+
+// Every kind of name that a shell could take for code reaches the program as
+// exactly that name, through each macro that stands for a file.
+TEST_F(LauncherTest, HostileNamesNeverBecomeCode) {
+    const char* names[] = {
+        "a;touch pwned", "b|touch pwned", "c&touch pwned", "d$(touch pwned)", "e`touch pwned`",
+        "f'quote'", "g\"dq\"", "h\nnewline", "-rf", "sp ace", "caf\xc3\xa9", "$HOME", "*", "~x", "!bang",
+    };
+    for (const char* name : names) tree.file(name, 1);
+    read();
+    for (const char* name : names) {
+        const std::string shown = [&] {
+            std::string s;
+            sys::hostNameToSystem(tree.host.string(), name, s);
+            return s;
+        }();
+        cursorOn(shown.c_str());
+        for (const char* macro : {"!", "!f", "!l", "!t"}) {
+            std::filesystem::remove(tree.host / "out");
+            std::string c = std::string("printf '%s' ") + macro + " > out";
+            ASSERT_GE(expandMacros(c, nullptr, 0, MACRO_RUN), 0);
+            EXPECT_EQ(executeCommand(c.c_str(), 0, "", 0), 0) << c;
+            const std::string got = slurp(tree.host / "out");
+            const std::string want = std::string(macro) == "!f" ? (tree.host / name).string()
+                                     : name[0] == '-'           ? std::string("./") + name
+                                                                : std::string(name);
+            EXPECT_EQ(got, want) << "macro " << macro << " on " << name;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
+}
+
+TEST_F(LauncherTest, TaggedListsStopAtTheLimitAndRunAgain) {
+    for (int i = 0; i < 300; ++i) {
+        char n[16];
+        std::snprintf(n, sizeof n, "f%06d.x", i);   // 10-byte names
+        tree.file(n);
+    }
+    read();
+    PanelState& p = panels[0];
+    for (int i = 0; i < p.count; ++i) setTag(p, i, 1);
+    ASSERT_EQ(p.taggedCount, 300);
+    EXPECT_EQ(runWithMacros("echo !l >> runs", 0, "", MACRO_RUN), 0);
+    EXPECT_EQ(p.taggedCount, 0);
+    const std::string runs = slurp(tree.host / "runs");
+    int lines = 0, names = 0;
+    for (char c : runs) lines += c == '\n', names += c == 'f';
+    EXPECT_EQ(names, 300);
+    EXPECT_GE(lines, 4) << "300 names of 11 bytes need at least four commands of 1000 bytes";
+    size_t start = 0;
+    while (start < runs.size()) {
+        const size_t end = runs.find('\n', start);
+        EXPECT_LE(end - start, 1000u);
+        start = end + 1;
+    }
+}
+
+TEST_F(LauncherTest, TargetMacroRunsOncePerTaggedFile) {
+    tree.file("a");
+    tree.file("b");
+    tree.file("c");
+    read();
+    PanelState& p = panels[0];
+    for (int i = 0; i < p.count; ++i) setTag(p, i, 1);
+    EXPECT_EQ(runWithMacros("echo !t >> runs", 0, "", MACRO_RUN), 0);
+    EXPECT_EQ(slurp(tree.host / "runs"), "a\nb\nc\n");
+}
+
+TEST_F(LauncherTest, ListFileHoldsTheTaggedNamesAndGoesBeforeTheNextCommand) {
+    tree.file("one");
+    tree.file("two words");
+    read();
+    PanelState& p = panels[0];
+    for (int i = 0; i < p.count; ++i) setTag(p, i, 1);
+    EXPECT_EQ(runWithMacros("cp !@ list", 0, "", MACRO_RUN), 0);
+    EXPECT_EQ(slurp(tree.host / "list"), "one\ntwo words\n");
+    int temps = 0;
+    for (auto& e : std::filesystem::directory_iterator(sys::privateTempDirectory()))
+        temps += e.path().filename().string().rfind("VN$", 0) == 0;
+    EXPECT_EQ(temps, 1);
+    runWithMacros("true", 0, "", MACRO_RUN);
+    temps = 0;
+    for (auto& e : std::filesystem::directory_iterator(sys::privateTempDirectory()))
+        temps += e.path().filename().string().rfind("VN$", 0) == 0;
+    EXPECT_EQ(temps, 0) << "removed before the next user command";
+}
+
+TEST_F(LauncherTest, ExitCodesAndProgramNotFound) {
+    EXPECT_EQ(executeCommand("exit 7", 0, "", 0), 7);
+    EXPECT_EQ(executeCommand("kill -9 $$", 0, "", 0), -1);
+    EXPECT_EQ(executeCommand("true | false", 0, "", 0), 1);
+    EXPECT_EQ(executeCommand("#exit 4", 0, "", 0), 4);
+    EXPECT_EQ(executeCommand("no-such-program-vn-test", 0, "", 0), 127);
+}
+
+TEST_F(LauncherTest, BuiltInCdAndDriveLetter) {
+    tree.dir("sub dir/deeper");
+    read();
+    EXPECT_EQ(executeCommand("cd 'sub dir'", 0, "", 0), 0);
+    EXPECT_EQ(std::string(panels[0].path), tree.sysPath("sub dir"));
+    EXPECT_EQ(executeCommand("cd..", 0, "", 0), 0);
+    EXPECT_EQ(std::string(panels[0].path), tree.system);
+    EXPECT_EQ(executeCommand(("cd " + sys::quoteForShell((tree.host / "sub dir" / "deeper").string())).c_str(), 0, "", 0), 0);
+    EXPECT_EQ(std::string(panels[0].path), tree.sysPath("sub dir/deeper"));
+    EXPECT_EQ(executeCommand("c:", 0, "", 0), 0);
+}
+
+TEST_F(LauncherTest, EnterRunsScriptsAndAssociations) {
+    const auto script = tree.host / "run me.sh";
+    std::ofstream(script) << "#!/bin/sh\necho ran > ran.txt\nexit 3\n";
+    std::filesystem::permissions(script, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    tree.file("notes.txt", 4);
+    tree.file("data.bin", 4);
+    associations().addPair("*.txt", "cp !f copy.out");
+    associations().addPair("*.bin", "wc -c");
+    read();
+    cursorOn("run me.sh");
+    EXPECT_EQ(enterCommand(panels, 0, "", false), 2);
+    EXPECT_EQ(slurp(tree.host / "ran.txt"), "ran\n");
+    cursorOn("notes.txt");
+    EXPECT_EQ(enterCommand(panels, 0, "", false), 2);
+    EXPECT_EQ(slurp(tree.host / "copy.out"), "xxxx");
+    associations().clear();
+    associations().addPair("*.bin", "cat >bin.out <");
+    cursorOn("data.bin");
+    ASSERT_EQ(enterCommand(panels, 0, "", false), 2);
+    EXPECT_EQ(slurp(tree.host / "bin.out"), "xxxx") << "an association without a macro gets the name appended";
+    const EstringStore& h = histories().commands;
+    ASSERT_GE(h.count, 3);
+    EXPECT_STREQ(historyEntry(h, 0), "./'run me.sh'");
+}
+
+}  // namespace

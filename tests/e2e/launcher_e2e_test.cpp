@@ -1,0 +1,231 @@
+// Running programs from vn in tmux: typed commands with real child processes
+// that own the terminal, the user screen behind the panels, Enter on scripts
+// and associated files, the user menu, View by name, hostile names and the
+// directory handed back at exit.
+#include <fstream>
+#include <iostream>
+#include <iterator>
+
+#include "e2e/vn_session.h"
+
+using e2e::VnSession;
+
+namespace {
+
+namespace fs = e2e::fs;
+
+std::string slurp(const fs::path& p)
+{
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+bool waitForFile(VnSession& s, const fs::path& p, const std::string& content)
+{
+    return s.waitUntil([&](const std::string&) { return slurp(p) == content; },
+                       p.filename().string() + " holding \"" + content + "\"");
+}
+
+// A command typed on the command line and run with Enter.
+void run(VnSession& s, const std::string& command)
+{
+    s.literal(command);
+    s.keys({"Enter"});
+}
+
+void startIn(VnSession& s, const std::string& ini = "")
+{
+    s.writeIni("Confirmations=8\r\n" + ini);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+}
+
+TEST(LauncherE2E, TypedCommandRunsAndCtrlOShowsItsOutput)
+{
+    VnSession s;
+    startIn(s);
+    run(s, "echo hello > out.txt; echo visible-output");
+    ASSERT_TRUE(waitForFile(s, s.work / "out.txt", "hello\n"));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    EXPECT_EQ(s.screen().find("visible-output"), std::string::npos) << "the panels cover the output";
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitFor("visible-output"));
+    EXPECT_NE(s.screen().find(">echo hello > out.txt; echo visible-output"), std::string::npos)
+        << "the command is echoed above its output:\n" << s.screen();
+    EXPECT_NE(s.row(24).find("10Quit"), std::string::npos);
+    // With the panels off, commands go on to run and add to what shows.
+    run(s, "echo second-output");
+    ASSERT_TRUE(s.waitFor("second-output"));
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitGone("visible-output"));
+    ASSERT_TRUE(s.waitFor("out.txt"));
+    s.keys({"F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+}
+
+TEST(LauncherE2E, ChildReadsTheTerminalAndCtrlCEndsOnlyTheChild)
+{
+    VnSession s;
+    startIn(s);
+    run(s, "read x; echo \"got $x\" > got.txt");
+    ASSERT_TRUE(s.waitGone("10Quit"));
+    s.literal("typed text");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "got.txt", "got typed text\n"));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+
+    // The marker printed differs from the echoed command line.
+    run(s, "echo child-\"\"started; sleep 30; echo late > late.txt");
+    ASSERT_TRUE(s.waitFor("child-started"));
+    s.keys({"C-c"});
+    ASSERT_TRUE(s.waitFor("10Quit", 3000)) << "vn is back after Ctrl-C ended the child";
+    EXPECT_FALSE(fs::exists(s.work / "late.txt"));
+    s.keys({"F10"});
+    EXPECT_EQ(s.waitExit(), 0) << "vn was not ended by the Ctrl-C";
+}
+
+TEST(LauncherE2E, ExitCodeStopsThePerFileRuns)
+{
+    VnSession s;
+    for (const char* n : {"a", "b", "c"})
+        e2e::writeFile(s.work / n, 1);
+    startIn(s);
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "a "));
+    s.keys({"IC"});
+    ASSERT_TRUE(s.waitFor("1 selected file"));
+    s.keys({"IC"});
+    ASSERT_TRUE(s.waitFor("2 selected files"));
+    s.keys({"IC"});
+    ASSERT_TRUE(s.waitFor("3 selected files"));
+    run(s, "echo !t >> log; test !t !!= b");
+    ASSERT_TRUE(waitForFile(s, s.work / "log", "a\nb\n"));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+}
+
+TEST(LauncherE2E, EnterRunsScriptsAndAssociatedFiles)
+{
+    VnSession s;
+    std::ofstream(s.work / "go.sh") << "#!/bin/sh\necho script-ran > ran.txt\n";
+    fs::permissions(s.work / "go.sh", fs::perms::owner_exec, fs::perm_options::add);
+    e2e::writeFile(s.work / "notes.txt", 3);
+    startIn(s, "[Associations]\r\n*.txt: cp !f assoc.out\r\n");
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "go.sh"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "ran.txt", "script-ran\n"));
+    ASSERT_TRUE(s.waitFor("ran.txt"));
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "notes.txt"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "assoc.out", "xxx"));
+}
+
+TEST(LauncherE2E, UserMenuFromTheMenuFileRunsTheChosenEntry)
+{
+    VnSession s;
+    std::ofstream(s.root / "vn.mnu") << "a: Write a\r\n  echo menu-a > a.out\r\nF5: Write five\r\n"
+                                        "  cd sub\r\n  echo five > five.out\r\n";
+    fs::create_directories(s.work / "sub");
+    startIn(s);
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor(" User  Menu "));
+    ASSERT_TRUE(s.waitFor("Write five"));
+    s.keys({"F5"});
+    ASSERT_TRUE(waitForFile(s, s.work / "sub" / "five.out", "five\n"));
+    ASSERT_TRUE(s.waitFor("\\sub>")) << "the entry leaves the panel in the directory it changed to";
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor(" User  Menu "));
+    s.keys({"A"});
+    ASSERT_TRUE(waitForFile(s, s.work / "sub" / "a.out", "menu-a\n"));
+}
+
+TEST(LauncherE2E, ShiftF3ViewsATypedNameWithTheViewerSetting)
+{
+    VnSession s;
+    std::ofstream(s.work / "typed name.txt") << "content";
+    startIn(s, "Viewer=cat >viewed.out <\r\n");
+    s.keys({"S-F3"});
+    ASSERT_TRUE(s.waitFor("View the file:"));
+    s.keys({"C-y"});
+    s.keys({"End"});
+    for (int i = 0; i < 20; ++i)
+        s.keys({"BSpace"});
+    s.literal("typed name.txt");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "viewed.out", "content"));
+}
+
+TEST(LauncherE2E, HostileNamesReachProgramsAsNames)
+{
+    VnSession s;
+    const std::string hostile = "x;touch pwned;$(touch pwned2)'\"";
+    e2e::writeFile(s.work / hostile, 2);
+    startIn(s, "[Viewer Associations]\r\n*\"*: printf %s !f >viewer.out\r\n");
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "x;touch"));
+    run(s, "printf %s ! >name.out; printf %s !f >full.out; printf %s !l >list.out");
+    ASSERT_TRUE(waitForFile(s, s.work / "name.out", hostile));
+    EXPECT_EQ(slurp(s.work / "full.out"), (s.work / hostile).string());
+    EXPECT_EQ(slurp(s.work / "list.out"), hostile);
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"F3"});
+    ASSERT_TRUE(waitForFile(s, s.work / "viewer.out", (s.work / hostile).string()));
+    EXPECT_FALSE(fs::exists(s.work / "pwned"));
+    EXPECT_FALSE(fs::exists(s.work / "pwned2"));
+}
+
+TEST(LauncherE2E, DirectorySwitchHandsTheDirectoryBack)
+{
+    VnSession s;
+    fs::create_directories(s.work / "deep dir");
+    const fs::path file = s.root / "dir.out";
+    s.writeIni("Confirmations=8\r\n");
+    ASSERT_TRUE(s.start(80, 25, {"-P", file.string()}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"Down", "Enter"});
+    ASSERT_TRUE(s.waitFor("\\deep dir>"));
+    s.keys({"F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(slurp(file), (s.work / "deep dir").string() + "\n");
+}
+
+// The README's shell functions: each shell ends up in the directory vn showed.
+TEST(LauncherE2E, ShellFunctionsFollowVnIntoItsDirectory)
+{
+    const std::string readme = slurp(fs::path(VN_SOURCE_DIR) / "README.md");
+    auto block = [&](const std::string& fence) {
+        const size_t start = readme.find("```" + fence + "\n");
+        if (start == std::string::npos)
+            return std::string();
+        const size_t body = start + fence.size() + 4;
+        return readme.substr(body, readme.find("```", body) - body);
+    };
+    struct Shell { const char* program; const char* fence; };
+    for (const Shell& sh : {Shell{"bash", "sh"}, Shell{"zsh", "sh"}, Shell{"fish", "fish"}}) {
+        if (e2e::runProgram({"sh", "-c", std::string("command -v ") + sh.program}) != 0) {
+            std::cout << "[ SKIPPED ] " << sh.program << " is not installed\n";
+            continue;
+        }
+        VnSession s;
+        fs::create_directories(s.work / "target");
+        std::ofstream(s.root / "functions") << block(sh.fence);
+        s.writeIni("Confirmations=8\r\n");
+        const std::string functions = (s.root / "functions").string(), out = (s.root / "pwd.out").string();
+        const std::string script =
+            std::string(sh.fence) == "fish"
+                ? "source " + functions + "; set -x PATH " + s.root.string() + " $PATH; vn; pwd > " + out
+                : ". " + functions + "; PATH=" + s.root.string() + ":$PATH; vn; pwd > " + out;
+        std::string shellPath;
+        e2e::runProgram({"sh", "-c", std::string("command -v ") + sh.program}, &shellPath);
+        s.program = shellPath.substr(0, shellPath.find('\n'));
+        ASSERT_TRUE(s.start(80, 25, {"-c", script}));
+        ASSERT_TRUE(s.waitFor("10Quit")) << sh.program;
+        s.keys({"Down", "Enter"});
+        ASSERT_TRUE(s.waitFor("\\target>"));
+        s.keys({"F10"});
+        ASSERT_TRUE(waitForFile(s, s.root / "pwd.out", (s.work / "target").string() + "\n")) << sh.program;
+    }
+}
+
+}  // namespace
