@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "panels/change_dir.h"
+#include "panels/change_directory.h"
 #include "commands/command_hooks.h"
 #include "commands/macros.h"
 #include "dialogs/message_box.h"
@@ -399,7 +400,7 @@ int executeCommand(const char* command, int side, const char* display, int flags
     if (wildcardMatch("cd[\\. ]*", text.c_str()) || text == "cd") {
         Estring target;
         if (changeDirCommand(text.c_str(), side, target) != 0) return -1;
-        if (!changePanelPath(p, target)) {
+        if (!changeDirectory(p, target)) {
             messageBox("Invalid directory", target, MB_OK);
             return -1;
         }
@@ -411,7 +412,7 @@ int executeCommand(const char* command, int side, const char* display, int flags
     if (driveCommand(text.c_str())) {
         const char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(text[0])));
         Estring dir = currentDirectoryOf(letter);
-        if (dir.empty() || !changePanelPath(p, dir)) return -1;
+        if (dir.empty() || !changeDirectory(p, dir)) return -1;
         setCurrentDrive(letter);
         p.top = 0;
         p.cursorRow = 0;
