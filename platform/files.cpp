@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/trash.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -241,6 +242,8 @@ std::string trashDirFor(const std::string& hostPath, dev_t dev) {
     return (top == "/" ? std::string() : top) + "/.Trash-" + std::to_string(::getuid());
 }
 
+}  // namespace
+
 bool deldirNames(char drive) {
     const char* d = std::getenv("DELDIR");
     if (!d) return false;
@@ -290,8 +293,6 @@ unsigned moveToTrash(const std::string& host, dev_t dev) {
     }
     return ERROR_ACCESS_DENIED;
 }
-
-}  // namespace
 
 unsigned deleteFile(const std::string& path) {
     std::string host, full;

@@ -27,6 +27,7 @@
 #include "shell/startup.h"
 #include "shell/file_commands.h"
 #include "shell/help_command.h"
+#include "shell/file_operation_commands.h"
 #include "shell/tree_commands.h"
 #include "tree/tree_view.h"
 #include "tree/histories.h"
@@ -714,6 +715,8 @@ CommandHandler findCommand(int code)
     for (const CommandEntry& e : table)
         if (e.code == code)
             return e.handler;
+    if (CommandHandler h = findFileOperationCommand(code))
+        return h;
     if (CommandHandler h = findFileCommand(code))
         return h;
     return findTreeCommand(code);

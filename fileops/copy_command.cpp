@@ -1,0 +1,306 @@
+#include "fileops/copy_command.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "dialogs/dialog.h"
+#include "dialogs/message_box.h"
+#include "dialogs/message_lines.h"
+#include "fileops/answers.h"
+#include "fileops/copy_engine.h"
+#include "fileops/descriptions.h"
+#include "fileops/file_prompts.h"
+#include "fileops/resolve_path.h"
+#include "fileops/tree_services.h"
+#include "foundation/os_services.h"
+#include "panels/panel_services.h"
+#include "panels/panel_state.h"
+#include "panels/panel_tags.h"
+#include "platform/files.h"
+#include "screen/screen.h"
+#include "shell/config.h"
+#include "tree/dir_tree.h"
+
+namespace {
+
+enum : int { KEY_F5 = 1063, KEY_F6 = 1064, KEY_F10 = 1068, KEY_ALT_D = 1032, COPY_HISTORY = 10 };
+
+const char* leafOf(const char* path) {
+    const char* s = std::strrchr(path, '\\');
+    return s ? s + 1 : path;
+}
+
+bool hasWildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
+
+bool isDirectoryPath(const char* path) {
+    sys::FileStatus st;
+    return sys::pathInfo(path, st) == 0 && (st.attributes & sys::FILE_DIRECTORY);
+}
+
+bool plainDirectoryPanel(const PanelState& p) {
+    return p.showing && p.panelType == PANEL_FILES && !p.archive;
+}
+
+Estring panelDirectory(const PanelState& p) {
+    return p.style == STYLE_TREE ? treeCursorPath(p) : Estring(p.path);
+}
+
+// F5, F6 and Alt-D in the single-entry dialog: drop the name, or put the
+// other panel's directory in front of it.
+void toggleDestination(Estring& text, const PanelState& other) {
+    const int slash = text.findLast('\\');
+    if (slash >= 0) text = text.left(slash + 1);
+    else text = panelDirectory(other).withBackslash() + text;
+}
+
+bool askDestination(PanelState& source, PanelState& other, bool move, const DirEntry* single, Estring& text) {
+    char title[400];
+    if (single) {
+        std::snprintf(title, sizeof title, "%s \"%s\" to", move ? "Move/Rename" : "Copy",
+                      shortenPath(single->name, 55).c_str());
+    } else {
+        std::snprintf(title, sizeof title, "%s %d file%c to", move ? "Move" : "Copy", source.taggedCount,
+                      source.taggedCount > 1 ? 's' : ' ');
+    }
+    for (;;) {
+        Dialog d(-1, -3, 76, 7, colour(colourMessages));
+        d.addStaticText(1, 0, title);
+        const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
+        const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");
+        d.addPushButton(30, 3, true, KEY_ESC, "Cancel");
+        d.addPushButton(44, 3, true, KEY_F10, "F10-Tree");
+        d.addExitKey(KEY_F10);
+        if (single) {
+            d.addExitKey(KEY_F5);
+            d.addExitKey(KEY_F6);
+            d.addExitKey(KEY_ALT_D);
+        }
+        d.setDefaultButton(ok);
+        d.setFocus(field);
+        const int key = d.run();
+        if (key == KEY_ESC) return false;
+        if (key == KEY_F10) {
+            Estring picked;
+            if (pickDirectory(source, picked, screenCols / 2 - 2)) text = picked;
+            continue;
+        }
+        if (key == KEY_F5 || key == KEY_F6 || key == KEY_ALT_D) {
+            toggleDestination(text, other);
+            continue;
+        }
+        d.saveHistories();
+        text = text.trim();
+        return true;
+    }
+}
+
+bool isDirectoryTarget(const Estring& d) {
+    const int n = d.length();
+    return d == ".." || (n > 0 && (d[n - 1] == '\\' || d[n - 1] == '/'));
+}
+
+void untagDone(PanelState& p, int index) {
+    setTag(p, index, -1);
+    p.entries[index]->previouslyTagged = 1;
+}
+
+// The panel whose tree follows a moved directory.
+PanelState& treeHolder(PanelState* both, int source) {
+    return both[source].style == STYLE_TREE ? both[source ^ 1] : both[source];
+}
+
+void finish(PanelState* both, int source, CopyProgress& progress, StdFile& descriptions, const Estring& dest) {
+    descriptions.close();
+    closeProgressWindow(progress);
+    PanelState& other = both[source ^ 1];
+    if (other.readError && dest.length() >= 2 && dest[1] == ':' &&
+        (dest[0] | 0x20) == (other.path[0] | 0x20))
+        other.readError = 0;
+}
+
+bool needsSizes(bool move, const Estring& dest) {
+    return !move || (dest.find(':') >= 0 && (dest[0] | 0x20) != (currentDrive() | 0x20));
+}
+
+}  // namespace
+
+Estring editName(const char* source, const char* pattern) {
+    Estring out;
+    const char* s = source;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '?') {
+            if (*s && *s != '.') out += *s++;
+        } else if (*p == '*') {
+            const char stop = p[1];
+            const char* end = stop ? std::strrchr(s, stop) : nullptr;
+            if (!end) end = s + std::strlen(s);
+            while (s < end) out += *s++;
+        } else if (*p == '.') {
+            out += '.';
+            const char* dot = std::strchr(s, '.');
+            s = dot ? dot + 1 : s + std::strlen(s);
+        } else {
+            out += *p;
+            if (*s && *s != '.') ++s;
+        }
+    }
+    while (out.length() > 0 && out[out.length() - 1] == '.') out = out.left(out.length() - 1);
+    return out;
+}
+
+void targetName(const char* sourceName, const char* destination, Estring& out) {
+    Estring dest(destination);
+    bool trailing = false;
+    while (dest.length() > 0 && (dest[dest.length() - 1] == '\\' || dest[dest.length() - 1] == '/')) {
+        dest = dest.left(dest.length() - 1);
+        trailing = true;
+    }
+    const char* sourcePart = leafOf(sourceName);
+    const int slash = dest.findLast('\\');
+    const Estring edit = slash < 0 ? dest : dest.mid(unsigned(slash + 1));
+    const Estring dirPart = slash < 0 ? Estring() : dest.left(slash + 1);
+    if (hasWildcard(edit)) {
+        out = dirPart + editName(sourcePart, edit);
+        return;
+    }
+    if (trailing ||
+        (isDirectoryPath(dest) && compareNational(dest, sourceName) != 0 && compareNational(dest, sourcePart) != 0 &&
+         compareNational(edit, sourceName) != 0 && compareNational(edit, sourcePart) != 0)) {
+        out = (trailing && dest.length() == 2 ? dest + "\\" : dest.withBackslash()) + sourcePart;
+        return;
+    }
+    out = dest;
+}
+
+void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* destination, Estring& newName) {
+    PanelState& p = both[sourceIndex];
+    PanelState& other = both[sourceIndex ^ 1];
+    const bool move = (mode & COPY_MODE_MOVE) != 0;
+    newName = "";
+    if (p.count == 0) return;
+    DirEntry* cursor = p.current();
+    if (p.taggedCount == 0 && (!cursor || cursor->isDotDot())) return;
+    setCurrentPath(Estring(p.path));
+    resetAnswers();
+    setSourceFlags(p);
+
+    const bool tagged = p.taggedCount > 0;
+    const Estring cursorName = !cursor ? Estring() : p.style == STYLE_TREE ? treeCursorPath(p) : Estring(cursor->name);
+    Estring dest;
+    if (destination) {
+        dest = destination;
+    } else {
+        if (plainDirectoryPanel(other) && !(mode & COPY_MODE_OWN_NAME)) {
+            dest = panelDirectory(other).withBackslash();
+            if (!tagged) dest += leafOf(cursorName);
+        } else {
+            dest = tagged ? Estring() : Estring(leafOf(cursorName));
+        }
+        if (!askDestination(p, other, move, tagged ? nullptr : cursor, dest)) return;
+    }
+    if (dest.empty()) return;
+
+    const bool dirTarget = isDirectoryTarget(dest);
+    Estring resolved = dest;
+    if (resolvePath(resolved, &p) != 0) {
+        askUser("Invalid path", dest, MB_OK);
+        return;
+    }
+    CopyProgress progress;
+    StdFile descriptions;
+
+    if (!tagged) {
+        Estring target;
+        if (dirTarget) target = resolved.withBackslash() + leafOf(cursorName);
+        else targetName(cursorName, resolved, target);
+        openDescriptions(cursorName, nullptr, descriptions, false, false);
+        if (needsSizes(move, resolved)) countDirectorySizes(p, true);
+        progress = {0, cursor->size, secondsNow(), nullptr, 0};
+        FileItem source, to;
+        if (!makeItem(cursorName, source) || !makeItem(target, to)) {
+            askUser("Invalid Path", target, MB_OK);
+        } else if (move) {
+            const int r = moveItemWithPrompt(source, to, 1, 1, &progress, descriptions);
+            if (r == 0) {
+                PanelState& holder = treeHolder(both, sourceIndex);
+                if (holder.treeRoot && cursor->isDirectory()) {
+                    Estring from = cursorName;
+                    resolvePath(from, &p);
+                    moveTreeNode(from, target, sourceIndex);
+                    saveTree(holder);
+                }
+                const int slash = target.findLast('\\');
+                if (slash >= 0 && compareNational(target.left(slash + 1), Estring(p.path).withBackslash()) == 0)
+                    newName = target.mid(unsigned(slash + 1));
+            }
+        } else {
+            copyItemWithPrompt(source, to, 1, 1, &progress, descriptions);
+        }
+        finish(both, sourceIndex, progress, descriptions, resolved);
+        return;
+    }
+
+    // Tagged entries.
+    const bool device = isCharacterDevice(resolved);
+    Estring dir = resolved;
+    bool wildcard = false;
+    {
+        const int slash = dir.findLast('\\');
+        if (hasWildcard(dir.mid(unsigned(slash + 1)))) {
+            wildcard = true;
+            dir = slash == 2 ? dir.left(3) : dir.left(slash < 0 ? 0 : slash);
+        }
+    }
+    if (!device && !isDirectoryPath(dir.empty() ? Estring(p.path) : dir)) {
+        askUser(dirTarget || wildcard ? "Directory does not exist" : "Destination must be a valid directory", dir,
+                MB_OK);
+        return;
+    }
+    if (dirTarget) resolved = resolved.withBackslash();
+    if (needsSizes(move, resolved)) countDirectorySizes(p, true);
+    progress = {0, p.taggedBytes, secondsNow(), nullptr, 0};
+    openDescriptions("x", nullptr, descriptions, false, false);
+    writeBusyState(1);
+    for (int i = 0; i < p.count; ++i) p.entries[i]->previouslyTagged = 0;
+
+    // The source directory and the target directory are looked up once; each
+    // entry is then reached by its exact name.
+    FileItem sourceDir, targetDir;
+    const bool fast = !wildcard && !device && makeItem(p.path, sourceDir) && makeItem(dir, targetDir);
+    bool treeChanged = false;
+    const int count = p.taggedCount;
+    int n = 0;
+    PanelState& holder = treeHolder(both, sourceIndex);
+    for (int i = 0; i < p.count; ++i) {
+        DirEntry* e = p.entries[i];
+        if (!e->tagged) continue;
+        ++n;
+        Estring target;
+        targetName(e->name, resolved, target);
+        FileItem from, to;
+        bool ok;
+        if (fast && compareNational(target, joinName(dir, leafOf(target))) == 0) {
+            from = {Estring(e->name), sys::childRefNamed(sourceDir.ref, e->name)};
+            to = {target, sys::childRefNamed(targetDir.ref, leafOf(target))};
+            ok = true;
+        } else {
+            ok = makeItem(e->name, from) && makeItem(target, to);
+        }
+        int r = -1;
+        if (!ok) askUser("Invalid Path", target, MB_OK);
+        else r = move ? moveItemWithPrompt(from, to, n, count, &progress, descriptions)
+                      : copyItemWithPrompt(from, to, n, count, &progress, descriptions);
+        if (r == 0) {
+            const bool wasDirectory = e->isDirectory();
+            untagDone(p, i);
+            if (move && wasDirectory && holder.treeRoot) {
+                moveTreeNode(joinName(Estring(p.path), e->name), target, sourceIndex);
+                treeChanged = true;
+            }
+        }
+        if (r < 0 || readBusyState() == 2 || stopRequested()) break;
+    }
+    if (treeChanged) saveTree(holder);
+    writeBusyState(0);
+    finish(both, sourceIndex, progress, descriptions, resolved);
+}

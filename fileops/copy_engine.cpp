@@ -1,0 +1,417 @@
+// The copy and move engine: copyItem for one file, link or directory tree,
+// and the two prompting loops above it.
+#include "fileops/copy_engine.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "dialogs/message_box.h"
+#include "fileops/answers.h"
+#include "fileops/delete.h"
+#include "fileops/descriptions.h"
+#include "fileops/file_prompts.h"
+#include "foundation/os_services.h"
+#include "panels/panel_services.h"
+#include "platform/errors.h"
+
+namespace {
+
+// busyState is 1 while an item runs and gets its old value back afterwards.
+class BusyScope {
+public:
+    BusyScope() : saved_(readBusyState()) {
+        if (saved_ != 2) writeBusyState(1);
+    }
+    ~BusyScope() {
+        if (readBusyState() != 2) writeBusyState(saved_);
+    }
+
+private:
+    uint8_t saved_;
+};
+
+const char* leafOf(const char* path) {
+    const char* s = std::strrchr(path, '\\');
+    return s ? s + 1 : path;
+}
+
+bool isDescriptionFile(const char* name) { return Estring::compare(name, descriptionFileName) == 0; }
+
+void afterSuccess(const FileItem& source, const FileItem& target) {
+    if (std::strcmp(leafOf(source.name), leafOf(target.name)) != 0) dropStaleLongName(source.name, target.name);
+}
+
+// Before an existing target is replaced: the read-only question. 1 go on, 0 keep
+// it (the item is not done), -1 cancel.
+int confirmReplace(const FileItem& target) {
+    sys::RefInfo info;
+    if (sys::refInfo(target.ref, info) || !(info.attributes & 0x01)) return 1;
+    FileAnswers& a = answers();
+    if (a.readOnlyAll == -1) return 0;
+    if (a.readOnlyAll == 1) return 1;
+    for (;;) {
+        const int answer = askUser("File is Read Only, Delete anyway?", target.name, MB_OK_CANCEL_SKIP_ALL);
+        if (answer == MB_RESULT_CANCEL) return -1;
+        switch (answer | 0x20) {
+        case 'a': a.readOnlyAll = 1; return 1;
+        case 'y': return 1;
+        case 'e': a.readOnlyAll = -1; return 0;
+        case 'n': case 's': return 0;
+        default: break;
+        }
+    }
+}
+
+// The overwrite question. 1 overwrite, 0 not copied, -1 cancel.
+int askOverwrite(const FileItem& target) {
+    FileAnswers& a = answers();
+    int answer = a.overwriteAll == 1 ? 'y' : a.overwriteAll == -1 ? 's'
+                 : askUser("File already exists, Overwrite?", target.name, MB_OK_CANCEL_SKIP_ALL);
+    if (answer == MB_RESULT_CANCEL) return -1;
+    answer |= 0x20;
+    if (answer == 'a') a.overwriteAll = 1;
+    if (answer == 'e') a.overwriteAll = -1;
+    if (answer != 'y' && answer != 'a') return 0;
+    return confirmReplace(target);
+}
+
+// A special file (FIFO, socket, device) is never opened for reading.
+int skipSpecial(const FileItem& source) {
+    askUser("Not a regular file, not copied:", source.name, MB_OK | MB_NOTICE);
+    return skippedItem;
+}
+
+// The spelling of an overwritten target follows the name asked for.
+void keepRequestedSpelling(const FileItem& target) {
+    const size_t slash = target.ref.host.find_last_of('/');
+    if (target.ref.host.compare(slash + 1, std::string::npos, leafOf(target.name)) == 0) return;
+    sys::FileRef literal;
+    if (sys::resolveRef(target.name.c_str(), literal, true)) return;
+    if (literal.host != target.ref.host && sys::sameRef(literal, target.ref) == false)
+        (void)sys::renameRef(target.ref, literal, false);
+}
+
+// Stops are looked for after every piece; Esc is asked of the keyboard at most
+// every 20 ms, which costs nothing on a tree of small files.
+bool stopNow() {
+    if (readBusyState() == 2) return true;
+    static double lastLook = 0;
+    const double now = secondsNow();
+    if (now - lastLook < 0.02) return false;
+    lastLook = now;
+    return filePrompts().escWaiting();
+}
+
+constexpr int readRetries = 3;
+
+// The contents of one file: to a temporary name, then onto the target.
+int copyFileContents(const FileItem& source, const FileItem& target, bool overwrite, bool move,
+                     CopyProgress* progress) {
+    sys::FileCopy copy;
+    if (unsigned rc = sys::openCopy(source.ref, target.ref, copy)) return int(rc);
+    int readFailures = 0;
+    for (;;) {
+        uint64_t moved = 0;
+        unsigned rc = sys::copyStep(copy, copyChunkBytes, moved);
+        if (rc && copy.failedOnRead) {
+            // A data error is the user's to decide; another read error is tried
+            // again a few times and then put to the user too.
+            if (rc != sys::ERROR_CRC && rc != 27 && ++readFailures < readRetries) continue;
+            int error = int(rc);
+            bool giveUp = false;
+            reportError(error, giveUp, source.name);
+            if (!giveUp) {
+                readFailures = 0;
+                continue;
+            }
+            return error < 0 ? -1 : (error == 23 || error == 27) ? error : skippedItem;
+        }
+        if (rc) return int(rc);
+        if (progress) {
+            progress->done += moved;
+            showCopyProgress(progress);
+        }
+        if (stopNow()) return -1;
+        if (moved == 0 || copy.offset >= copy.size) break;
+    }
+    // A move deletes its source next: the copy must be on the disk first.
+    if (unsigned rc = sys::finishCopy(copy, overwrite, move || overwrite)) return int(rc);
+    return 0;
+}
+
+int copyDirectory(const FileItem& source, const FileItem& target, bool move, CopyProgress* progress,
+                  StdFile& descriptions) {
+    FileAnswers& a = answers();
+    if (sys::refInside(target.ref, source.ref)) {
+        askUser("Directory cannot be copied into itself", source.name, MB_OK);
+        return -1;
+    }
+    unsigned made = sys::makeDirRef(target.ref);
+    if (made == 0) {
+        copyDescription(source.name, target.name, descriptions);
+    } else {
+        sys::RefInfo info;
+        const bool exists = sys::refInfo(target.ref, info) == 0;
+        if (!exists || info.kind != sys::KIND_DIRECTORY) {
+            char text[64];
+            std::snprintf(text, sizeof text, "Error %u making directory", made);
+            askUser(text, target.name, MB_OK);
+            return int(made);
+        }
+        if (!a.mergeAll && std::strchr(source.name, '\\') == nullptr) {
+            const int answer = askUser("Directory already exists, merge with source?", target.name,
+                                       MB_OK_CANCEL_SKIP_ALL);
+            if (answer == MB_RESULT_CANCEL) return -1;
+            switch (answer | 0x20) {
+            case 'a': a.mergeAll = true; break;
+            case 'y': break;
+            default: return skippedItem;  // Skip, and None: this directory stays as it is
+            }
+        }
+    }
+    int skipped = 0, result = 0;
+    if (sys::refIsPseudo(source.ref)) {
+        skipped = 1;  // a pseudo file system is not walked
+    } else {
+        std::vector<sys::RefEntry> entries;
+        if (unsigned rc = sys::listRef(source.ref, entries)) return int(rc);
+        StdFile levelDescriptions;
+        for (const sys::RefEntry& e : entries)
+            if (isDescriptionFile(e.name.c_str())) {
+                openDescriptions(joinName(source.name, e.name.c_str()), nullptr, levelDescriptions, false, false);
+                break;
+            }
+        for (const sys::RefEntry& e : entries) {
+            if (isDescriptionFile(e.name.c_str())) continue;
+            const FileItem from = source.child(e.name.c_str(), e.hostName);
+            FileItem to;
+            if (e.kind != sys::KIND_DIRECTORY && a.sourceCaseFiltered) {
+                Estring lower(e.name.c_str());
+                lowerText(lower.text);
+                to = target.childNamed(lower);
+            } else {
+                to = target.child(e.name.c_str(), e.hostName);
+            }
+            const int r = move ? moveItemWithPrompt(from, to, 1, 1, progress, levelDescriptions)
+                               : copyItemWithPrompt(from, to, 1, 1, progress, levelDescriptions);
+            if (r < 0) {
+                result = -1;
+                break;
+            }
+            if (r > 0) ++skipped;
+            if (stopNow()) {
+                result = -1;
+                break;
+            }
+        }
+    }
+    if (result < 0) return result;
+    if (move && skipped == 0) {
+        const int d = deleteDirectory(source.name);
+        if (d < 0) return -1;
+    }
+    (void)sys::copyDirectoryMeta(source.ref, target.ref);
+    if (a.sourceIsCdfs) (void)sys::clearReadOnlyRef(target.ref);
+    return 0;
+}
+
+}  // namespace
+
+int copyItem(const FileItem& source, const FileItem& target, bool overwrite, bool move, CopyProgress* progress,
+             StdFile& descriptions) {
+    BusyScope busy;
+    showCopyProgress(progress);
+    sys::RefInfo info;
+    if (unsigned rc = sys::refInfo(source.ref, info)) return int(rc);
+
+    if (info.kind == sys::KIND_DIRECTORY) return copyDirectory(source, target, move, progress, descriptions);
+    if (info.kind == sys::KIND_SPECIAL) return skipSpecial(source);
+
+    sys::RefInfo existing;
+    const bool targetExists = sys::refInfo(target.ref, existing) == 0;
+    if (targetExists && (!overwrite || sys::sameRef(source.ref, target.ref))) return sys::ERROR_FILE_EXISTS;
+    if (targetExists && existing.kind == sys::KIND_DIRECTORY) return sys::ERROR_ACCESS_DENIED;
+
+    int rc = 0;
+    if (info.kind == sys::KIND_LINK) {
+        rc = int(sys::copyLinkRef(source.ref, target.ref, overwrite));
+    } else {
+        rc = copyFileContents(source, target, overwrite, move, progress);
+        if (rc == 0 && answers().sourceIsCdfs) (void)sys::clearReadOnlyRef(target.ref);
+    }
+    if (rc) return rc;
+    if (overwrite) keepRequestedSpelling(target);
+    if (!move) {
+        copyDescription(source.name, target.name, descriptions);
+        return 0;
+    }
+    if (descriptions.handle) moveDescription(source.name, target.name, descriptions);
+    const int d = deleteFileItem(source, DELETE_SILENT, false);
+    if (d < 0) {
+        // The user cancelled at the source: the new copy goes again.
+        deleteFileItem(target, DELETE_SILENT_ALL, false);
+        return -1;
+    }
+    return 0;
+}
+
+int copyItemWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,
+                       StdFile& descriptions) {
+    if (progress) setupProgressWindow(*progress, "Copying", source.name, target.name, n, count, false);
+    sys::RefInfo existing;
+    const bool existed = sys::refInfo(target.ref, existing) == 0;
+    bool overwrite = answers().overwriteAll == 1;
+    for (;;) {
+        int r = copyItem(source, target, overwrite, false, progress, descriptions);
+        switch (r) {
+        case 0:
+            afterSuccess(source, target);
+            return 0;
+        case int(sys::ERROR_ACCESS_DENIED):
+        case int(sys::ERROR_FILE_EXISTS): {
+            if (sys::sameRef(source.ref, target.ref)) {
+                return askUser("File cannot overwrite itself", source.name, MB_OK_CANCEL) == MB_RESULT_CANCEL ? -1
+                                                                                                              : 1;
+            }
+            if (existed && existing.kind != sys::KIND_DIRECTORY) {
+                const int go = askOverwrite(target);
+                if (go <= 0) return go < 0 ? -1 : 1;
+                overwrite = true;
+                continue;
+            }
+            break;
+        }
+        case 23: case 27: case skippedItem: return r;
+        case -1: case -2: return -1;
+        default: break;
+        }
+        bool giveUp = false;
+        reportError(r, giveUp, source.name, target.name);
+        if (r < 0) return -1;
+        if (giveUp) return r ? r : 1;
+    }
+}
+
+int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,
+                       StdFile& descriptions) {
+    if (progress) setupProgressWindow(*progress, "Moving", source.name, target.name, n, count, true);
+    sys::RefInfo from, existing;
+    for (;;) {
+        int r = int(sys::refInfo(source.ref, from));
+        if (r == 0) break;
+        bool giveUp = false;
+        reportError(r, giveUp, source.name, target.name);
+        if (r < 0) return -1;
+        if (giveUp) return r;
+    }
+    // A change of case only: the target found without regard to case is the
+    // source itself, so the new spelling is the target.
+    FileItem to = target;
+    if (sys::sameRef(source.ref, target.ref)) {
+        sys::FileRef literal;
+        if (sys::resolveRef(target.name.c_str(), literal, true) == 0 && literal.host != source.ref.host)
+            to.ref = literal;
+    }
+    if (from.kind == sys::KIND_DIRECTORY && !sys::sameRef(source.ref, to.ref) && sys::refInside(to.ref, source.ref)) {
+        askUser("Directory cannot be copied into itself", source.name, MB_OK);
+        return -1;
+    }
+    const bool existed = sys::refInfo(to.ref, existing) == 0 && !sys::sameRef(source.ref, to.ref);
+    bool overwrite = answers().overwriteAll == 1;
+    for (;;) {
+        int r;
+        if (count > 1 && progress) {
+            CopyProgress items{uint64_t(n), uint64_t(count), 0, progress->window, progress->lastFlush};
+            showCopyProgress(&items);
+            progress->lastFlush = items.lastFlush;
+        }
+        {
+            BusyScope busy;
+            const bool caseOnly = sys::sameRef(source.ref, to.ref) && source.ref.host != to.ref.host;
+            r = int(sys::renameRef(source.ref, to.ref, caseOnly || (overwrite && existed)));
+            if (r == int(sys::ERROR_NOT_SAME_DEVICE))
+                r = copyItem(source, to, overwrite, true, progress, descriptions);
+            else if (r == 0 && descriptions.handle)
+                moveDescription(source.name, to.name, descriptions);
+            if (r == 0 && progress && count == 1) progress->done += from.size;
+            if (readBusyState() == 2) return -1;
+        }
+        switch (r) {
+        case 0:
+            afterSuccess(source, to);
+            return 0;
+        case int(sys::ERROR_ACCESS_DENIED):
+        case int(sys::ERROR_FILE_EXISTS):
+        case 183: {
+            if (!existed || sys::sameRef(source.ref, to.ref)) break;
+            if (from.kind == sys::KIND_DIRECTORY && existing.kind == sys::KIND_DIRECTORY) {
+                // Merge: every entry moves on its own, then the emptied source goes.
+                std::vector<sys::RefEntry> entries;
+                if (unsigned rc = sys::listRef(source.ref, entries)) {
+                    r = int(rc);
+                    break;
+                }
+                StdFile levelDescriptions;
+                for (const sys::RefEntry& e : entries)
+                    if (isDescriptionFile(e.name.c_str()))
+                        openDescriptions(joinName(source.name, e.name.c_str()), nullptr, levelDescriptions, false,
+                                         false);
+                for (const sys::RefEntry& e : entries) {
+                    if (isDescriptionFile(e.name.c_str())) continue;
+                    const int m = moveItemWithPrompt(source.child(e.name.c_str(), e.hostName),
+                                                     to.child(e.name.c_str(), e.hostName), 1, 1, progress,
+                                                     levelDescriptions);
+                    if (m < 0) return m;
+                }
+                levelDescriptions.close();
+                for (;;) {
+                    int d = int(sys::removeDirRef(source.ref));
+                    if (d == 0 || d == int(sys::ERROR_ACCESS_DENIED) || d == int(sys::ERROR_DIR_NOT_EMPTY)) return 0;
+                    bool giveUp = false;
+                    reportError(d, giveUp, source.name);
+                    if (d < 0) return -1;
+                    if (giveUp) return 0;
+                }
+            }
+            if (existing.kind == sys::KIND_DIRECTORY) break;
+            const int go = askOverwrite(to);
+            if (go <= 0) return go < 0 ? -1 : 1;
+            overwrite = true;
+            continue;
+        }
+        case 23: case 27: case skippedItem: return r;
+        case -1: case -2: return -1;
+        default: break;
+        }
+        bool giveUp = false;
+        reportError(r, giveUp, source.name, to.name);
+        if (r < 0) return -1;
+        if (giveUp) return r ? r : 1;
+    }
+}
+
+bool makeItem(const char* name, FileItem& item, bool literalLeaf) {
+    item.name = name;
+    return sys::resolveRef(name, item.ref, literalLeaf) == 0;
+}
+
+int copyItemWithPrompt(const char* source, const char* target, int n, int count, CopyProgress* progress,
+                       StdFile& descriptions) {
+    FileItem s, t;
+    if (!makeItem(source, s) || !makeItem(target, t)) {
+        askUser("Invalid Path", makeItem(source, s) ? target : source, MB_OK);
+        return -1;
+    }
+    return copyItemWithPrompt(s, t, n, count, progress, descriptions);
+}
+
+int moveItemWithPrompt(const char* source, const char* target, int n, int count, CopyProgress* progress,
+                       StdFile& descriptions) {
+    FileItem s, t;
+    if (!makeItem(source, s) || !makeItem(target, t)) {
+        askUser("Invalid Path", makeItem(source, s) ? target : source, MB_OK);
+        return -1;
+    }
+    return moveItemWithPrompt(s, t, n, count, progress, descriptions);
+}

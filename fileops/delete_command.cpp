@@ -1,0 +1,160 @@
+#include "fileops/delete_command.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "dialogs/dialog.h"
+#include "dialogs/field_histories.h"
+#include "dialogs/message_box.h"
+#include "dialogs/message_lines.h"
+#include "fileops/answers.h"
+#include "fileops/delete.h"
+#include "fileops/file_prompts.h"
+#include "fileops/resolve_path.h"
+#include "fileops/tree_services.h"
+#include "foundation/os_services.h"
+#include "panels/panel_services.h"
+#include "panels/panel_state.h"
+#include "platform/files.h"
+#include "shell/config.h"
+#include "tree/dir_tree.h"
+
+namespace {
+
+// The first question: "Do you wish to delete" and the name, or the count and
+// "Delete?", with the "No Undelete" box when offered. True for OK.
+bool confirmFirst(const char* line0, const char* line1, bool offer) {
+    const int minimum = offer ? 36 : 18;
+    const Estring shown = Estring(line1).left(70);
+    int w = std::max({std::max(shown.length(), 21), minimum});
+    w = w + (w % 2) + 2;
+    Dialog d(-1, -3, w + 2, 6, colour(colourMessages));
+    d.addStaticText(1, 0, line0);
+    d.addStaticText(1, 1, shown);
+    const int x = (w - minimum) / 2;
+    const int ok = d.addPushButton(x, 3, true, KEY_ENTER, "OK");
+    d.addPushButton(x + 8, 3, true, KEY_ESC, "Cancel");
+    uint8_t force = answers().forceDelete ? 1 : 0;
+    if (offer) d.addCheckBox(x + 20, 3, true, force, "No Undelete", true);
+    d.setDefaultButton(ok);
+    d.setFocus(ok);
+    const int r = d.run();
+    answers().forceDelete = force != 0;
+    return r == KEY_ENTER;
+}
+
+// The second question for tagged files, in the colour "Errors".
+bool confirmSecond(int count, const char* directory) {
+    char text[80];
+    std::snprintf(text, sizeof text, "You are deleting %d selected files from", count);
+    return askUser(text, shortenPath(directory, 70), MB_OK_CANCEL) == MB_RESULT_OK;
+}
+
+PanelState& treeHolder(PanelState& p) { return p.style == STYLE_TREE ? otherPanel(p) : p; }
+
+}  // namespace
+
+bool undeleteOffered(const PanelState& p) {
+    if (p.archive) return false;
+    const char* deldir = std::getenv("DELDIR");
+    if (!deldir) return false;
+    const Estring root = Estring(p.path).left(3);
+    return std::strstr(deldir, root.c_str()) != nullptr;
+}
+
+void deleteCommand(PanelState& p) {
+    if (p.count == 0) return;
+    FileAnswers& a = answers();
+    a.forceDelete = false;
+    a.treeAll = false;
+    a.readOnlyAll = 0;
+    writeBusyState(1);
+    const bool offer = undeleteOffered(p);
+    const uint32_t confirm = config().Confirmations;
+    setCurrentPath(Estring(p.path));
+
+    if (p.taggedCount == 0) {
+        DirEntry* e = p.current();
+        if (!e || e->isDotDot()) {
+            writeBusyState(0);
+            return;
+        }
+        const Estring name = p.style == STYLE_TREE ? treeCursorPath(p) : Estring(e->name);
+        if (!(confirm & confirmDeleteFile) && !confirmFirst("Do you wish to delete", name, offer)) {
+            writeBusyState(0);
+            return;
+        }
+        if (e->isDirectory()) {
+            if (deleteDirectory(name) > 0) saveTree(treeHolder(p));
+        } else {
+            deleteFile(name, DELETE_SINGLE);
+        }
+        writeBusyState(0);
+        return;
+    }
+
+    char text[80];
+    std::snprintf(text, sizeof text, "You have selected %d file%s", p.taggedCount, p.taggedCount > 1 ? "s" : "");
+    if ((!(confirm & confirmDeleteFile) && !confirmFirst(text, "Delete?", offer)) ||
+        (!(confirm & confirmDeleteTagged) && !confirmSecond(p.taggedCount, p.path))) {
+        writeBusyState(0);
+        return;
+    }
+    bool directoryGone = false;
+    for (int i = 0; i < p.count; ++i) {
+        DirEntry* e = p.entries[i];
+        if (!e->tagged) continue;
+        const int r = e->isDirectory() ? deleteDirectory(e->name) : deleteFile(e->name, DELETE_SERIES);
+        if (r > 0 && e->isDirectory()) directoryGone = true;
+        if (r < 0 || readBusyState() == 2 || stopRequested()) break;
+    }
+    deleteFile(nullptr, DELETE_CLOSE);
+    if (directoryGone) saveTree(treeHolder(p));
+    writeBusyState(0);
+}
+
+void deleteByNameCommand(PanelState& p) {
+    FileAnswers& a = answers();
+    a.readOnlyAll = 0;
+    a.treeAll = false;
+    char text[261] = "";
+    const DirEntry* e = p.current();
+    if (e && !e->isDotDot() && p.panelType == PANEL_FILES && !p.archive) {
+        const Estring name = p.style == STYLE_TREE ? treeCursorPath(p) : Estring(e->name);
+        std::snprintf(text, sizeof text, "%s", name.c_str());
+    }
+    setCurrentPath(Estring(p.path));
+    for (;;) {
+        Dialog d(-1, -3, 76, 7, colour(colourMessages));
+        d.addStaticText(1, 0, "Delete the file:");
+        const int field = d.addStringField(1, 1, true, text, 72, 260, NO_HISTORY);
+        const int ok = d.addPushButton(25, 3, true, KEY_ENTER, "OK");
+        d.addPushButton(35, 3, true, KEY_ESC, "Cancel");
+        d.setDefaultButton(ok);
+        d.setFocus(field);
+        if (d.run() != KEY_ENTER) return;
+        Estring path = Estring(text).trim();
+        if (resolvePath(path, &p) != 0) {
+            askUser("Invalid Path", text, MB_OK);
+            continue;
+        }
+        sys::FileStatus st;
+        if (sys::pathInfo(path.c_str(), st) != 0) {
+            askUser("File not found", path, MB_OK);
+            continue;
+        }
+        if (!(config().Confirmations & confirmDeleteFile) &&
+            askUser("Do you wish to delete", shortenPath(path, 70), MB_OK_CANCEL | MB_NOTICE) != MB_RESULT_OK)
+            return;
+        writeBusyState(1);
+        if (st.attributes & sys::FILE_DIRECTORY) {
+            if (deleteDirectory(path) > 0) saveTree(treeHolder(p));
+        } else {
+            deleteFile(path, DELETE_SINGLE);
+        }
+        writeBusyState(0);
+        return;
+    }
+}

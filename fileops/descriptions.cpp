@@ -1,0 +1,142 @@
+#include "fileops/descriptions.h"
+
+#include <cstring>
+#include <string>
+#include <thread>
+
+#include "foundation/os_services.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+
+namespace {
+
+Estring descriptionPath(const char* path, Estring* name) {
+    const Estring p(path);
+    const int slash = p.findLast('\\');
+    if (name) *name = slash < 0 ? p : p.mid(unsigned(slash + 1));
+    return (slash < 0 ? Estring() : p.left(slash + 1)) + descriptionFileName;
+}
+
+const char* lastComponent(const char* path) {
+    const char* s = std::strrchr(path, '\\');
+    return s ? s + 1 : path;
+}
+
+// The first word of a line (quoted or up to white space, at most 259
+// characters) and where the text after it and its blanks starts.
+Estring lineName(const char* line, const char** rest) {
+    Estring name;
+    const char* p = line;
+    if (*p == '"') {
+        const char* end = std::strchr(p + 1, '"');
+        const char* stop = end ? end : p + std::strlen(p);
+        name = Estring(std::string(p + 1, size_t(stop - p - 1)).c_str());
+        p = end ? end + 1 : stop;
+    } else {
+        const char* stop = p;
+        while (*stop && *stop != ' ' && *stop != '\t') ++stop;
+        name = Estring(std::string(p, size_t(stop - p)).c_str());
+        p = stop;
+    }
+    if (name.length() > 259) name = name.left(259);
+    while (*p == ' ' || *p == '\t') ++p;
+    *rest = p;
+    return name;
+}
+
+Estring quotedName(const char* name) {
+    if (std::strchr(name, ' ') || std::strchr(name, '%') || name[0] == '-') return Estring("\"") + name + "\"";
+    return Estring(name);
+}
+
+}  // namespace
+
+int openDescriptions(const char* path, Estring* name, StdFile& file, bool write, bool create) {
+    const Estring dp = descriptionPath(path, name);
+    const unsigned flags = !write ? StdFile::openRead
+                           : create ? StdFile::openRead | StdFile::openWrite | StdFile::openAppend | StdFile::openCreate
+                                    : StdFile::openRead | StdFile::openWrite | StdFile::openAppend;
+    const unsigned share = write ? StdFile::denyWrite : StdFile::denyNone;
+    int rc = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        rc = file.open(dp, flags, share);
+        // Another program holding the file: wait a moment and try again.
+        if (rc != int(sys::ERROR_SHARING_VIOLATION)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return rc;
+}
+
+bool findDescription(StdFile& file, const char* name, Estring& description) {
+    if (!file.handle) return false;
+    file.rewind();
+    static thread_local char line[4097];
+    while (file.readLine(line, sizeof line) == 0) {
+        const char* rest = nullptr;
+        const Estring n = lineName(line, &rest);
+        if (compareNational(n, name) == 0) {
+            description = rest;
+            return true;
+        }
+    }
+    return false;
+}
+
+void copyDescription(const char* source, const char* target, StdFile& file) {
+    Estring text;
+    if (findDescription(file, lastComponent(source), text)) appendDescription(target, text);
+}
+
+void appendDescription(const char* target, const char* text) {
+    removeDescription(target, nullptr);
+    StdFile file;
+    Estring name;
+    if (openDescriptions(target, &name, file, true, true)) return;
+    const Estring line = quotedName(name) + " " + text + "\r\n";
+    file.write(line.c_str(), uint32_t(line.length()));
+    const Estring path(file.name);
+    file.close();
+    sys::setPathAttributes(path.c_str(), sys::FILE_HIDDEN);
+}
+
+bool removeDescription(const char* path, StdFile* other) {
+    StdFile file;
+    Estring name;
+    if (openDescriptions(path, &name, file, true, false)) return false;
+    std::string all;
+    char chunk[4096];
+    uint32_t got = 0;
+    file.rewind();
+    while (file.read(chunk, sizeof chunk, &got) == 0 && got > 0) all.append(chunk, got);
+    size_t start = 0;
+    bool removed = false;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        end = end == std::string::npos ? all.size() : end + 1;
+        std::string line = all.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        const char* rest = nullptr;
+        if (compareNational(lineName(line.c_str(), &rest), name) == 0) {
+            const std::string after = all.substr(end);
+            file.seek(uint32_t(start));
+            if (!after.empty()) file.write(after.data(), uint32_t(after.size()));
+            file.flush();
+            file.setSize(uint32_t(start + after.size()));
+            all.erase(start, end - start);
+            removed = true;
+            break;
+        }
+        start = end;
+    }
+    (void)removed;
+    if (!all.empty()) return false;
+    const Estring dp(file.name);
+    file.close();
+    if (other) other->close();
+    return sys::forceDelete(dp.c_str()) == 0;
+}
+
+void moveDescription(const char* source, const char* target, StdFile& file) {
+    copyDescription(source, target, file);
+    removeDescription(source, &file);
+}

@@ -1,0 +1,461 @@
+// Host-level services of the file operations: references that a tree walk
+// builds level by level, listings, identity checks, and the file copy that goes
+// through a temporary name.
+//
+// Links are never followed: every query is an lstat, a listing reports a link
+// as a link, and a copy of a link is a new link with the same text. Special
+// files (FIFOs, sockets, devices) are never opened for reading.
+#include "platform/file_tree.h"
+
+#include "platform/attributes.h"
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/trash.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+#include <vector>
+
+namespace sys {
+
+namespace {
+
+const char* leafOf(const std::string& host) {
+    size_t s = host.find_last_of('/');
+    return host.c_str() + (s == std::string::npos ? 0 : s + 1);
+}
+
+std::string parentOf(const std::string& host) {
+    size_t s = host.find_last_of('/');
+    if (s == std::string::npos) return ".";
+    return s == 0 ? std::string("/") : host.substr(0, s);
+}
+
+EntryKind kindOf(mode_t mode) {
+    if (S_ISREG(mode)) return KIND_FILE;
+    if (S_ISDIR(mode)) return KIND_DIRECTORY;
+    if (S_ISLNK(mode)) return KIND_LINK;
+    return KIND_SPECIAL;
+}
+
+EntryKind kindOfType(unsigned char type) {
+    switch (type) {
+    case DT_REG: return KIND_FILE;
+    case DT_DIR: return KIND_DIRECTORY;
+    case DT_LNK: return KIND_LINK;
+    case DT_UNKNOWN: return KIND_NONE;
+    default: return KIND_SPECIAL;
+    }
+}
+
+bool runningAsRoot() {
+    static const bool root = ::geteuid() == 0;
+    return root;
+}
+
+mode_t processUmask() {
+    static const mode_t mask = [] {
+        mode_t m = ::umask(022);
+        ::umask(m);
+        return m;
+    }();
+    return mask;
+}
+
+// Every extended attribute of the source onto the target. Names outside "user."
+// are carried where the host permits; a target that keeps none loses them
+// silently, as a copy to a file system without extended attributes did.
+void copyXattrs(int inFd, const std::string& sourceHost, int outFd, const std::string& targetHost) {
+    char small[1024];
+    std::vector<char> big;
+    char* names = small;
+    ssize_t n = inFd >= 0 ? ::flistxattr(inFd, small, sizeof small) : ::llistxattr(sourceHost.c_str(), small, sizeof small);
+    if (n < 0 && errno == ERANGE) {
+        ssize_t need = inFd >= 0 ? ::flistxattr(inFd, nullptr, 0) : ::llistxattr(sourceHost.c_str(), nullptr, 0);
+        if (need <= 0) return;
+        big.resize(size_t(need));
+        names = big.data();
+        n = inFd >= 0 ? ::flistxattr(inFd, names, big.size()) : ::llistxattr(sourceHost.c_str(), names, big.size());
+    }
+    if (n <= 0) return;
+    std::string value;
+    for (const char* name = names; name < names + n; name += std::strlen(name) + 1) {
+        ssize_t len = inFd >= 0 ? ::fgetxattr(inFd, name, nullptr, 0) : ::lgetxattr(sourceHost.c_str(), name, nullptr, 0);
+        if (len < 0) continue;
+        value.resize(size_t(len));
+        len = inFd >= 0 ? ::fgetxattr(inFd, name, value.data(), value.size())
+                        : ::lgetxattr(sourceHost.c_str(), name, value.data(), value.size());
+        if (len < 0) continue;
+        if (outFd >= 0) (void)::fsetxattr(outFd, name, value.data(), size_t(len), 0);
+        else (void)::lsetxattr(targetHost.c_str(), name, value.data(), size_t(len), 0);
+    }
+}
+
+std::atomic<unsigned> tempCounter{0};
+
+// A new file beside target, created exclusively with the given mode.
+int createTemp(const std::string& target, mode_t mode, std::string& tempHost) {
+    const std::string dir = parentOf(target);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tempHost = dir + "/.vn-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++) + ".part";
+        int fd = ::open(tempHost.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+unsigned renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return NO_ERROR;
+    if (errno != EINVAL && errno != ENOSYS) return fromErrno(errno, errno == EEXIST ? to : from);
+    // File systems without RENAME_NOREPLACE: a hard link fails when the name exists.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+        ::unlink(from.c_str());
+        return NO_ERROR;
+    }
+    if (errno == EEXIST) return ERROR_FILE_EXISTS;
+    struct stat st;
+    if (::lstat(to.c_str(), &st) == 0) return ERROR_FILE_EXISTS;
+    return ::rename(from.c_str(), to.c_str()) == 0 ? NO_ERROR : fromErrno(errno, from);
+}
+
+}  // namespace
+
+unsigned resolveRef(const std::string& systemPath, FileRef& ref, bool literalLeaf) {
+    std::string full;
+    if (unsigned rc = fullPath(systemPath, full)) return rc;
+    return literalLeaf ? toHostLiteralLeaf(full, ref.host) : toHost(full, ref.host);
+}
+
+FileRef childRef(const FileRef& dir, const std::string& hostName) {
+    FileRef r;
+    r.host.reserve(dir.host.size() + hostName.size() + 1);
+    r.host = dir.host;
+    if (r.host.empty() || r.host.back() != '/') r.host.push_back('/');
+    r.host += hostName;
+    return r;
+}
+
+FileRef childRefNamed(const FileRef& dir, const std::string& systemName) {
+    std::string hostName;
+    systemNameToHost(dir.host, systemName, hostName);
+    return childRef(dir, hostName);
+}
+
+unsigned refInfo(const FileRef& ref, RefInfo& info) {
+    struct stat st;
+    info = RefInfo{};
+    if (::lstat(ref.host.c_str(), &st) != 0) return fromErrno(errno, ref.host);
+    info.kind = kindOf(st.st_mode);
+    info.size = S_ISREG(st.st_mode) ? uint64_t(st.st_size) : 0;
+    info.attributes = hostAttributes(st.st_mode, leafOf(ref.host), 0);
+    if (S_ISLNK(st.st_mode)) info.attributes &= ~uint32_t(0x04);  // a link is listed as a file
+    info.device = st.st_dev;
+    info.inode = st.st_ino;
+    return NO_ERROR;
+}
+
+bool sameRef(const FileRef& a, const FileRef& b) {
+    struct stat sa, sb;
+    return ::lstat(a.host.c_str(), &sa) == 0 && ::lstat(b.host.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
+bool refInside(const FileRef& target, const FileRef& dir) {
+    struct stat d, st;
+    if (::lstat(dir.host.c_str(), &d) != 0) return false;
+    std::string p = target.host;
+    for (;;) {
+        // Ancestors are followed as the kernel will follow them when it creates
+        // the target: a link or bind mount that leads back into dir is caught.
+        if (::stat(p.c_str(), &st) == 0 && st.st_dev == d.st_dev && st.st_ino == d.st_ino) return true;
+        if (p == "/" || p.empty()) return false;
+        p = parentOf(p);
+    }
+}
+
+bool refIsPseudo(const FileRef& dir) {
+    for (const char* p : {"/proc", "/sys", "/dev", "/run"})
+        if (dir.host == p) return true;
+    struct statfs fs;
+    if (::statfs(dir.host.c_str(), &fs) != 0) return false;
+    switch (fs.f_type) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1cd1:      // devpts
+    case 0x64626720:  // debugfs
+    case 0x73636673:  // securityfs
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0xcafe4a11:  // bpf
+    case 0x74726163:  // tracefs
+        return true;
+    default:
+        return false;
+    }
+}
+
+unsigned listRef(const FileRef& dir, std::vector<RefEntry>& entries) {
+    entries.clear();
+    DIR* d = ::opendir(dir.host.c_str());
+    if (!d) return fromErrno(errno, dir.host);
+    const int fd = ::dirfd(d);
+    errno = 0;
+    while (dirent* e = ::readdir(d)) {
+        const char* n = e->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        RefEntry r;
+        r.hostName = n;
+        r.kind = kindOfType(e->d_type);
+        if (r.kind == KIND_NONE) {
+            struct stat st;
+            r.kind = ::fstatat(fd, n, &st, AT_SYMLINK_NOFOLLOW) == 0 ? kindOf(st.st_mode) : KIND_FILE;
+        }
+        hostNameToSystem(dir.host, n, r.name);
+        entries.push_back(std::move(r));
+        errno = 0;
+    }
+    const int err = errno;
+    ::closedir(d);
+    return err ? fromErrno(err, dir.host) : NO_ERROR;
+}
+
+unsigned makeDirRef(const FileRef& dir) {
+    return ::mkdir(dir.host.c_str(), 0777) == 0 ? NO_ERROR : fromErrno(errno, dir.host);
+}
+
+unsigned removeDirRef(const FileRef& dir) {
+    if (::rmdir(dir.host.c_str()) == 0) return NO_ERROR;
+    if (errno == EEXIST) return ERROR_DIR_NOT_EMPTY;
+    return fromErrno(errno, dir.host);
+}
+
+unsigned deleteRef(const FileRef& ref, bool readOnlyToo, bool trash) {
+    struct stat st;
+    if (::lstat(ref.host.c_str(), &st) != 0) return fromErrno(errno, ref.host);
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!readOnlyToo && S_ISREG(st.st_mode) && !(st.st_mode & S_IWUSR)) return ERROR_ACCESS_DENIED;
+    if (trash) return moveToTrash(ref.host, st.st_dev);
+    return ::unlink(ref.host.c_str()) == 0 ? NO_ERROR : fromErrno(errno, ref.host);
+}
+
+unsigned clearReadOnlyRef(const FileRef& ref) {
+    struct stat st;
+    if (::lstat(ref.host.c_str(), &st) != 0) return fromErrno(errno, ref.host);
+    if (S_ISLNK(st.st_mode)) return NO_ERROR;
+    return ::chmod(ref.host.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? NO_ERROR : fromErrno(errno, ref.host);
+}
+
+unsigned trashRef(const FileRef& ref) {
+    struct stat st;
+    if (::lstat(ref.host.c_str(), &st) != 0) return fromErrno(errno, ref.host);
+    return moveToTrash(ref.host, st.st_dev);
+}
+
+unsigned renameRef(const FileRef& from, const FileRef& to, bool replace) {
+    if (!replace) return renameNoReplace(from.host, to.host);
+    struct stat st;
+    if (::lstat(to.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    return ::rename(from.host.c_str(), to.host.c_str()) == 0 ? NO_ERROR : fromErrno(errno, from.host);
+}
+
+bool trashRuleApplies(const std::string& systemPath) {
+    std::string full;
+    return fullPath(systemPath, full) == NO_ERROR && deldirNames(full[0]);
+}
+
+unsigned copyDirectoryMeta(const FileRef& source, const FileRef& target) {
+    struct stat st;
+    if (::lstat(source.host.c_str(), &st) != 0) return fromErrno(errno, source.host);
+    copyXattrs(-1, source.host, -1, target.host);
+    if (runningAsRoot()) (void)::lchown(target.host.c_str(), st.st_uid, st.st_gid);
+    if (::chmod(target.host.c_str(), st.st_mode & 07777) != 0) return fromErrno(errno, target.host);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::utimensat(AT_FDCWD, target.host.c_str(), times, AT_SYMLINK_NOFOLLOW) != 0)
+        return fromErrno(errno, target.host);
+    return NO_ERROR;
+}
+
+unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace) {
+    std::vector<char> text(PATH_MAX + 1);
+    ssize_t n = ::readlink(source.host.c_str(), text.data(), text.size() - 1);
+    if (n < 0) return fromErrno(errno, source.host);
+    text[size_t(n)] = 0;
+    struct stat st;
+    if (::lstat(source.host.c_str(), &st) != 0) return fromErrno(errno, source.host);
+    std::string temp;
+    for (int attempt = 0;; ++attempt) {
+        temp = parentOf(target.host) + "/.vn-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++) +
+               ".part";
+        if (::symlink(text.data(), temp.c_str()) == 0) break;
+        if (errno != EEXIST || attempt > 100) return fromErrno(errno, target.host);
+    }
+    if (runningAsRoot()) (void)::lchown(temp.c_str(), st.st_uid, st.st_gid);
+    struct timespec times[2] = {st.st_atim, st.st_mtim};
+    (void)::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    unsigned rc = replace ? (::rename(temp.c_str(), target.host.c_str()) == 0 ? NO_ERROR
+                                                                                : fromErrno(errno, target.host))
+                          : renameNoReplace(temp, target.host);
+    if (rc) ::unlink(temp.c_str());
+    return rc;
+}
+
+FileCopy::~FileCopy() { abandonCopy(*this); }
+
+unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c) {
+    abandonCopy(c);
+    c.size = c.offset = c.written = 0;
+    c.sparse = c.plainCopy = c.failedOnRead = false;
+    c.sourceHost = source.host;
+    c.targetHost = target.host;
+    // O_NONBLOCK keeps a FIFO that replaced the file meanwhile from blocking the
+    // open; the type is checked before anything is read.
+    c.in = ::open(source.host.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (c.in < 0) {
+        int err = errno;
+        c.failedOnRead = true;
+        if (err == ELOOP) return ERROR_ACCESS_DENIED;
+        return fromErrno(err, source.host);
+    }
+    struct stat st;
+    if (::fstat(c.in, &st) != 0) {
+        c.failedOnRead = true;
+        return fromErrno(errno, source.host);
+    }
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (!S_ISREG(st.st_mode)) return ERROR_NOT_SUPPORTED;
+    (void)::fcntl(c.in, F_SETFL, ::fcntl(c.in, F_GETFL) & ~O_NONBLOCK);
+    c.size = uint64_t(st.st_size);
+    c.mode = st.st_mode & 07777;
+    c.sparse = uint64_t(st.st_blocks) * 512 < c.size;
+    c.out = createTemp(target.host, mode_t(c.mode | S_IWUSR) & 0777, c.tempHost);
+    if (c.out < 0) {
+        c.tempHost.clear();
+        return fromErrno(errno, target.host);
+    }
+    return NO_ERROR;
+}
+
+unsigned copyStep(FileCopy& c, uint64_t chunk, uint64_t& moved) {
+    moved = 0;
+    c.failedOnRead = false;
+    if (c.in < 0 || c.out < 0) return ERROR_INVALID_HANDLE;
+    if (c.offset >= c.size) return NO_ERROR;
+    uint64_t start = c.offset, end = c.size;
+    if (c.sparse) {
+        off_t data = ::lseek(c.in, off_t(start), SEEK_DATA);
+        if (data < 0) {
+            if (errno == ENXIO) {  // nothing but a hole up to the end
+                moved = c.size - c.offset;
+                c.offset = c.size;
+                return NO_ERROR;
+            }
+            c.sparse = false;  // the file system cannot tell: copy it all
+        } else {
+            off_t hole = ::lseek(c.in, data, SEEK_HOLE);
+            start = uint64_t(data);
+            end = hole < 0 ? c.size : std::min<uint64_t>(uint64_t(hole), c.size);
+        }
+    }
+    uint64_t want = std::min<uint64_t>(end - start, chunk);
+    loff_t inOff = loff_t(start), outOff = loff_t(start);
+    while (!c.plainCopy) {
+        ssize_t n = ::copy_file_range(c.in, &inOff, c.out, &outOff, size_t(want), 0);
+        if (n > 0) {
+            c.written += uint64_t(n);
+            moved = uint64_t(n) + (start - c.offset);
+            c.offset = start + uint64_t(n);
+            return NO_ERROR;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return fromErrno(errno, c.targetHost);
+        if (n < 0 && errno == EIO) {
+            c.failedOnRead = true;
+            return ERROR_CRC;
+        }
+        // Not available here (another file system, an old kernel, a file system
+        // that answers 0): the plain read and write below.
+        c.plainCopy = true;
+    }
+    static thread_local std::vector<char> buffer;
+    if (buffer.size() < (1u << 20)) buffer.resize(1u << 20);
+    want = std::min<uint64_t>(want, buffer.size());
+    ssize_t r;
+    do r = ::pread(c.in, buffer.data(), size_t(want), off_t(start));
+    while (r < 0 && errno == EINTR);
+    if (r < 0) {
+        c.failedOnRead = true;
+        return fromErrno(errno, c.sourceHost);
+    }
+    if (r == 0) {  // the source became shorter than it was when opened
+        c.size = start;
+        moved = start - c.offset;
+        c.offset = start;
+        return NO_ERROR;
+    }
+    size_t put = 0;
+    while (put < size_t(r)) {
+        ssize_t w = ::pwrite(c.out, buffer.data() + put, size_t(r) - put, off_t(start + put));
+        if (w < 0 && errno == EINTR) continue;
+        if (w < 0) return fromErrno(errno, c.targetHost);
+        if (w == 0) return ERROR_DISK_FULL;
+        put += size_t(w);
+    }
+    c.written += uint64_t(r);
+    moved = uint64_t(r) + (start - c.offset);
+    c.offset = start + uint64_t(r);
+    return NO_ERROR;
+}
+
+unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
+    if (c.in < 0 || c.out < 0) return ERROR_INVALID_HANDLE;
+    struct stat in, out;
+    if (::fstat(c.in, &in) != 0) return fromErrno(errno, c.sourceHost);
+    if (c.sparse && ::ftruncate(c.out, off_t(c.size)) != 0) return fromErrno(errno, c.targetHost);
+    if (::fstat(c.out, &out) != 0) return fromErrno(errno, c.targetHost);
+    // A copy whose length is not what was read is not whole.
+    if (uint64_t(out.st_size) != c.offset || c.offset != c.size) return ERROR_GEN_FAILURE;
+    copyXattrs(c.in, c.sourceHost, c.out, c.targetHost);
+    if (runningAsRoot()) (void)::fchown(c.out, in.st_uid, in.st_gid);
+    const uint32_t created = (c.mode | S_IWUSR) & 0777 & ~processUmask();
+    if (created != c.mode || runningAsRoot())
+        if (::fchmod(c.out, c.mode) != 0) return fromErrno(errno, c.targetHost);
+    struct timespec times[2] = {in.st_atim, in.st_mtim};
+    if (::futimens(c.out, times) != 0) return fromErrno(errno, c.targetHost);
+    if (sync && ::fsync(c.out) != 0) return fromErrno(errno, c.targetHost);
+    if (::close(c.out) != 0) {
+        c.out = -1;
+        return fromErrno(errno, c.targetHost);
+    }
+    c.out = -1;
+    unsigned rc = replace ? (::rename(c.tempHost.c_str(), c.targetHost.c_str()) == 0
+                                 ? NO_ERROR
+                                 : fromErrno(errno, c.targetHost))
+                          : renameNoReplace(c.tempHost, c.targetHost);
+    if (rc) return rc;
+    c.tempHost.clear();
+    ::close(c.in);
+    c.in = -1;
+    return NO_ERROR;
+}
+
+void abandonCopy(FileCopy& c) {
+    if (c.in >= 0) ::close(c.in);
+    if (c.out >= 0) ::close(c.out);
+    if (!c.tempHost.empty()) ::unlink(c.tempHost.c_str());
+    c.in = c.out = -1;
+    c.tempHost.clear();
+}
+
+}  // namespace sys
