@@ -132,7 +132,7 @@ int copyFileContents(const FileItem& source, const FileItem& target, bool overwr
             progress->done += moved;
             showCopyProgress(progress);
         }
-        if (stopNow()) return -1;
+        if (readBusyState() == 2 || filePrompts().escWaiting()) return -1;
         if (moved == 0 || copy.offset >= copy.size) break;
     }
     // A move deletes its source next: the copy must be on the disk first.
@@ -140,8 +140,31 @@ int copyFileContents(const FileItem& source, const FileItem& target, bool overwr
     return 0;
 }
 
+// The directory the outermost copy creates: a walk that meets it again (a way
+// in that no check foresaw) does not copy the copy.
+sys::FileRef& outermostTarget() {
+    static sys::FileRef ref;
+    return ref;
+}
+int& directoryDepth() {
+    static int depth = 0;
+    return depth;
+}
+
+int copyDirectoryContents(const FileItem& source, const FileItem& target, bool move, CopyProgress* progress,
+                          StdFile& descriptions);
+
 int copyDirectory(const FileItem& source, const FileItem& target, bool move, CopyProgress* progress,
                   StdFile& descriptions) {
+    if (directoryDepth() == 0) outermostTarget() = target.ref;
+    ++directoryDepth();
+    const int r = copyDirectoryContents(source, target, move, progress, descriptions);
+    --directoryDepth();
+    return r;
+}
+
+int copyDirectoryContents(const FileItem& source, const FileItem& target, bool move, CopyProgress* progress,
+                          StdFile& descriptions) {
     FileAnswers& a = answers();
     if (sys::refInside(target.ref, source.ref)) {
         askUser("Directory cannot be copied into itself", source.name, MB_OK);
@@ -185,6 +208,10 @@ int copyDirectory(const FileItem& source, const FileItem& target, bool move, Cop
         for (const sys::RefEntry& e : entries) {
             if (isDescriptionFile(e.name.c_str())) continue;
             const FileItem from = source.child(e.name.c_str(), e.hostName);
+            if (e.kind == sys::KIND_DIRECTORY && sys::sameRef(from.ref, outermostTarget())) {
+                ++skipped;
+                continue;
+            }
             FileItem to;
             if (e.kind != sys::KIND_DIRECTORY && a.sourceCaseFiltered) {
                 Estring lower(e.name.c_str());

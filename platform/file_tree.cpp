@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -172,17 +173,86 @@ bool sameRef(const FileRef& a, const FileRef& b) {
            sa.st_ino == sb.st_ino;
 }
 
+namespace {
+
+// The deepest existing directory of a host path with every link resolved, and
+// the components below it that do not exist yet.
+std::string realExisting(const std::string& path, std::string& rest) {
+    std::string p = path;
+    rest.clear();
+    for (;;) {
+        char buf[PATH_MAX];
+        if (::realpath(p.c_str(), buf)) return buf;
+        if (p == "/" || p.empty()) return "/";
+        const size_t s = p.find_last_of('/');
+        rest = p.substr(s) + rest;
+        p = s == 0 ? std::string("/") : p.substr(0, s);
+    }
+}
+
+std::string unescapeMountField(const std::string& f) {
+    std::string out;
+    for (size_t i = 0; i < f.size(); ++i) {
+        if (f[i] == '\\' && i + 3 < f.size()) {
+            const int v = (f[i + 1] - '0') * 64 + (f[i + 2] - '0') * 8 + (f[i + 3] - '0');
+            out.push_back(char(v));
+            i += 3;
+        } else {
+            out.push_back(f[i]);
+        }
+    }
+    return out;
+}
+
+// Where a real path lies inside its file system: the mount that holds it, with
+// the directory of the file system that mount shows (a bind mount shows a
+// subdirectory). False when the mount table cannot be read.
+bool fileSystemPath(const std::string& real, std::string& device, std::string& inside) {
+    FILE* f = std::fopen("/proc/self/mountinfo", "re");
+    if (!f) return false;
+    char line[4096];
+    size_t best = 0;
+    bool found = false;
+    while (std::fgets(line, sizeof line, f)) {
+        char dev[64], rootField[2048], point[2048];
+        if (std::sscanf(line, "%*s %*s %63s %2047s %2047s", dev, rootField, point) != 3) continue;
+        const std::string mp = unescapeMountField(point);
+        const bool covers = mp == "/" || real == mp || real.compare(0, mp.size() + 1, mp + "/") == 0;
+        if (!covers || (found && mp.size() < best)) continue;
+        best = mp.size();
+        found = true;
+        device = dev;
+        const std::string r = unescapeMountField(rootField);
+        const std::string tail = mp == "/" ? real : real.substr(mp.size());
+        inside = r == "/" ? tail : r + tail;
+    }
+    std::fclose(f);
+    return found;
+}
+
+}  // namespace
+
 bool refInside(const FileRef& target, const FileRef& dir) {
     struct stat d, st;
     if (::lstat(dir.host.c_str(), &d) != 0) return false;
-    std::string p = target.host;
+    std::string rest;
+    std::string p = realExisting(target.host, rest);
+    const std::string realTarget = p + rest;
     for (;;) {
-        // Ancestors are followed as the kernel will follow them when it creates
-        // the target: a link or bind mount that leads back into dir is caught.
+        // The real ancestors of the target: a link or an alias drive that
+        // leads back into dir is caught here.
         if (::stat(p.c_str(), &st) == 0 && st.st_dev == d.st_dev && st.st_ino == d.st_ino) return true;
-        if (p == "/" || p.empty()) return false;
+        if (p == "/" || p.empty()) break;
         p = parentOf(p);
     }
+    // A bind mount shows part of a file system a second time: compare where
+    // both lie inside their file systems.
+    std::string ignored;
+    const std::string realDir = realExisting(dir.host, ignored);
+    std::string devA, devB, inA, inB;
+    if (!fileSystemPath(realDir, devA, inA) || !fileSystemPath(realTarget, devB, inB) || devA != devB) return false;
+    if (inA == "/") return true;
+    return inB == inA || inB.compare(0, inA.size() + 1, inA + "/") == 0;
 }
 
 bool refIsPseudo(const FileRef& dir) {
