@@ -234,13 +234,18 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
         }
     }
     if (result < 0) return result;
-    if (move && skipped == 0) {
-        const int d = deleteDirectory(source.name);
-        if (d < 0) return -1;
-    }
     (void)sys::copyDirectoryMeta(source.ref, target.ref);
     if (a.sourceIsCdfs) (void)sys::clearReadOnlyRef(target.ref);
-    return 0;
+    if (!move) return 0;
+    // A moved directory that still holds skipped entries stays, and so do the
+    // directories above it: the move of this item is not done.
+    if (skipped > 0) return skippedItem;
+    // Only an empty source goes: whatever appeared in it meanwhile is kept
+    // without the question for non-empty directories.
+    ++treeDeletionDepth();
+    const int d = deleteDirectory(source.name);
+    --treeDeletionDepth();
+    return d < 0 ? -1 : d == 0 ? skippedItem : 0;
 }
 
 }  // namespace

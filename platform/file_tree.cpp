@@ -105,16 +105,32 @@ void copyXattrs(int inFd, const std::string& sourceHost, int outFd, const std::s
 
 std::atomic<unsigned> tempCounter{0};
 
-// A new file beside target, created exclusively with the given mode.
+// A new file beside target, created exclusively with the given mode. Where the
+// file system allows it the file has no name until it is whole (O_TMPFILE), so
+// nothing of it can be left behind, not even when the process is killed or the
+// permission to remove it is lost; elsewhere it gets a hidden temporary name.
 int createTemp(const std::string& target, mode_t mode, std::string& tempHost) {
     const std::string dir = parentOf(target);
+    int fd = ::open(dir.c_str(), O_WRONLY | O_TMPFILE | O_CLOEXEC, mode);
+    if (fd >= 0) {
+        tempHost.clear();
+        return fd;
+    }
     for (int attempt = 0; attempt < 100; ++attempt) {
         tempHost = dir + "/.vn-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++) + ".part";
-        int fd = ::open(tempHost.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+        fd = ::open(tempHost.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
         if (fd >= 0 || errno != EEXIST) return fd;
     }
     errno = EEXIST;
     return -1;
+}
+
+// Gives an unnamed file its name; EEXIST when the name is taken.
+int linkUnnamed(int fd, const std::string& name) {
+    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
 unsigned renameNoReplace(const std::string& from, const std::string& to) {
@@ -411,9 +427,11 @@ unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c) {
     c.sparse = uint64_t(st.st_blocks) * 512 < c.size;
     c.out = createTemp(target.host, mode_t(c.mode | S_IWUSR) & 0777, c.tempHost);
     if (c.out < 0) {
+        const int err = errno;
         c.tempHost.clear();
-        return fromErrno(errno, target.host);
+        return fromErrno(err, target.host);
     }
+    c.unnamed = c.tempHost.empty();
     return NO_ERROR;
 }
 
@@ -504,17 +522,32 @@ unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     struct timespec times[2] = {in.st_atim, in.st_mtim};
     if (::futimens(c.out, times) != 0) return fromErrno(errno, c.targetHost);
     if (sync && ::fsync(c.out) != 0) return fromErrno(errno, c.targetHost);
-    if (::close(c.out) != 0) {
-        c.out = -1;
-        return fromErrno(errno, c.targetHost);
+    unsigned rc = NO_ERROR;
+    if (c.unnamed) {
+        // An unnamed copy gets the target's name, or for a replacement a
+        // temporary one that is then renamed over the old target.
+        std::string name = c.targetHost;
+        if (replace) {
+            for (int attempt = 0;; ++attempt) {
+                name = parentOf(c.targetHost) + "/.vn-" + std::to_string(::getpid()) + "-" +
+                       std::to_string(tempCounter++) + ".part";
+                if (linkUnnamed(c.out, name) == 0) break;
+                if (errno != EEXIST || attempt > 100) return fromErrno(errno, c.targetHost);
+            }
+            c.tempHost = name;
+            rc = ::rename(name.c_str(), c.targetHost.c_str()) == 0 ? NO_ERROR : fromErrno(errno, c.targetHost);
+        } else if (linkUnnamed(c.out, name) != 0) {
+            rc = errno == EEXIST ? ERROR_FILE_EXISTS : fromErrno(errno, c.targetHost);
+        }
+    } else {
+        rc = replace ? (::rename(c.tempHost.c_str(), c.targetHost.c_str()) == 0 ? NO_ERROR
+                                                                               : fromErrno(errno, c.targetHost))
+                     : renameNoReplace(c.tempHost, c.targetHost);
     }
-    c.out = -1;
-    unsigned rc = replace ? (::rename(c.tempHost.c_str(), c.targetHost.c_str()) == 0
-                                 ? NO_ERROR
-                                 : fromErrno(errno, c.targetHost))
-                          : renameNoReplace(c.tempHost, c.targetHost);
     if (rc) return rc;
     c.tempHost.clear();
+    ::close(c.out);
+    c.out = -1;
     ::close(c.in);
     c.in = -1;
     return NO_ERROR;

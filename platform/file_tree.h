@@ -89,6 +89,7 @@ struct FileCopy {
     bool sparse = false;        // holes are kept
     bool plainCopy = false;     // the kernel's copy call is not available here
     bool failedOnRead = false;  // the last error came from the source
+    bool unnamed = false;       // the copy has no name yet (O_TMPFILE)
     uint32_t mode = 0;
     FileCopy() = default;
     FileCopy(const FileCopy&) = delete;

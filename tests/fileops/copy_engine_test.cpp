@@ -318,7 +318,7 @@ TEST_F(CrossDeviceTest, SkippedEntryKeepsItsSourceDirectory) {
     fs::create_directories(other / "dst");
     std::ofstream(other / "dst/b") << "existing";
     script().answers = {'y', 's'};  // merge, then keep the existing dst\b: its source stays
-    ASSERT_EQ(move("src", "V:\\dst"), 0);
+    EXPECT_EQ(move("src", "V:\\dst"), skippedItem);
     EXPECT_TRUE(exists("src/b"));
     EXPECT_FALSE(exists("src/a"));
 }
