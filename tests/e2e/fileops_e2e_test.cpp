@@ -1,0 +1,178 @@
+// Copy, move, make directory and delete from the panels in a real terminal:
+// the dialogs with their texts, the questions, the progress window on a
+// large file and Esc in the middle of a copy.
+#include "e2e/vn_session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using e2e::VnSession;
+
+namespace {
+
+class FileOpsE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dest = s.root / "dest";
+        e2e::fs::create_directories(dest);
+        e2e::writeFile(s.work / "alpha.txt", 100);
+        e2e::writeFile(s.work / "beta.txt", 200);
+        e2e::writeFile(s.work / "tree/inner/deep.txt", 10);
+    }
+    void startVn() {
+        ASSERT_TRUE(s.start(80, 25, {"/r", e2e::systemPath(dest)}));
+        ASSERT_TRUE(s.waitFor("10Quit"));
+    }
+    // Moves the left panel's cursor to the row showing name (rows start at 1).
+    void cursorTo(const std::string& name) {
+        s.keys({"Home"});
+        for (int i = 0; i < 10; ++i) {
+            if (s.row(21).find("\u2551" + name) != std::string::npos) return;
+            s.keys({"Down"});
+            s.waitUntil([](const std::string&) { return true; }, "");
+        }
+        ADD_FAILURE() << "no entry " << name << " in\n" << s.screen();
+    }
+    bool waitForFile(const e2e::fs::path& p, int ms = 5000) {
+        for (int waited = 0; waited <= ms; waited += 50) {
+            if (e2e::fs::exists(p)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    bool waitForNoFile(const e2e::fs::path& p, int ms = 5000) {
+        for (int waited = 0; waited <= ms; waited += 50) {
+            if (!e2e::fs::exists(p)) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    VnSession s;
+    e2e::fs::path dest;
+};
+
+TEST_F(FileOpsE2E, F5CopiesTheCursorFileToTheOtherPanelAndAsksBeforeOverwriting) {
+    startVn();
+    cursorTo("alpha.txt");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Copy \"alpha.txt\" to"));
+    EXPECT_NE(s.screen().find(e2e::systemPath(dest) + "\\alpha.txt"), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find("F10-Tree"), std::string::npos);
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(dest / "alpha.txt"));
+    EXPECT_EQ(e2e::fs::file_size(dest / "alpha.txt"), 100u);
+    ASSERT_TRUE(s.waitGone("Copy \"alpha.txt\""));
+
+    // Again: the target exists now.
+    std::ofstream(dest / "alpha.txt") << "old";
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Copy \"alpha.txt\" to"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("File already exists, Overwrite?"));
+    EXPECT_NE(s.screen().find("None"), std::string::npos);
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("File already exists"));
+    EXPECT_EQ(e2e::fs::file_size(dest / "alpha.txt"), 3u) << "Cancel keeps the old file";
+}
+
+TEST_F(FileOpsE2E, F6RenamesInPlaceAndTheCursorFollowsTheNewName) {
+    startVn();
+    cursorTo("beta.txt");
+    s.keys({"S-F6"});
+    ASSERT_TRUE(s.waitFor("Move/Rename \"beta.txt\" to"));
+    s.literal("gamma.txt");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s.work / "gamma.txt"));
+    EXPECT_FALSE(e2e::fs::exists(s.work / "beta.txt"));
+    EXPECT_TRUE(s.waitRow(21, "\u2551gamma.txt"));
+}
+
+TEST_F(FileOpsE2E, TaggedFilesMoveToTheOtherPanelAndLeaveTheirTags) {
+    startVn();
+    cursorTo("alpha.txt");
+    s.keys({"Insert"});  // tags alpha.txt and moves to beta.txt
+    s.keys({"Insert"});
+    ASSERT_TRUE(s.waitFor("300 bytes in 2 selected files"));
+    s.keys({"F6"});
+    ASSERT_TRUE(s.waitFor("Move 2 files to"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(dest / "beta.txt"));
+    ASSERT_TRUE(waitForFile(dest / "alpha.txt"));
+    EXPECT_TRUE(waitForNoFile(s.work / "alpha.txt"));
+    EXPECT_TRUE(s.waitFor("alpha.txt"));  // listed in the right panel
+}
+
+TEST_F(FileOpsE2E, F7MakesADirectoryAndF8DeletesWithTheQuestions) {
+    startVn();
+    s.keys({"F7"});
+    ASSERT_TRUE(s.waitFor("Create the directory"));
+    s.literal("made");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s.work / "made"));
+    EXPECT_TRUE(s.waitRow(21, "\u2551made"));
+
+    cursorTo("alpha.txt");
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForNoFile(s.work / "alpha.txt"));
+
+    cursorTo("tree");
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("is not empty"));
+    EXPECT_NE(s.screen().find("Type \"YES\""), std::string::npos);
+    s.literal("yes");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("is not empty"));
+    EXPECT_TRUE(e2e::fs::exists(s.work / "tree/inner/deep.txt")) << "only YES in capitals deletes";
+
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("is not empty"));
+    s.literal("YES");
+    s.keys({"Enter"});
+    EXPECT_TRUE(waitForNoFile(s.work / "tree"));
+}
+
+// A large file shows the progress window with its bar and times; Esc in the
+// middle removes the partial copy and keeps the source.
+TEST_F(FileOpsE2E, ProgressWindowOnALargeFileAndEscInTheMiddle) {
+    const e2e::fs::path big = s.work / "big.bin";
+    {
+        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const off_t size = off_t(3) << 30;
+        // Allocated, not sparse: the copy has to move every byte.
+        if (::posix_fallocate(fd, 0, size) != 0) {
+            ::close(fd);
+            GTEST_SKIP() << "no room for a 3 GiB file";
+        }
+        ::close(fd);
+    }
+    startVn();
+    cursorTo("big.bin");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Copy \"big.bin\" to"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Copying", 10000));
+    ASSERT_TRUE(s.waitFor("BPS: ", 10000));
+    const std::string shown = s.screen();
+    EXPECT_NE(shown.find("Time: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("ETA: "), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\u2591"), std::string::npos) << "the bar's unfilled part";
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Copying", 10000));
+    EXPECT_TRUE(waitForNoFile(dest / "big.bin"));
+    int leftovers = 0;
+    for (auto& e : e2e::fs::directory_iterator(dest)) leftovers += e.path().filename().string().find(".part") != std::string::npos;
+    EXPECT_EQ(leftovers, 0);
+    EXPECT_EQ(e2e::fs::file_size(big), uintmax_t(3) << 30);
+    e2e::fs::remove(big);
+}
+
+}  // namespace
