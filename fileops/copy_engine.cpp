@@ -153,6 +153,8 @@ int& directoryDepth() {
 
 int copyDirectoryContents(const FileItem& source, const FileItem& target, bool move, CopyProgress* progress,
                           StdFile& descriptions);
+int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,
+                   StdFile& descriptions, bool absent);
 
 int copyDirectory(const FileItem& source, const FileItem& target, bool move, CopyProgress* progress,
                   StdFile& descriptions) {
@@ -220,8 +222,10 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
             } else {
                 to = target.child(e.name.c_str(), e.hostName);
             }
+            // The entries of a directory made just now cannot exist yet (if one
+            // appears meanwhile, giving it its name fails and the question comes).
             const int r = move ? moveItemWithPrompt(from, to, 1, 1, progress, levelDescriptions)
-                               : copyItemWithPrompt(from, to, 1, 1, progress, levelDescriptions);
+                               : copyWithPrompt(from, to, 1, 1, progress, levelDescriptions, made == 0);
             if (r < 0) {
                 result = -1;
                 break;
@@ -250,8 +254,10 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
 
 }  // namespace
 
-int copyItem(const FileItem& source, const FileItem& target, bool overwrite, bool move, CopyProgress* progress,
-             StdFile& descriptions) {
+namespace {
+
+int copyOne(const FileItem& source, const FileItem& target, bool overwrite, bool move, CopyProgress* progress,
+            StdFile& descriptions, bool absent) {
     BusyScope busy;
     showCopyProgress(progress);
     sys::RefInfo info;
@@ -261,7 +267,7 @@ int copyItem(const FileItem& source, const FileItem& target, bool overwrite, boo
     if (info.kind == sys::KIND_SPECIAL) return skipSpecial(source);
 
     sys::RefInfo existing;
-    const bool targetExists = sys::refInfo(target.ref, existing) == 0;
+    const bool targetExists = !absent && sys::refInfo(target.ref, existing) == 0;
     if (targetExists && (!overwrite || sys::sameRef(source.ref, target.ref))) return sys::ERROR_FILE_EXISTS;
     if (targetExists && existing.kind == sys::KIND_DIRECTORY) return sys::ERROR_ACCESS_DENIED;
 
@@ -288,14 +294,19 @@ int copyItem(const FileItem& source, const FileItem& target, bool overwrite, boo
     return 0;
 }
 
-int copyItemWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,
-                       StdFile& descriptions) {
+int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,
+                   StdFile& descriptions, bool absent) {
     if (progress) setupProgressWindow(*progress, "Copying", source.name, target.name, n, count, false);
     sys::RefInfo existing;
-    const bool existed = sys::refInfo(target.ref, existing) == 0;
+    bool existed = !absent && sys::refInfo(target.ref, existing) == 0;
     bool overwrite = answers().overwriteAll == 1;
     for (;;) {
-        int r = copyItem(source, target, overwrite, false, progress, descriptions);
+        int r = copyOne(source, target, overwrite, false, progress, descriptions, absent && !overwrite);
+        if (r == int(sys::ERROR_FILE_EXISTS) && absent) {
+            // It appeared meanwhile: ask as for any existing target.
+            absent = false;
+            existed = sys::refInfo(target.ref, existing) == 0;
+        }
         switch (r) {
         case 0:
             afterSuccess(source, target);
@@ -323,6 +334,18 @@ int copyItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
         if (r < 0) return -1;
         if (giveUp) return r ? r : 1;
     }
+}
+
+}  // namespace
+
+int copyItem(const FileItem& source, const FileItem& target, bool overwrite, bool move, CopyProgress* progress,
+             StdFile& descriptions) {
+    return copyOne(source, target, overwrite, move, progress, descriptions, false);
+}
+
+int copyItemWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,
+                       StdFile& descriptions) {
+    return copyWithPrompt(source, target, n, count, progress, descriptions, false);
 }
 
 int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,

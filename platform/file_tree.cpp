@@ -421,7 +421,11 @@ unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c) {
     }
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
     if (!S_ISREG(st.st_mode)) return ERROR_NOT_SUPPORTED;
-    (void)::fcntl(c.in, F_SETFL, ::fcntl(c.in, F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK stays: it changes nothing for a regular file.
+    c.atime = st.st_atim;
+    c.mtime = st.st_mtim;
+    c.uid = st.st_uid;
+    c.gid = st.st_gid;
     c.size = uint64_t(st.st_size);
     c.mode = st.st_mode & 07777;
     c.sparse = uint64_t(st.st_blocks) * 512 < c.size;
@@ -508,18 +512,24 @@ unsigned copyStep(FileCopy& c, uint64_t chunk, uint64_t& moved) {
 
 unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     if (c.in < 0 || c.out < 0) return ERROR_INVALID_HANDLE;
-    struct stat in, out;
-    if (::fstat(c.in, &in) != 0) return fromErrno(errno, c.sourceHost);
     if (c.sparse && ::ftruncate(c.out, off_t(c.size)) != 0) return fromErrno(errno, c.targetHost);
-    if (::fstat(c.out, &out) != 0) return fromErrno(errno, c.targetHost);
     // A copy whose length is not what was read is not whole.
-    if (uint64_t(out.st_size) != c.offset || c.offset != c.size) return ERROR_GEN_FAILURE;
+    if (c.offset != c.size || (!c.sparse && c.written != c.size)) return ERROR_GEN_FAILURE;
+    if (sync || replace) {
+        struct stat out;
+        if (::fstat(c.out, &out) != 0) return fromErrno(errno, c.targetHost);
+        if (uint64_t(out.st_size) != c.size) return ERROR_GEN_FAILURE;
+    }
     copyXattrs(c.in, c.sourceHost, c.out, c.targetHost);
-    if (runningAsRoot()) (void)::fchown(c.out, in.st_uid, in.st_gid);
+    bool modeSet = false;
+    if (runningAsRoot() && (c.uid != ::geteuid() || c.gid != ::getegid())) {
+        (void)::fchown(c.out, c.uid, c.gid);
+        modeSet = true;  // a change of owner clears set-user-id bits: set the mode again
+    }
     const uint32_t created = (c.mode | S_IWUSR) & 0777 & ~processUmask();
-    if (created != c.mode || runningAsRoot())
+    if (created != c.mode || modeSet)
         if (::fchmod(c.out, c.mode) != 0) return fromErrno(errno, c.targetHost);
-    struct timespec times[2] = {in.st_atim, in.st_mtim};
+    struct timespec times[2] = {c.atime, c.mtime};
     if (::futimens(c.out, times) != 0) return fromErrno(errno, c.targetHost);
     if (sync && ::fsync(c.out) != 0) return fromErrno(errno, c.targetHost);
     unsigned rc = NO_ERROR;

@@ -8,6 +8,7 @@
 // checked copy is renamed onto the target name, so a failure at any moment
 // leaves the old target (or none) and never a partial one.
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,8 @@ struct FileCopy {
     bool failedOnRead = false;  // the last error came from the source
     bool unnamed = false;       // the copy has no name yet (O_TMPFILE)
     uint32_t mode = 0;
+    uint32_t uid = 0, gid = 0;
+    std::timespec atime{}, mtime{};  // the source's times when opened
     FileCopy() = default;
     FileCopy(const FileCopy&) = delete;
     FileCopy& operator=(const FileCopy&) = delete;
