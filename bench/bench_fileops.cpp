@@ -147,9 +147,9 @@ void makeBigFile() {
     if (fs::exists(big)) return;
     fs::create_directories(big.parent_path());
     const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char> chunk(8 << 20);
+    std::vector<char> chunk(1 << 20);
     for (size_t i = 0; i < chunk.size(); ++i) chunk[i] = char(i * 131 + 7);
-    for (int i = 0; i < 512; ++i) (void)!::write(fd, chunk.data(), chunk.size());
+    for (int i = 0; i < 4096; ++i) (void)!::write(fd, chunk.data(), chunk.size());
     ::close(fd);
 }
 
