@@ -28,7 +28,7 @@
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace fs = std::filesystem;
 
@@ -95,7 +95,8 @@ struct VnSide {
             buildCaseTables();
             resetScreenForTest(25, 80);
             allocatePanels();
-            filePrompts() = FilePrompts{answerYes, skipError, noEsc, treeYes};
+            filePrompts() = FilePrompts{skipError, noEsc, treeYes};
+            setUserPrompt(answerYes);
             return true;
         }();
         (void)once;

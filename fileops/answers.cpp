@@ -4,7 +4,7 @@
 
 #include "foundation/estring.h"
 #include "panels/panel_state.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 FileAnswers& answers() {
     static FileAnswers a;

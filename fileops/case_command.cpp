@@ -8,7 +8,7 @@
 #include "foundation/os_services.h"
 #include "panels/panel_state.h"
 #include "platform/files.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

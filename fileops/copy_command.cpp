@@ -10,15 +10,15 @@
 #include "fileops/copy_engine.h"
 #include "fileops/descriptions.h"
 #include "fileops/file_prompts.h"
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 #include "fileops/tree_services.h"
 #include "foundation/os_services.h"
-#include "panels/panel_services.h"
+#include "platform/break_state.h"
 #include "panels/panel_state.h"
 #include "panels/panel_tags.h"
 #include "platform/files.h"
 #include "screen/screen.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "tree/dir_tree.h"
 
 namespace {
@@ -260,7 +260,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     if (needsSizes(move, resolved)) countDirectorySizes(p, true);
     progress = {0, p.taggedBytes, secondsNow(), nullptr, 0};
     openDescriptions("x", nullptr, descriptions, false, false);
-    writeBusyState(1);
+    sys::busyState.store(1);
     for (int i = 0; i < p.count; ++i) p.entries[i]->previouslyTagged = 0;
 
     // The source directory and the target directory are looked up once; each
@@ -298,9 +298,9 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
                 treeChanged = true;
             }
         }
-        if (r < 0 || readBusyState() == 2 || stopRequested()) break;
+        if (r < 0 || sys::busyState.load() == 2 || stopRequested()) break;
     }
     if (treeChanged) saveTree(holder);
-    writeBusyState(0);
+    sys::busyState.store(0);
     finish(both, sourceIndex, progress, descriptions, resolved);
 }

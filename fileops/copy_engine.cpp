@@ -12,7 +12,7 @@
 #include "fileops/descriptions.h"
 #include "fileops/file_prompts.h"
 #include "foundation/os_services.h"
-#include "panels/panel_services.h"
+#include "platform/break_state.h"
 #include "platform/errors.h"
 
 namespace {
@@ -20,11 +20,11 @@ namespace {
 // busyState is 1 while an item runs and gets its old value back afterwards.
 class BusyScope {
 public:
-    BusyScope() : saved_(readBusyState()) {
-        if (saved_ != 2) writeBusyState(1);
+    BusyScope() : saved_(sys::busyState.load()) {
+        if (saved_ != 2) sys::busyState.store(1);
     }
     ~BusyScope() {
-        if (readBusyState() != 2) writeBusyState(saved_);
+        if (sys::busyState.load() != 2) sys::busyState.store(saved_);
     }
 
 private:
@@ -95,7 +95,7 @@ void keepRequestedSpelling(const FileItem& target) {
 // Stops are looked for after every piece; Esc is asked of the keyboard at most
 // every 20 ms, which costs nothing on a tree of small files.
 bool stopNow() {
-    if (readBusyState() == 2) return true;
+    if (sys::busyState.load() == 2) return true;
     static double lastLook = 0;
     const double now = secondsNow();
     if (now - lastLook < 0.02) return false;
@@ -132,7 +132,7 @@ int copyFileContents(const FileItem& source, const FileItem& target, bool overwr
             progress->done += moved;
             showCopyProgress(progress);
         }
-        if (readBusyState() == 2 || filePrompts().escWaiting()) return -1;
+        if (sys::busyState.load() == 2 || filePrompts().escWaiting()) return -1;
         if (moved == 0 || copy.offset >= copy.size) break;
     }
     // A move deletes its source next: the copy must be on the disk first.
@@ -217,7 +217,7 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
             FileItem to;
             if (e.kind != sys::KIND_DIRECTORY && a.sourceCaseFiltered) {
                 Estring lower(e.name.c_str());
-                lowerText(lower.text);
+                toLowerText(lower.text);
                 to = target.childNamed(lower);
             } else {
                 to = target.child(e.name.c_str(), e.hostName);
@@ -390,7 +390,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
             else if (r == 0 && descriptions.handle)
                 moveDescription(source.name, to.name, descriptions);
             if (r == 0 && progress && count == 1) progress->done += from.size;
-            if (readBusyState() == 2) return -1;
+            if (sys::busyState.load() == 2) return -1;
         }
         switch (r) {
         case 0:

@@ -9,7 +9,7 @@
 #include "panels/number_format.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

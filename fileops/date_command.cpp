@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/country.h"
 #include "platform/files.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "fileops/answers.h"
 #include "fileops/descriptions.h"
 #include "fileops/file_prompts.h"
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 #include "foundation/os_services.h"
 #include "panels/panel_state.h"
 #include "platform/errors.h"
 #include "screen/screen.h"
 #include "screen/window.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "tree/dir_tree.h"
 
 namespace {

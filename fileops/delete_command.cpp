@@ -12,13 +12,13 @@
 #include "fileops/answers.h"
 #include "fileops/delete.h"
 #include "fileops/file_prompts.h"
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 #include "fileops/tree_services.h"
 #include "foundation/os_services.h"
-#include "panels/panel_services.h"
+#include "platform/break_state.h"
 #include "panels/panel_state.h"
 #include "platform/files.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "tree/dir_tree.h"
 
 namespace {
@@ -70,7 +70,7 @@ void deleteCommand(PanelState& p) {
     a.forceDelete = false;
     a.treeAll = false;
     a.readOnlyAll = 0;
-    writeBusyState(1);
+    sys::busyState.store(1);
     const bool offer = undeleteOffered(p);
     const uint32_t confirm = config().Confirmations;
     setCurrentPath(Estring(p.path));
@@ -78,12 +78,12 @@ void deleteCommand(PanelState& p) {
     if (p.taggedCount == 0) {
         DirEntry* e = p.current();
         if (!e || e->isDotDot()) {
-            writeBusyState(0);
+            sys::busyState.store(0);
             return;
         }
         const Estring name = p.style == STYLE_TREE ? treeCursorPath(p) : Estring(e->name);
         if (!(confirm & confirmDeleteFile) && !confirmFirst("Do you wish to delete", name, offer)) {
-            writeBusyState(0);
+            sys::busyState.store(0);
             return;
         }
         if (e->isDirectory()) {
@@ -91,7 +91,7 @@ void deleteCommand(PanelState& p) {
         } else {
             deleteFile(name, DELETE_SINGLE);
         }
-        writeBusyState(0);
+        sys::busyState.store(0);
         return;
     }
 
@@ -99,7 +99,7 @@ void deleteCommand(PanelState& p) {
     std::snprintf(text, sizeof text, "You have selected %d file%s", p.taggedCount, p.taggedCount > 1 ? "s" : "");
     if ((!(confirm & confirmDeleteFile) && !confirmFirst(text, "Delete?", offer)) ||
         (!(confirm & confirmDeleteTagged) && !confirmSecond(p.taggedCount, p.path))) {
-        writeBusyState(0);
+        sys::busyState.store(0);
         return;
     }
     bool directoryGone = false;
@@ -108,11 +108,11 @@ void deleteCommand(PanelState& p) {
         if (!e->tagged) continue;
         const int r = e->isDirectory() ? deleteDirectory(e->name) : deleteFile(e->name, DELETE_SERIES);
         if (r > 0 && e->isDirectory()) directoryGone = true;
-        if (r < 0 || readBusyState() == 2 || stopRequested()) break;
+        if (r < 0 || sys::busyState.load() == 2 || stopRequested()) break;
     }
     deleteFile(nullptr, DELETE_CLOSE);
     if (directoryGone) saveTree(treeHolder(p));
-    writeBusyState(0);
+    sys::busyState.store(0);
 }
 
 void deleteByNameCommand(PanelState& p) {
@@ -148,13 +148,13 @@ void deleteByNameCommand(PanelState& p) {
         if (!(config().Confirmations & confirmDeleteFile) &&
             askUser("Do you wish to delete", shortenPath(path, 70), MB_OK_CANCEL | MB_NOTICE) != MB_RESULT_OK)
             return;
-        writeBusyState(1);
+        sys::busyState.store(1);
         if (st.attributes & sys::FILE_DIRECTORY) {
             if (deleteDirectory(path) > 0) saveTree(treeHolder(p));
         } else {
             deleteFile(path, DELETE_SINGLE);
         }
-        writeBusyState(0);
+        sys::busyState.store(0);
         return;
     }
 }

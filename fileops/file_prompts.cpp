@@ -6,8 +6,8 @@
 #include "dialogs/dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/message_lines.h"
-#include "shell/config.h"
-#include "panels/panel_services.h"
+#include "foundation/config.h"
+#include "platform/break_state.h"
 #include "screen/input.h"
 
 namespace {
@@ -46,8 +46,8 @@ int treeDialog(const char* name, bool buttons) {
 }  // namespace
 
 FilePrompts& filePrompts() {
-    static FilePrompts prompts{messageBox, reportWithDialog, escPressed, treeDialog};
+    static FilePrompts prompts{reportWithDialog, escPressed, treeDialog};
     return prompts;
 }
 
-bool stopRequested() { return readBusyState() == 2 || filePrompts().escWaiting(); }
+bool stopRequested() { return sys::busyState.load() == 2 || filePrompts().escWaiting(); }

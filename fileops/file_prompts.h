@@ -1,11 +1,13 @@
 #pragma once
-// The questions and the abort checks of the file operations in one place, so
-// that a test can answer them: the message box, the file-error prompt and the
-// look for a waiting Esc.
+// The questions and the abort checks of the file operations that go beyond the
+// program's one prompt (askUser), in one place so that a test can answer them:
+// the file-error prompt, the non-empty directory question and the look for a
+// waiting Esc.
 #include <cstdint>
 
+#include "foundation/user_prompt.h"
+
 struct FilePrompts {
-    uint8_t (*ask)(const char* message, const char* detail, int kind);
     // As reportFileError: Cancel sets error to -1; every answer but Retry sets giveUp.
     void (*reportError)(int& error, bool& giveUp, const char* name, const char* altDetail);
     bool (*escWaiting)();
@@ -17,9 +19,6 @@ struct FilePrompts {
 // The prompts in use; the defaults show the real dialogs.
 FilePrompts& filePrompts();
 
-inline uint8_t askUser(const char* message, const char* detail, int kind) {
-    return filePrompts().ask(message, detail, kind);
-}
 inline void reportError(int& error, bool& giveUp, const char* name, const char* altDetail = nullptr) {
     filePrompts().reportError(error, giveUp, name, altDetail);
 }

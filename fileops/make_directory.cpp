@@ -8,7 +8,7 @@
 #include "dialogs/field_histories.h"
 #include "dialogs/message_box.h"
 #include "fileops/file_prompts.h"
-#include "fileops/resolve_path.h"
+#include "panels/resolve_path.h"
 #include "fileops/tree_services.h"
 #include "foundation/os_services.h"
 #include "panels/dir_entry.h"
@@ -16,7 +16,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/files.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 #include "tree/dir_tree.h"
 
 int makeDirectory(const char* path, PanelState* treePanel, const char* parent, const char* treeName) {

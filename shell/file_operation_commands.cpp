@@ -21,7 +21,7 @@ enum : int {
     CMD_ATTRIBUTES = 2108, CMD_CASE = 2112, CMD_DATE = 2113,
 };
 
-PanelState& active() { return panels[activeSide]; }
+PanelState& active() { return panels[activeSide()]; }
 
 bool filesPanel() {
     const PanelState& p = active();
@@ -39,48 +39,48 @@ bool archiveShown() {
 void rereadBoth(const Estring& newName) {
     for (int side = 0; side < 2; ++side)
         if (panels[side].showing) rereadPanel(side);
-    if (!newName.empty() && findName(active(), newName)) refreshPanel(activeSide);
+    if (!newName.empty() && findName(active(), newName)) refreshPanel(activeSide());
     MainLoopState& s = loopState();
     s.redrawLevel = std::max(s.redrawLevel, 2);
     s.cursorPending = true;
 }
 
-void onCopyMove(int code) {
+void onCopyMove(Session&, int code) {
     if (!filesPanel() || (archiveShown() && (code == KEY_SHIFT_F5 || code == KEY_SHIFT_F6))) return;
     if (archiveShown()) return;  // extraction and adding belong to the archive operations
     const int mode = (code == KEY_F6 || code == KEY_SHIFT_F6 ? COPY_MODE_MOVE : 0) |
                      (code == KEY_SHIFT_F5 || code == KEY_SHIFT_F6 ? COPY_MODE_OWN_NAME : 0);
     Estring newName;
-    copyMoveCommand(panels, activeSide, mode, nullptr, newName);
+    copyMoveCommand(panels, activeSide(), mode, nullptr, newName);
     rereadBoth(newName);
 }
 
-void onMakeDirectory(int) {
+void onMakeDirectory(Session&, int) {
     if (active().archive || loopState().panelsOff) return;
     Estring newName;
-    makeDirectoryCommand(panels, activeSide, newName);
+    makeDirectoryCommand(panels, activeSide(), newName);
     rereadBoth(newName);
 }
 
-void onDelete(int) {
+void onDelete(Session&, int) {
     if (!filesPanel() || active().archive) return;
     deleteCommand(active());
     rereadBoth(Estring());
 }
 
-void onDeleteByName(int) {
+void onDeleteByName(Session&, int) {
     if (loopState().panelsOff) return;
     deleteByNameCommand(active());
     rereadBoth(Estring());
 }
 
-void onProperties(int code) {
+void onProperties(Session&, int code) {
     if (!filesPanel() || active().archive) return;
     switch (code) {
     case KEY_CTRL_A:
     case CMD_ATTRIBUTES:
         attributesCommand(active());
-        refreshPanel(activeSide);
+        refreshPanel(activeSide());
         loopState().cursorPending = true;
         return;
     case KEY_CTRL_C:

@@ -9,7 +9,7 @@
 #include "fileops/descriptions.h"
 #include "fileops/make_directory.h"
 #include "fileops/property_commands.h"
-#include "shell/config.h"
+#include "foundation/config.h"
 
 namespace {
 

@@ -122,7 +122,8 @@ TEST(PermissionChild, CopyWhilePermissionGoes) {
     resetScreenForTest(25, 80);
     sys::setCurrentDrive('P');
     sys::setCurrentDir("P:\\");
-    filePrompts() = FilePrompts{scriptedAsk, scriptedError, [] {
+    setUserPrompt(scriptedAsk);
+    filePrompts() = FilePrompts{scriptedError, [] {
                                     // After the first few pieces the target directory turns read-only.
                                     if (++script().escCalls == 3) ::chmod((std::string(getenv("VN_PERMISSION_DIR")) + "/dst").c_str(), 0555);
                                     return false;

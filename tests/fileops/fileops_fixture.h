@@ -78,6 +78,7 @@ protected:
     fs::path savedCwd;
     fs::path root;  // host path of drive T:
     FilePrompts savedPrompts{};
+    UserPrompt savedAsk = nullptr;
 
     void SetUp() override {
         savedCwd = fs::current_path();
@@ -94,7 +95,8 @@ protected:
         sys::setCurrentDrive('T');
         sys::setCurrentDir("T:\\");
         savedPrompts = filePrompts();
-        filePrompts() = FilePrompts{scriptedAsk, scriptedError, scriptedEsc, scriptedTree};
+        filePrompts() = FilePrompts{scriptedError, scriptedEsc, scriptedTree};
+        savedAsk = setUserPrompt(scriptedAsk);
         script() = PromptScript{};
         resetAnswers();
         answers().sourceCaseFiltered = answers().sourceIsCdfs = false;
@@ -103,6 +105,7 @@ protected:
     }
     void TearDown() override {
         filePrompts() = savedPrompts;
+        setUserPrompt(savedAsk);
         fs::current_path(savedCwd);
         std::error_code ec;
         for (auto& e : fs::recursive_directory_iterator(root, ec))
