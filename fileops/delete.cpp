@@ -67,20 +67,8 @@ bool trashWanted(const char* name) { return !answers().forceDelete && sys::trash
 // Every panel whose tree holds the parent loses the deleted directory's node.
 void dropTreeNode(const Estring& parentFull, const char* name) {
     if (!panels) return;
-    for (int i = 0; i < 2; ++i) {
-        PanelState& p = panels[i];
-        if (!p.treeRoot) continue;
-        DirNode* parent = findDirNode(p.treeRoot, parentFull, false);
-        if (!parent) continue;
-        for (DirNode** link = &parent->child; *link; link = &(*link)->next) {
-            if (compareNational((*link)->name, name) != 0) continue;
-            DirNode* gone = *link;
-            *link = gone->next;
-            gone->next = nullptr;
-            p.treeNodeCount -= freeSubtree(gone);
-            break;
-        }
-    }
+    for (int i = 0; i < 2; ++i)
+        if (panels[i].treeRoot) removeDirNode(panels[i], parentFull, name);
 }
 
 // After a directory went (or was found missing).
