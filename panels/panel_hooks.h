@@ -16,6 +16,8 @@ struct TreeHooks {
     // tree shown in the other panel re-read), and when the directory's node has a
     // known size make it fileTotal plus the sizes of its child nodes.
     void (*noteListing)(PanelState& p, uint64_t fileTotal) = nullptr;
+    // Frees the panel's tree (the panel is going away).
+    void (*freeTree)(PanelState& p) = nullptr;
 };
 extern TreeHooks treeHooks;
 

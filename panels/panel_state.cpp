@@ -28,6 +28,8 @@ PanelState::PanelState()
 PanelState::~PanelState()
 {
     releaseArchiveChain(*this);  // the panel owns its archives
+    if (treeRoot && treeHooks.freeTree)
+        treeHooks.freeTree(*this);  // and its tree
     clearEntries();
     delete[] entries;
 }

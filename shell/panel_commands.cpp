@@ -19,6 +19,7 @@
 #include "foundation/config.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
+#include "tree/tree_view.h"
 
 namespace {
 
@@ -191,10 +192,14 @@ void goStoredDirectory(int slot)
 
 void storeDirectory(int slot)
 {
-    int side = activeSide();
-    if (panels[side].style == STYLE_TREE)
-        side ^= 1;
-    storedDirectory(slot) = Estring(panels[side].path);
+    PanelState& p = panels[activeSide()];
+    // From a tree, the directory of the tree line under the cursor.
+    if (p.style == STYLE_TREE && p.panelType == PANEL_FILES) {
+        if (p.current())
+            storedDirectory(slot) = treeLinePath(p, p.currentIndex());
+        return;
+    }
+    storedDirectory(slot) = Estring(p.path);
 }
 
 void setEntryTag(int side, int index, int value)

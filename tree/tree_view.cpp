@@ -243,6 +243,13 @@ void noteListing(PanelState& p, uint64_t fileTotal)
 
 Estring linePathOfPanel(const PanelState& p, int index) { return treeLinePath(p, index); }
 
+void freeTree(PanelState& p)
+{
+    freeSubtree(p.treeRoot);
+    p.treeRoot = nullptr;
+    p.treeNodeCount = 0;
+}
+
 }  // namespace
 
 void installTreeHooks()
@@ -250,5 +257,6 @@ void installTreeHooks()
     treeHooks.readTree = readTree;
     treeHooks.knownSize = knownSize;
     treeHooks.noteListing = noteListing;
+    treeHooks.freeTree = freeTree;
     panelViewHooks.treeLinePath = linePathOfPanel;
 }
