@@ -27,7 +27,7 @@ void onTreeWindow(Session&, int)
         side ^= 1;
     PanelState& p = panels[side];
     Estring chosen;
-    const int result = treeWindow(panels[activeSide()], chosen, treeWindowWidth);
+    const int result = treeWindow(p, chosen, treeWindowWidth);
     s.redrawLevel = std::max(s.redrawLevel, 1);
     s.cursorPending = true;
     if (result != 0)

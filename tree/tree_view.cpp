@@ -210,7 +210,7 @@ void noteListing(PanelState& p, uint64_t fileTotal)
     const char drive = p.path[0];
     if (!drive || p.path[1] != ':')
         return;
-    bool changed = false;
+    bool changed = false, loaded = false;
     const bool otherDrive = p.treeRoot && (upperCase[static_cast<uint8_t>(p.treeRoot->name[0])] !=
                                            upperCase[static_cast<uint8_t>(drive)]);
     if (!p.treeRoot || p.volumeSerial != p.treeSerial || otherDrive) {
@@ -220,7 +220,7 @@ void noteListing(PanelState& p, uint64_t fileTotal)
         p.treeNodeCount = count;
         p.treeSerial = p.volumeSerial;
         p.treeComplete = count > 1;
-        changed = true;
+        changed = loaded = true;
     }
     if (syncDirNode(p))
         changed = true;
@@ -235,7 +235,9 @@ void noteListing(PanelState& p, uint64_t fileTotal)
     PanelState& other = otherPanel(p);
     if (!showsTree(other))
         return;
-    if (changed)
+    if (loaded)
+        showTreeInPanel(other);  // another drive: its tree, scanned when it has none yet
+    else if (changed)
         buildTreeListing(other, p);
     followOtherPanel(other);
     redrawPanel(other);
