@@ -264,6 +264,9 @@ TEST(HelpText, EveryKeyOfTheCommandTablesHasALine) {
         {1, "Alt+Shift+F1"}, {1, "Alt+Shift+F2"}, {1, "Alt+Shift+F3"}, {1, "Ctrl+F3"}, {1, "Ctrl+F8"},
         {1, "Ctrl+H"}, {1, "Alt+F9"}, {1, "Alt+Shift+F9"}, {1, "Esc"}, {1, "Ctrl+["}, {1, "Ctrl+]"}, {1, "Ctrl+F"},
         {1, "Ctrl+Enter"}, {1, "Ctrl+E"}, {1, "Ctrl+X"}, {1, "Alt+F8"}, {1, "Shift+Ins"}, {1, "Ctrl+Ins"},
+        {1, "Ctrl+Up"}, {1, "Ctrl+Down"}, {1, "Ctrl+S"}, {1, "Ctrl+D"}, {1, "Alt+Left"}, {1, "Alt+Right"},
+        {1, "Ctrl+Left"}, {1, "Ctrl+Right"}, {1, "Ctrl+Home"}, {1, "Ctrl+End"}, {1, "Backspace"}, {1, "Del"},
+        {1, "Ctrl+Backspace"}, {1, "Ctrl+Del"},
         {1, "F1"}, {1, "Shift+F1"}, {1, "F2"}, {1, "Shift+F2"}, {1, "F9"}, {1, "Ctrl+N"}, {1, "F10"},
         {1, "Alt+F7"}, {1, "Alt+Shift+F7"}, {1, "Ctrl+K"}, {1, "Ctrl+Q"}, {1, "Shift+F9"},
         // The viewer.
