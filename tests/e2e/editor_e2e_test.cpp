@@ -2,6 +2,8 @@
 // editor's blocks, replace and Save As checked on disk, in the real program.
 #include "vn_session.h"
 
+#include <sys/stat.h>
+
 namespace e2e {
 namespace {
 
@@ -57,6 +59,25 @@ TEST(HelpE2E, F1ShowsTheTopicOfThePanelsTheViewerAndTheEditor)
     ASSERT_TRUE(s.waitGone("Edit: "));
 }
 
+TEST(ViewerE2E, AFifoShowsWhatIsWrittenIntoIt)
+{
+    VnSession s;
+    const fs::path fifo = s.work / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_TRUE(s.start(80, 25, {"/v", "pipe"}));
+    ASSERT_TRUE(s.waitFor("View: "));
+    // The viewer is open although nothing was written; a writer can come now.
+    const int w = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(w, 0);
+    const std::string text = "first line\nsecond line\n";
+    ASSERT_EQ(::write(w, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    s.keys({"End"});
+    ASSERT_TRUE(s.waitFor("second line"));
+    ::close(w);
+    s.keys({"Escape"});
+    EXPECT_EQ(s.waitExit(), 0);
+}
+
 TEST(EditorE2E, BlockCopyIsSavedToDisk)
 {
     VnSession s;
@@ -79,6 +100,28 @@ TEST(EditorE2E, BlockCopyIsSavedToDisk)
     s.keys({"Escape"});
     EXPECT_EQ(s.waitExit(), 0);
     EXPECT_EQ(readFile(s.work / "f.txt"), "abc\nxyzab\n");
+}
+
+TEST(EditorE2E, AMouseDragMarksABlockToCopy)
+{
+    VnSession s;
+    writeText(s.work / "f.txt", "hello world\n");
+    ASSERT_TRUE(s.start(80, 25, {"/e", "f.txt"}));
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    // Press on "h", drag (button 32: moving with the left button) to the
+    // blank, release; copy with F5 and paste at the end of the line.
+    s.mouse(0, 0, 1, false);
+    s.mouse(32, 5, 1, false);
+    s.mouse(0, 5, 1, true);
+    ASSERT_TRUE(s.waitFor("Col 6 "));
+    s.keys({"F5"});
+    s.keys({"End"});
+    ASSERT_TRUE(s.waitFor("Col 12 "));
+    s.keys({"F6"});
+    ASSERT_TRUE(s.waitRow(1, "hello worldhello"));
+    s.keys({"S-F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(readFile(s.work / "f.txt"), "hello worldhello\n");
 }
 
 TEST(EditorE2E, ReplaceAllIsSavedToDisk)
