@@ -37,6 +37,7 @@ public:
     int run(Estring& out);
 
 private:
+    // keepLine < 0: the line of the holder's directory.
     void build(int keepLine);
     void draw();
     void moveTo(int line);
@@ -56,11 +57,10 @@ void TreeWindow::build(int keepLine)
 {
     buildTreeListing(listing, holder);
     int line = keepLine;
-    if (line < 0 || line >= listing.count) {
+    if (line < 0)
         line = treeLineOf(listing, holder, holder.path);
-        if (line < 0)
-            line = 0;
-    }
+    if (line < 0 || line >= listing.count)
+        line = 0;
     selectTreeLine(listing, line, rows);
 }
 

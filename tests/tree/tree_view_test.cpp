@@ -112,6 +112,19 @@ TEST_F(TreeWindowTest, KeysMoveAndEscGivesNothing)
     EXPECT_STREQ(out.c_str(), "kept");
 }
 
+TEST_F(TreeWindowTest, CtrlRScansAgain)
+{
+    // The scan looks for Esc between directories: the idle steps are what it sees.
+    play({key(18), Step(), Step(), Step(), Step(), key(1079), key(13)}, [&](int n) {
+        if (n == 0)
+            dir("zz/inner");
+    });
+    Estring out;
+    EXPECT_EQ(treeWindow(panels[0], out, 38), 0);
+    EXPECT_STREQ(out.c_str(), "T:\\zz\\inner");
+    EXPECT_NE(treeBytes().find("1zz\n2inner\n"), std::string::npos) << "the new scan is written";
+}
+
 TEST_F(TreeWindowTest, ADoubleClickChoosesTheRow)
 {
     // Columns 4 to 75, rows 2 to 21; the tree rows start at screen row 3.
