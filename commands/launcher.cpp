@@ -31,6 +31,7 @@
 #include "platform/terminal.h"
 #include "screen/input.h"
 #include "screen/screen.h"
+#include "tree/dir_tree.h"
 #include "foundation/config.h"
 
 CommandHooks& commandHooks() {
@@ -339,7 +340,7 @@ int runInTerminal(const std::vector<std::string>& argv, const std::string& displ
     return r;
 }
 
-int changeDirCommand(const char* command, int side, Estring& out) {
+int changeDirCommand(const char* command, int side, Estring& out, Estring* typed) {
     std::string text(command);
     text = text.size() > 2 ? text.substr(2) : std::string();
     size_t i = 0;
@@ -351,6 +352,7 @@ int changeDirCommand(const char* command, int side, Estring& out) {
         std::string system;
         if (home && sys::toSystem(home, system)) target = system;
     }
+    if (typed) *typed = target.c_str();
     Estring path(target.c_str());
     if (resolvePath(path, &panels[side]) != 0) {
         messageBox("Invalid path", target.c_str(), MB_OK);
@@ -398,11 +400,18 @@ int executeCommand(const char* command, int side, const char* display, int flags
     PanelState& p = panels[side];
     const std::string text(command ? command : "");
     if (wildcardMatch("cd[\\. ]*", text.c_str()) || text == "cd") {
-        Estring target;
-        if (changeDirCommand(text.c_str(), side, target) != 0) return -1;
+        Estring target, typed;
+        if (changeDirCommand(text.c_str(), side, target, &typed) != 0) return -1;
         if (!changeDirectory(p, target)) {
-            messageBox("Invalid directory", target, MB_OK);
-            return -1;
+            // A name found in the drive's tree, below the current directory first.
+            Estring found;
+            DirNode* here = p.treeRoot ? findDirNode(p.treeRoot, p.path, true) : nullptr;
+            const bool inTree = !typed.empty() && ((here && here->child && findInTree(here->child, typed, found, true)) ||
+                                                   (p.treeRoot && findInTree(p.treeRoot, typed, found, true)));
+            if (!inTree || !changeDirectory(p, found)) {
+                messageBox("Invalid directory", target, MB_OK);
+                return -1;
+            }
         }
         p.top = 0;
         p.cursorRow = 0;

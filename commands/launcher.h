@@ -45,8 +45,9 @@ int programType(const std::string& hostPath);
 bool runnableFile(const char* systemPath);
 
 // The built-in cd: the target after "cd", made a full system path relative
-// to the panel in `out`. 0, or -1 after "Invalid path".
-int changeDirCommand(const char* command, int side, Estring& out);
+// to the panel in `out` (and, when given, the target as typed in `typed`).
+// 0, or -1 after "Invalid path".
+int changeDirCommand(const char* command, int side, Estring& out, Estring* typed = nullptr);
 // The built-in vcd: runs the directory changer and takes the directory it
 // hands back in "zo2cd.$$$".
 void visualCd(const char* command, int side);

@@ -19,6 +19,7 @@
 #include "panels/temp_tree.h"
 #include "platform/process.h"
 #include "foundation/config.h"
+#include "tree/dir_tree.h"
 #include "tree/histories.h"
 
 namespace {
@@ -233,6 +234,46 @@ TEST_F(LauncherTest, BuiltInCdAndDriveLetter) {
     EXPECT_EQ(executeCommand(("cd " + sys::quoteForShell((tree.host / "sub dir" / "deeper").string())).c_str(), 0, "", 0), 0);
     EXPECT_EQ(std::string(panels[0].path), tree.sysPath("sub dir/deeper"));
     EXPECT_EQ(executeCommand("c:", 0, "", 0), 0);
+}
+
+// The panel's tree, as nodes for every component of the directories given.
+DirNode* treeOf(const std::vector<std::string>& systemPaths) {
+    DirNode* root = makeDirNode(nullptr, "C:");
+    for (const std::string& path : systemPaths) {
+        DirNode* at = root;
+        size_t start = 3;
+        while (start < path.size()) {
+            size_t end = path.find('\\', start);
+            if (end == std::string::npos) end = path.size();
+            const std::string name = path.substr(start, end - start);
+            DirNode* c = at->child;
+            while (c && std::string(c->name.c_str()) != name) c = c->next;
+            if (!c) {
+                c = makeDirNode(at, name.c_str());
+                c->next = at->child;
+                at->child = c;
+            }
+            at = c;
+            start = end + 1;
+        }
+    }
+    return root;
+}
+
+TEST_F(LauncherTest, CdFindsANameDeeperInTheTree) {
+    tree.dir("here/x/deep/target");
+    tree.dir("elsewhere/target");
+    tree.dir("only/lonely");
+    panels[0].setPath(tree.sysPath("here").c_str());
+    readPanel(panels[0]);
+    DirNode* root = treeOf({tree.sysPath("elsewhere/target"), tree.sysPath("here/x/deep/target"), tree.sysPath("only/lonely")});
+    panels[0].treeRoot = root;
+    EXPECT_EQ(executeCommand("cd target", 0, "", 0), 0);
+    EXPECT_EQ(std::string(panels[0].path), tree.sysPath("here/x/deep/target")) << "below the current directory first";
+    EXPECT_EQ(executeCommand("cd lonely", 0, "", 0), 0);
+    EXPECT_EQ(std::string(panels[0].path), tree.sysPath("only/lonely")) << "then from the root";
+    panels[0].treeRoot = nullptr;
+    freeSubtree(root);
 }
 
 TEST_F(LauncherTest, EnterRunsScriptsAndAssociations) {
