@@ -205,6 +205,8 @@ void flushUserScreen(ScreenModel& m) {
             out += "\x1b[" + std::to_string(rows) + ";1H";
             out += std::string(static_cast<size_t>(lines), '\n');
         }
+        // The output now ends above the two rows: the next return needs no room.
+        m.userCursorRow = at - lines;
         m.userShown = true;
         m.userBar.clear();
     }

@@ -53,6 +53,22 @@ TEST(LauncherE2E, TypedCommandRunsAndCtrlOShowsItsOutput)
     EXPECT_NE(s.screen().find(">echo hello > out.txt; echo visible-output"), std::string::npos)
         << "the command is echoed above its output:\n" << s.screen();
     EXPECT_NE(s.row(24).find("10Quit"), std::string::npos);
+    auto rowOf = [&](const std::string& text) {
+        const std::vector<std::string> all = s.lines();
+        for (size_t r = 0; r < all.size(); ++r)
+            if (all[r].find(text) != std::string::npos)
+                return static_cast<int>(r);
+        return -1;
+    };
+    const int outputRow = rowOf("visible-output");
+    // A menu needs vn's own screen; closing it shows the output again, not moved.
+    for (int i = 0; i < 2; ++i) {
+        s.keys({"F9"});
+        ASSERT_TRUE(s.waitFor("Options"));
+        s.keys({"Escape"});
+        ASSERT_TRUE(s.waitFor("visible-output"));
+        EXPECT_EQ(rowOf("visible-output"), outputRow);
+    }
     // With the panels off, commands go on to run and add to what shows.
     run(s, "echo second-output");
     ASSERT_TRUE(s.waitFor("second-output"));
