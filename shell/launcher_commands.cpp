@@ -21,6 +21,8 @@
 #include "foundation/os_services.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
+#include "platform/drives.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "screen/input.h"
 #include "foundation/config.h"
@@ -165,9 +167,18 @@ void onLongName(Session&, int) {
     redrawAll();
 }
 
-// The manual: the program's manual page.
+// The manual: the program's manual page, the one beside the program when
+// there is one (a portable copy), else the installed one.
 void onManual(Session&, int) {
-    runInTerminal({"man", "vn"}, "");
+    Estring page = programFile(manualKind);
+    const int dot = page.findLast('.');
+    if (dot > page.findLast('\\')) page = page.left(dot);
+    page += ".1";
+    std::string host;
+    if (sys::toHost(page.c_str(), host) == 0 && sys::pathExists(page.c_str()))
+        runInTerminal({"man", "-l", host}, "");
+    else
+        runInTerminal({"man", "vn"}, "");
     rereadShowing();
     redrawAll();
 }

@@ -206,6 +206,19 @@ TEST(LauncherE2E, DirectorySwitchHandsTheDirectoryBack)
     EXPECT_EQ(slurp(file), (s.work / "deep dir").string() + "\n");
 }
 
+TEST(LauncherE2E, ShiftF1ShowsTheManualPageBesideTheProgram)
+{
+    VnSession s;
+    if (e2e::runProgram({"sh", "-c", "command -v man"}) != 0)
+        GTEST_SKIP() << "man is not installed";
+    fs::copy_file(fs::path(VN_SOURCE_DIR) / "help" / "vn.1", s.root / "vn.1");
+    startIn(s);
+    s.keys({"S-F1"});
+    ASSERT_TRUE(s.waitFor("two-panel text-mode file manager"));
+    s.keys({"q"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+}
+
 // The README's shell functions: each shell ends up in the directory vn showed.
 TEST(LauncherE2E, ShellFunctionsFollowVnIntoItsDirectory)
 {
