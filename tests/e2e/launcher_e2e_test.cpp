@@ -206,6 +206,55 @@ TEST(LauncherE2E, DirectorySwitchHandsTheDirectoryBack)
     EXPECT_EQ(slurp(file), (s.work / "deep dir").string() + "\n");
 }
 
+// Commands / Edit Associations and Edit User Menu open the files in the
+// internal editor; what is saved there is in use at once.
+TEST(LauncherE2E, EditedAssociationsAndUserMenuAreUsedAtOnce)
+{
+    VnSession s;
+    e2e::writeFile(s.work / "n.txt", 3);
+    std::ofstream(s.root / "vn.mnu") << "a: First\r\n  true\r\n";
+    startIn(s);
+    s.keys({"F9"});
+    ASSERT_TRUE(s.waitFor("Options"));
+    s.keys({"c"});
+    ASSERT_TRUE(s.waitFor("Edit Associations"));
+    s.keys({"a"});
+    ASSERT_TRUE(s.waitFor("vn.ini"));
+    s.keys({"C-End", "Enter"});
+    s.literal("[Associations]");
+    s.keys({"Enter"});
+    s.literal("*.txt: cp !f assoc.out");
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("assoc.out") != std::string::npos; },
+                            "the saved ini file"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Edit: "));
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "n.txt"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "assoc.out", "xxx"));
+
+    s.keys({"F9"});
+    ASSERT_TRUE(s.waitFor("Options"));
+    s.keys({"c"});
+    ASSERT_TRUE(s.waitFor("Edit User Menu"));
+    s.keys({"m"});
+    ASSERT_TRUE(s.waitFor("vn.mnu"));
+    s.keys({"C-End", "Enter"});
+    s.literal("q: Quick entry");
+    s.keys({"Enter"});
+    s.literal("  echo quick > quick.out");
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.mnu").find("quick.out") != std::string::npos; },
+                            "the saved menu file"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Edit: "));
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor("Quick entry")) << slurp(s.root / "vn.mnu");
+    s.keys({"q"});
+    ASSERT_TRUE(waitForFile(s, s.work / "quick.out", "quick\n"));
+}
+
 TEST(LauncherE2E, ShiftF1ShowsTheManualPageBesideTheProgram)
 {
     VnSession s;
