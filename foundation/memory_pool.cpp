@@ -3,6 +3,7 @@
 #include "platform/address_space.h"
 #include "platform/errors.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,6 +46,20 @@ MemoryPool::~MemoryPool() {
     if (poolBase_) sys::releaseAddressSpace(poolBase_, rangeBytes_);
 }
 
+unsigned MemoryPool::classOf(uint32_t size) {
+    if (size < exactLimit) return size / granule;
+    unsigned level = static_cast<unsigned>(std::bit_width(size)) - 1;  // 10 .. 31
+    return exactLimit / granule + (level - 10) * 8 + ((size >> (level - 3)) & 7);
+}
+
+unsigned MemoryPool::classAbove(uint32_t need) {
+    if (need < exactLimit) return need / granule;
+    unsigned level = static_cast<unsigned>(std::bit_width(need)) - 1;
+    uint32_t step = 1u << (level - 3);
+    uint64_t start = (uint64_t(need) + step - 1) & ~uint64_t(step - 1);
+    return start >> 32 ? classCount : classOf(static_cast<uint32_t>(start));
+}
+
 unsigned MemoryPool::setUp() {
     usableEnd_ = rangeBytes_ / commitStep * commitStep;
     if (usableEnd_ == 0) return sys::ERROR_NOT_ENOUGH_MEMORY;
@@ -58,93 +73,132 @@ unsigned MemoryPool::setUp() {
     }
     poolBase_ = static_cast<char*>(base);
     committedEnd_ = commitStep;
-    freeHead_ = headerSize;
-    BlockHeader* first = header(freeHead_);
+    top_ = headerSize;
+    BlockHeader* first = header(top_);
     first->prevTag = 0;
     first->sizeWord = commitStep - headerSize;
-    first->prevFree = none;
-    first->nextFree = none;
     return sys::NO_ERROR;
 }
 
 // Commits `bytes` (whole steps) after the top block and adds them to it.
-bool MemoryPool::growTop(uint32_t top, uint32_t bytes) {
+bool MemoryPool::growTop(uint32_t bytes) {
     if (bytes > usableEnd_ - committedEnd_) return false;
     if (sys::commitAddressSpace(poolBase_ + committedEnd_, bytes)) return false;
     committedEnd_ += bytes;
-    header(top)->sizeWord += bytes;
+    header(top_)->sizeWord += bytes;
     return true;
 }
 
-void MemoryPool::unlink(uint32_t block) {
-    BlockHeader* h = header(block);
-    if (h->prevFree) header(h->prevFree)->nextFree = h->nextFree;
-    else freeHead_ = h->nextFree;
-    if (h->nextFree) header(h->nextFree)->prevFree = h->prevFree;
-}
-
-void MemoryPool::pushFront(uint32_t block) {
+// Puts a free block (not the top) at the head of its class.
+void MemoryPool::link(uint32_t block) {
+    unsigned cls = classOf(sizeOf(block));
     BlockHeader* h = header(block);
     h->prevFree = none;
-    h->nextFree = freeHead_;
-    if (freeHead_) header(freeHead_)->prevFree = block;
-    freeHead_ = block;
+    h->nextFree = classHead_[cls];
+    if (h->nextFree) header(h->nextFree)->prevFree = block;
+    classHead_[cls] = block;
+    classUsed_[cls / 64] |= uint64_t(1) << (cls % 64);
 }
 
-// Splits a free block so that the back part's caller memory begins at a 64 KB
-// boundary. The front part keeps its place in the free list; the back part goes
-// to the head of the list, or becomes the new top block when the front part was
-// the top.
-void MemoryPool::cutAtBoundary(uint32_t block, uint32_t back) {
-    BlockHeader* front = header(block);
-    BlockHeader* b = header(back);
-    uint32_t d = back - block;
-    b->prevTag = d;
-    b->sizeWord = front->sizeWord - d;
-    front->sizeWord = d;
-    if (front->nextFree != none) {
-        pushFront(back);
-    } else {
-        b->prevFree = block;
-        b->nextFree = none;
-        front->nextFree = back;
+// Takes a free block off its class list; its size must not have changed since link.
+void MemoryPool::unlink(uint32_t block) {
+    unsigned cls = classOf(sizeOf(block));
+    BlockHeader* h = header(block);
+    if (h->prevFree) header(h->prevFree)->nextFree = h->nextFree;
+    else classHead_[cls] = h->nextFree;
+    if (h->nextFree) header(h->nextFree)->prevFree = h->prevFree;
+    if (!classHead_[cls]) classUsed_[cls / 64] &= ~(uint64_t(1) << (cls % 64));
+}
+
+unsigned MemoryPool::firstClassFrom(unsigned cls) const {
+    for (unsigned w = cls / 64; w < bitmapWords; ++w) {
+        uint64_t bits = classUsed_[w];
+        if (w == cls / 64) bits &= ~uint64_t(0) << (cls % 64);
+        if (bits) return w * 64 + static_cast<unsigned>(std::countr_zero(bits));
     }
+    return classCount;
 }
 
-// Hands out `need` bytes of a free block, leaving the rest as a free block in its
-// place in the list. False only when the top block had to grow and could not.
-bool MemoryPool::take(uint32_t block, uint32_t need) {
+// Hands out the first `need` bytes of a free block that is on no list, the top
+// excepted; a rest of 16 bytes or more goes back to the classes as a free block.
+void MemoryPool::hand(uint32_t block, uint32_t need) {
     BlockHeader* h = header(block);
     uint32_t size = sizeOf(block);
-    if (size - need < minBlock) {
-        // The top block is never handed out whole.
-        if (h->nextFree == none) {
-            if (!growTop(block, commitStep)) return false;
-            size = sizeOf(block);
-        } else {
-            need = size;
-        }
-    }
+    if (size - need < minBlock) need = size;
+    h->sizeWord = need | inUse;
     if (size > need) {
         uint32_t rest = block + need;
         BlockHeader* r = header(rest);
-        r->prevTag = need | inUse;
+        r->prevTag = h->sizeWord;
         r->sizeWord = size - need;
-        r->prevFree = h->prevFree;
-        r->nextFree = h->nextFree;
-        if (r->prevFree) header(r->prevFree)->nextFree = rest;
-        else freeHead_ = rest;
-        if (r->nextFree) {
-            header(r->nextFree)->prevFree = rest;
-            header(rest + r->sizeWord)->prevTag = r->sizeWord;
-        }
-        h->sizeWord = need | inUse;
+        header(rest + r->sizeWord)->prevTag = r->sizeWord;
+        link(rest);
     } else {
-        unlink(block);
-        h->sizeWord = size | inUse;
         header(block + size)->prevTag = h->sizeWord;
     }
-    return true;
+}
+
+// A block from the classes for `need` bytes, or none. Every block of the classes
+// searched is large enough; only the 64 KB rule can turn one down, so a few
+// candidates are tried before the top block is left to serve the request.
+uint32_t MemoryPool::fromClasses(uint32_t need) {
+    int tries = 16;
+    for (unsigned cls = firstClassFrom(classAbove(need)); cls < classCount; cls = firstClassFrom(cls + 1)) {
+        for (uint32_t block = classHead_[cls]; block != none; block = header(block)->nextFree) {
+            uint32_t memory = block + headerSize;
+            if (need > segmentLimit || memory % commitStep + (need - headerSize) <= commitStep) {
+                unlink(block);
+                hand(block, need);
+                return block;
+            }
+            // It would reach across the next 64 KB boundary: start it there if the
+            // block is long enough, leaving the front piece free.
+            uint32_t size = sizeOf(block);
+            uint32_t back = roundUp(memory, commitStep) - headerSize;
+            uint32_t d = back - block;
+            if (size - d >= need) {
+                unlink(block);
+                header(block)->sizeWord = d;
+                link(block);
+                BlockHeader* b = header(back);
+                b->prevTag = d;
+                b->sizeWord = size - d;
+                hand(back, need);
+                return back;
+            }
+            if (--tries == 0) return none;
+        }
+    }
+    return none;
+}
+
+// A block for `need` bytes from the low end of the top block, which grows as
+// needed and is never handed out whole; none when the range is exhausted.
+uint32_t MemoryPool::fromTop(uint32_t need) {
+    uint32_t memory = top_ + headerSize;
+    uint32_t d = 0;
+    if (need <= segmentLimit && memory % commitStep + (need - headerSize) > commitStep)
+        d = roundUp(memory, commitStep) - memory;
+    uint64_t wanted = uint64_t(d) + need + minBlock;
+    uint32_t size = sizeOf(top_);
+    if (size < wanted && !growTop(static_cast<uint32_t>(roundUp(static_cast<uint32_t>(wanted - size), commitStep))))
+        return none;
+    size = sizeOf(top_);
+    uint32_t block = top_;
+    if (d) {
+        // The piece in front of the boundary stays free.
+        header(block)->sizeWord = d;
+        link(block);
+        block += d;
+        header(block)->prevTag = d;
+        size -= d;
+    }
+    top_ = block + need;
+    BlockHeader* t = header(top_);
+    t->prevTag = need | inUse;
+    t->sizeWord = size - need;
+    header(block)->sizeWord = need | inUse;
+    return block;
 }
 
 void* MemoryPool::allocate(size_t n, unsigned& error) {
@@ -158,35 +212,9 @@ void* MemoryPool::allocate(size_t n, unsigned& error) {
         return nullptr;
     }
     uint32_t need = roundUp(static_cast<uint32_t>(n) + headerSize, granule);
-    uint32_t block = freeHead_;
-    for (;;) {
-        uint32_t size = sizeOf(block);
-        if (size >= need) {
-            uint32_t memory = block + headerSize;
-            if (need > segmentLimit || memory % commitStep + (need - headerSize) <= commitStep)
-                break;
-            // It would reach across the next 64 KB boundary: start it there if the
-            // block is long enough.
-            uint32_t back = roundUp(memory, commitStep) - headerSize;
-            if (size - (back - block) >= need) {
-                cutAtBoundary(block, back);
-                block = back;
-                break;
-            }
-        }
-        uint32_t next = header(block)->nextFree;
-        if (next != none) {
-            block = next;
-            continue;
-        }
-        // The top block: grow it by what is missing, at least one step, and retry.
-        uint32_t missing = need > size ? need - size : 1;
-        if (!growTop(block, roundUp(missing, commitStep))) {
-            error = sys::ERROR_NOT_ENOUGH_MEMORY;
-            return nullptr;
-        }
-    }
-    if (!take(block, need)) {
+    uint32_t block = fromClasses(need);
+    if (block == none) block = fromTop(need);
+    if (block == none) {
         error = sys::ERROR_NOT_ENOUGH_MEMORY;
         return nullptr;
     }
@@ -217,42 +245,31 @@ void MemoryPool::release(void* p) {
     uint32_t size = h->sizeWord;
     uint32_t next = block + size;
 
-    uint32_t merged;
+    uint32_t merged = block;
     if (h->prevTag != 0 && !(h->prevTag & inUse)) {
         merged = block - h->prevTag;
-        header(merged)->sizeWord += size;
-        header(next)->prevTag = header(merged)->sizeWord;
-    } else {
-        pushFront(block);
-        merged = block;
+        unlink(merged);
+        size += h->prevTag;
     }
-
     BlockHeader* f = header(merged);
-    BlockHeader* n = header(next);
-    if (!(n->sizeWord & inUse)) {
-        f->sizeWord += n->sizeWord;
-        if (n->nextFree != none) {
-            unlink(next);
-        } else {
-            // The merged block becomes the top: it takes the old top's place at
-            // the end of the list. Read that place only after unlinking, since it
-            // may have been the merged block itself.
-            unlink(merged);
-            f->prevFree = n->prevFree;
-            f->nextFree = none;
-            if (f->prevFree) header(f->prevFree)->nextFree = merged;
-            else freeHead_ = merged;
+    if (next == top_) {
+        f->sizeWord = size + sizeOf(top_);
+        top_ = merged;
+        if (f->sizeWord > giveBackAbove) {
+            uint32_t k = (f->sizeWord - commitStep) / commitStep * commitStep;
+            f->sizeWord -= k;
+            committedEnd_ -= k;
+            sys::decommitAddressSpace(poolBase_ + committedEnd_, k);
         }
+        return;
     }
-
-    if (f->nextFree != none) {
-        header(merged + f->sizeWord)->prevTag = f->sizeWord;
-    } else if (f->sizeWord > giveBackAbove) {
-        uint32_t k = (f->sizeWord - commitStep) / commitStep * commitStep;
-        f->sizeWord -= k;
-        committedEnd_ -= k;
-        sys::decommitAddressSpace(poolBase_ + committedEnd_, k);
+    if (!(header(next)->sizeWord & inUse)) {
+        unlink(next);
+        size += sizeOf(next);
     }
+    f->sizeWord = size;
+    header(merged + size)->prevTag = size;
+    link(merged);
 }
 
 bool MemoryPool::owns(const void* p) {
@@ -275,17 +292,24 @@ uint32_t MemoryPool::committedBytes() {
 
 uint32_t MemoryPool::freeBlockCount() {
     std::lock_guard<std::mutex> guard(lock_);
-    uint32_t n = 0;
-    for (uint32_t b = freeHead_; b != none; b = header(b)->nextFree) ++n;
+    if (!poolBase_) return 0;
+    uint32_t n = 1;  // the top block
+    for (uint32_t head : classHead_)
+        for (uint32_t b = head; b != none; b = header(b)->nextFree) ++n;
     return n;
 }
 
 uint32_t MemoryPool::topBlockSize() {
     std::lock_guard<std::mutex> guard(lock_);
-    if (!poolBase_) return 0;
-    uint32_t b = freeHead_;
-    while (header(b)->nextFree != none) b = header(b)->nextFree;
-    return sizeOf(b);
+    return poolBase_ ? sizeOf(top_) : 0;
+}
+
+uint32_t MemoryPool::usedBytes() {
+    std::lock_guard<std::mutex> guard(lock_);
+    uint32_t used = 0;
+    for (uint32_t b = poolBase_ ? headerSize : committedEnd_; b < committedEnd_; b += sizeOf(b))
+        if (header(b)->sizeWord & inUse) used += sizeOf(b);
+    return used;
 }
 
 const char* MemoryPool::check() {
@@ -308,16 +332,23 @@ const char* MemoryPool::check() {
         b += size;
     }
     if (last == none || (header(last)->sizeWord & inUse)) return "the top block is in use";
+    if (last != top_) return "the top block is not the last block";
     if (last + sizeOf(last) != committedEnd_) return "the blocks do not cover the committed part";
-    uint32_t listed = 0, prev = none, tail = none;
-    for (uint32_t b = freeHead_; b != none; b = header(b)->nextFree) {
-        if (++listed > freeSeen) return "the free list is longer than the free blocks";
-        if (header(b)->sizeWord & inUse) return "a block in use is on the free list";
-        if (header(b)->prevFree != prev) return "a prevFree link is wrong";
-        prev = tail = b;
+    uint32_t listed = 0;
+    for (unsigned cls = 0; cls < classCount; ++cls) {
+        bool used = (classUsed_[cls / 64] >> (cls % 64)) & 1;
+        if (used != (classHead_[cls] != none)) return "the class bitmap does not match the lists";
+        uint32_t prev = none;
+        for (uint32_t b = classHead_[cls]; b != none; b = header(b)->nextFree) {
+            if (++listed >= freeSeen) return "the free lists are longer than the free blocks";
+            if (header(b)->sizeWord & inUse) return "a block in use is on a free list";
+            if (b == top_) return "the top block is on a free list";
+            if (classOf(sizeOf(b)) != cls) return "a free block is in the wrong class";
+            if (header(b)->prevFree != prev) return "a prevFree link is wrong";
+            prev = b;
+        }
     }
-    if (listed != freeSeen) return "a free block is missing from the free list";
-    if (tail != last) return "the top block is not the last element of the free list";
+    if (listed + 1 != freeSeen) return "a free block is missing from the free lists";
     if (committedEnd_ % commitStep != 0) return "the committed part does not end on a step";
     return nullptr;
 }

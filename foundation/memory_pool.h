@@ -1,15 +1,24 @@
 #pragma once
 // MemoryPool: the program's own heap. One range of address space is reserved
 // once and committed in 64 KB steps from its low end as it fills; it is carved
-// into blocks by a first-fit allocator with boundary tags and immediate
-// coalescing. Every global new and delete of the program goes through
-// poolAlloc / poolFree (pool_operators.cpp), unless VN_SYSTEM_ALLOCATOR is set.
+// into blocks with boundary tags and immediate coalescing. Every global new and
+// delete of the program goes through poolAlloc / poolFree (pool_operators.cpp),
+// unless VN_SYSTEM_ALLOCATOR is set.
 //
 // Block layout: an 8-byte header (prevTag: the sizeWord of the block before, 0
 // for the first block; sizeWord: size with bit 0 set while in use), then the
 // caller's memory. A free block keeps its free-list links (32-bit offsets from
 // the pool base, 0 for none) in its first 8 bytes of caller memory, so no block
 // is smaller than 16 bytes.
+//
+// Free blocks are kept on segregated lists, one per size class: exact classes
+// of 16 bytes below 1 KB, above that eight classes per power of two. A request
+// takes the head of the smallest non-empty class whose every block is large
+// enough (a bitmap finds it), so allocation and release are constant time; a
+// walk along the free list, as first fit does, grew with the number of free
+// blocks and made loading a file of many lines quadratic. The top block (the
+// last committed one) is kept apart from the classes and serves what they
+// cannot.
 //
 // Where we differ from the original 32-bit system: caller memory is aligned to 16
 // bytes (what operator new must give on a 64-bit host; the original gave 4), so
@@ -18,10 +27,9 @@
 // not reach across a 64 KB boundary is placed with its caller memory starting at
 // the boundary (its header just before it).
 //
-// Invariants: the top block (the last committed one) is always free and always
-// the last element of the free list; after every release no two free blocks are
-// neighbours; memory freed at the top is given back once more than 256 KB lie
-// free there.
+// Invariants: the top block is always free and on no class list; after every
+// release no two free blocks are neighbours; memory freed at the top is given
+// back once more than 256 KB lie free there.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,6 +67,7 @@ public:
     uint32_t committedBytes();
     uint32_t freeBlockCount();
     uint32_t topBlockSize();
+    uint32_t usedBytes();  // headers included: what the blocks in use cover
     const char* check();  // null when every invariant holds, else what is broken
 
 private:
@@ -66,24 +75,34 @@ private:
         uint32_t prevTag;
         uint32_t sizeWord;
         uint32_t prevFree;  // free blocks only
-        uint32_t nextFree;  // free blocks only; 0 marks the top block
+        uint32_t nextFree;  // free blocks only
     };
+
+    static constexpr unsigned exactLimit = 1024;  // below: one class per 16 bytes
+    static constexpr unsigned classCount = exactLimit / granule + (32 - 10) * 8;
+    static constexpr unsigned bitmapWords = (classCount + 63) / 64;
+    static unsigned classOf(uint32_t size);    // the class a free block of this size is kept in
+    static unsigned classAbove(uint32_t need);  // the lowest class whose blocks all hold need
 
     BlockHeader* header(uint32_t block) const { return reinterpret_cast<BlockHeader*>(poolBase_ + block); }
     uint32_t sizeOf(uint32_t block) const { return header(block)->sizeWord & ~3u; }
     unsigned setUp();
-    bool growTop(uint32_t top, uint32_t bytes);
+    bool growTop(uint32_t bytes);
+    void link(uint32_t block);
     void unlink(uint32_t block);
-    void pushFront(uint32_t block);
-    void cutAtBoundary(uint32_t block, uint32_t back);
-    bool take(uint32_t block, uint32_t need);
+    unsigned firstClassFrom(unsigned cls) const;  // classCount when every class from cls is empty
+    uint32_t fromClasses(uint32_t need);
+    uint32_t fromTop(uint32_t need);
+    void hand(uint32_t block, uint32_t need);
     uint32_t blockOf(const void* p) const;  // 0 when p is not a block in use
 
     char* poolBase_ = nullptr;
     uint32_t rangeBytes_;
     uint32_t usableEnd_ = 0;     // committing stops here: the range in whole steps
     uint32_t committedEnd_ = 0;  // offset of the end of the committed part
-    uint32_t freeHead_ = 0;
+    uint32_t top_ = 0;
+    uint32_t classHead_[classCount] = {};
+    uint64_t classUsed_[bitmapWords] = {};  // bit set: that class has a block
     std::mutex lock_;
 };
 

@@ -62,7 +62,7 @@ TEST(MemoryPool, LargeBlockIgnoresTheBoundary) {
     EXPECT_EQ(pool.check(), nullptr);
 }
 
-TEST(MemoryPool, FreedBlockIsReusedFirstFit) {
+TEST(MemoryPool, FreedBlockIsReused) {
     MemoryPool pool(4 << 20);
     void* a = take(pool, 100);
     void* b = take(pool, 100);
@@ -79,6 +79,49 @@ TEST(MemoryPool, FreedBlockIsReusedFirstFit) {
     pool.release(d);
     EXPECT_EQ(pool.freeBlockCount(), 1u);
     EXPECT_EQ(pool.check(), nullptr);
+}
+
+// Mixed sizes taken and given back at random: blocks never overlap, keep their
+// contents, small ones never reach across a 64 KB boundary, and the pool's
+// bookkeeping stays whole throughout.
+TEST(MemoryPool, RandomTrafficKeepsBlocksApartAndInPlace) {
+    MemoryPool pool(64 << 20);
+    std::mt19937 rng(11);
+    struct Live { unsigned char* p; size_t n; unsigned char fill; };
+    std::vector<Live> live;
+    for (int i = 0; i < 40000; ++i) {
+        if (live.size() < 2000 && (live.empty() || rng() % 5 < 3)) {
+            size_t n = rng() % 8 == 0 ? 1 + rng() % 70000 : rng() % 600;
+            auto* p = static_cast<unsigned char*>(take(pool, n));
+            ASSERT_NE(p, nullptr);
+            ASSERT_EQ(addressOf(p) % 16, 0u);
+            if (n > 0 && n + 8 <= MemoryPool::segmentLimit) {
+                ASSERT_EQ(addressOf(p) / 65536, (addressOf(p) + n - 1) / 65536) << "n = " << n;
+            }
+            auto fill = static_cast<unsigned char>(i);
+            std::memset(p, fill, n);
+            live.push_back({p, n, fill});
+        } else {
+            size_t k = rng() % live.size();
+            Live l = live[k];
+            if (l.n) {
+                ASSERT_EQ(l.p[0], l.fill);
+                ASSERT_EQ(l.p[l.n - 1], l.fill);
+            }
+            pool.release(l.p);
+            live[k] = live.back();
+            live.pop_back();
+        }
+        if (i % 5000 == 0) {
+            ASSERT_EQ(pool.check(), nullptr) << "after " << i << " steps";
+        }
+    }
+    std::sort(live.begin(), live.end(), [](const Live& a, const Live& b) { return a.p < b.p; });
+    for (size_t k = 1; k < live.size(); ++k) EXPECT_LE(live[k - 1].p + live[k - 1].n, live[k].p);
+    for (const Live& l : live) pool.release(l.p);
+    EXPECT_EQ(pool.check(), nullptr);
+    EXPECT_EQ(pool.freeBlockCount(), 1u);
+    EXPECT_EQ(pool.usedBytes(), 0u);
 }
 
 TEST(MemoryPool, TopBlockIsNeverHandedOutWhole) {
