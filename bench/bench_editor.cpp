@@ -1,10 +1,20 @@
-// Loading and saving text in the editor: 10 MB and 40 MB files of short lines,
-// so that a cost per line that grows with the file shows as a slope.
+// Loading and saving text in the editor: files of 6 to 50 MiB of short lines,
+// so that a cost per line that grows with the file shows as a slope, against
+// the floor of any editor that keeps a line per block: read the file in large
+// pieces, split it at the line ends, copy each line into a block of its own
+// (the C library's malloc), free them and give the memory back.
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "editor/text_file.h"
 #include "editor/vn_editor.h"
@@ -50,7 +60,39 @@ void BM_EditorLoad(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * fs::file_size(fs::path(VN_BINARY_DIR) / "bench-data" /
                                                                                   ("text" + std::to_string(state.range(0)) + "m.txt"))));
 }
-BENCHMARK(BM_EditorLoad)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorLoad)->Arg(6)->Arg(12)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Floor_ReadSplitLines(benchmark::State& state) {
+    textFile(static_cast<int>(state.range(0)));
+    const fs::path file = fs::path(VN_BINARY_DIR) / "bench-data" / ("text" + std::to_string(state.range(0)) + "m.txt");
+    std::vector<char> buf(1 << 20);
+    size_t count = 0;
+    for (auto _ : state) {
+        int fd = ::open(file.c_str(), O_RDONLY);
+        std::vector<char*> lines;
+        std::string carry;
+        ssize_t got;
+        while ((got = ::read(fd, buf.data(), buf.size())) > 0) {
+            const char* p = buf.data();
+            const char* end = p + got;
+            while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))) {
+                carry.append(p, nl);
+                char* line = static_cast<char*>(std::malloc(carry.size() + 1));
+                std::memcpy(line, carry.c_str(), carry.size() + 1);
+                lines.push_back(line);
+                carry.clear();
+                p = nl + 1;
+            }
+            carry.append(p, end);
+        }
+        ::close(fd);
+        count = lines.size();
+        for (char* l : lines) std::free(l);
+        malloc_trim(0);  // gives the memory back, as the editor's pool does
+    }
+    state.counters["lines"] = double(count);
+}
+BENCHMARK(BM_Floor_ReadSplitLines)->Arg(6)->Arg(12)->Arg(25)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_EditorSave(benchmark::State& state) {
     resetScreenForTest(25, 80);

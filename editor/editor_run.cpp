@@ -102,8 +102,9 @@ bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength)
             int64_t end = cursorByte + int64_t(markedLength);
             block = TextRange{lineCount, cursorByte, lineCount, int32_t(end > length ? length : end), 1, markedLength > 0};
         }
-        ++lineCount;
-        if (escWaiting()) {
+        // Looking at the input once per 1024 lines keeps loading at the speed of
+        // reading; an Esc still stops it at once to the eye.
+        if ((lineCount++ & 1023) == 0 && escWaiting()) {
             file.close();
             return false;
         }

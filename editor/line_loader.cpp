@@ -1,6 +1,7 @@
-#include "editor/text_file.h"
+#include <cstring>
 
-#include "viewer/random_file.h"
+#include "editor/text_file.h"
+#include "foundation/byte_scan.h"
 
 bool unixLineEnds = true;
 
@@ -28,9 +29,17 @@ bool LineLoader::next(char* buffer, int32_t& length) {
     first_ = false;
     lineStart = offset;
     int32_t n = 0;
-    while (n < maxLineBytes && (byte = file_.byteAt(offset)) >= 0 && kindOf(byte) == 0) {
-        buffer[n++] = static_cast<char>(byte);
-        ++offset;
+    // The line's bytes run to the next CR, LF or NUL, found a block at a time.
+    while (n < maxLineBytes && file_.byteAt(offset) >= 0) {
+        size_t from = offset - file_.start;
+        size_t to = file_.count;
+        if (to - from > size_t(maxLineBytes - n)) to = from + size_t(maxLineBytes - n);
+        size_t end = findAnyOf(file_.bytes, from, to, '\r', '\n', 0);
+        size_t stop = end == scanNone ? to : end;
+        std::memcpy(buffer + n, file_.bytes + from, stop - from);
+        n += static_cast<int32_t>(stop - from);
+        offset += stop - from;
+        if (end != scanNone) break;
     }
     if (n == maxLineBytes && kindOf(byte = file_.byteAt(offset)) == 0 && byte >= 0) splitLine = true;
     buffer[n] = 0;

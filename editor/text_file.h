@@ -4,6 +4,8 @@
 // reading; writing uses LF alone when unixLineEnds is set, else CR LF.
 #include <cstdint>
 
+#include "viewer/scan_window.h"
+
 class Estring;
 class RandomFile;
 
@@ -37,7 +39,7 @@ public:
     bool sawOtherEnd = false;
 
 private:
-    RandomFile& file_;
+    ScanWindow file_;  // the file, read in large pieces
     bool first_ = true;
 };
 

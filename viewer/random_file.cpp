@@ -301,6 +301,16 @@ unsigned RandomFile::read(void* buffer, uint32_t n) {
     return 0;
 }
 
+unsigned RandomFile::readAt(uint64_t offset, void* buffer, uint32_t n, uint32_t& got) {
+    got = 0;
+    if (handle == 0) return sys::ERROR_INVALID_HANDLE;
+    fileLock.request(-1);
+    unsigned rc = fileRead(offset, static_cast<char*>(buffer), n, got);
+    fileLock.release();
+    if (offset + got > length) length = offset + got;
+    return rc;
+}
+
 void RandomFile::worker(void* self) {
     RandomFile& f = *static_cast<RandomFile*>(self);
     raisePriority();

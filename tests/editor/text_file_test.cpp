@@ -83,5 +83,42 @@ TEST_F(TextFileTest, UnchangedTextIsNotWrittenAndAltUIsAChange) {
     EXPECT_EQ(e.modified, 0);
 }
 
+// A text of several megabytes is read in large pieces: line ends of every kind,
+// a CR LF pair and an LF CR pair split between two pieces, and an over-long
+// line across a third boundary still give the lines the rules above give.
+TEST_F(TextFileTest, LargeFileLoadsTheSameAcrossReadPieces) {
+    std::mt19937 rng(5);
+    const char* ends[] = {"\r\n", "\n", "\r", "\n\r", "\r\r"};
+    std::string text;
+    while (text.size() < (3u << 20) + 100000) {
+        text.append(rng() % 150, static_cast<char>('a' + rng() % 26));
+        if (rng() % 50 == 0) text.push_back('\0');
+        else text += ends[rng() % 5];
+    }
+    const size_t piece = ScanWindow::defaultSize;
+    text.replace(piece - 1, 2, "\r\n");
+    text.replace(2 * piece - 1, 2, "\n\r");
+    text.replace(3 * piece - 40000, 80000, std::string(80000, 'L'));
+    make("big.txt", text);
+
+    std::vector<std::string> expected;
+    auto kind = [](char c) { return c == '\r' ? 1 : c == '\n' ? 2 : c == 0 ? 4 : 0; };
+    for (size_t o = 0; o < text.size();) {
+        if (!expected.empty()) {
+            int taken = 0;
+            for (int k; o < text.size() && (k = kind(text[o])) != 0 && !(taken & k); ++o) taken |= k;
+        }
+        size_t start = o;
+        while (o < text.size() && o - start < 65535 && kind(text[o]) == 0) ++o;
+        expected.push_back(text.substr(start, o - start));
+    }
+
+    play(keys({Enter}));  // past the notice that NUL bytes will not come back
+    auto l = load("big.txt");
+    ASSERT_TRUE(l->ok);
+    ASSERT_EQ(l->editor.lineCount, static_cast<int32_t>(expected.size()));
+    for (int32_t i = 0; i < l->editor.lineCount; ++i) ASSERT_EQ(l->editor.textOf(i), expected[size_t(i)]) << "line " << i;
+}
+
 }  // namespace
 }  // namespace editor_test

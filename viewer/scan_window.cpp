@@ -1,0 +1,25 @@
+#include "viewer/scan_window.h"
+
+#include <cstring>
+
+#include "viewer/random_file.h"
+
+namespace {
+constexpr uint32_t slack = 16;  // block scans may read a little past the end
+}
+
+ScanWindow::ScanWindow(RandomFile& file, uint32_t windowSize)
+    : size(windowSize < slack ? slack : windowSize), file_(file), buffer_(new unsigned char[size + slack]) {
+    bytes = buffer_;
+}
+
+ScanWindow::~ScanWindow() { delete[] buffer_; }
+
+bool ScanWindow::load(uint64_t offset) {
+    uint32_t got = 0;
+    error = file_.readAt(offset, buffer_, size, got);
+    start = offset;
+    count = error == 0 ? got : 0;
+    std::memset(buffer_ + count, 0, slack);
+    return count > 0;
+}
