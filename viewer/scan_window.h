@@ -10,7 +10,8 @@ class ScanWindow {
 public:
     static constexpr uint32_t defaultSize = 1u << 20;
 
-    // size must be at least 16; the window takes size bytes and 16 to spare.
+    // The window holds up to size bytes (at least 16, less for a file shorter
+    // than that) and takes 16 more to spare.
     explicit ScanWindow(RandomFile& file, uint32_t size = defaultSize);
     ~ScanWindow();
     ScanWindow(const ScanWindow&) = delete;

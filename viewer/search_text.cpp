@@ -2,9 +2,11 @@
 
 #include <vector>
 
+#include "foundation/byte_scan.h"
 #include "foundation/os_services.h"
 #include "platform/break_state.h"
 #include "viewer/random_file.h"
+#include "viewer/scan_window.h"
 #include "viewer/viewer_state.h"
 
 bool isWordByte(int b) {
@@ -12,62 +14,111 @@ bool isWordByte(int b) {
            (b >= 0x80 && b <= 0xFE);
 }
 
+namespace {
+
+// Ctrl+Break is looked at once per this many candidate positions.
+constexpr size_t breakStep = 65536;
+
+bool breakRequested() { return sys::busyState.load(std::memory_order_relaxed) == sys::BUSY_BREAK; }
+
+}  // namespace
+
+// The file is scanned a window at a time. Candidates are found by the bytes
+// that can stand for the pattern's first and last byte (a letter in both cases
+// without case sensitivity), sixteen positions at a time, and only they are
+// compared in full. Forward, the first match is the lowest offset from
+// start - (length - 1) on, so a match that covers start is found; in reverse it
+// is the highest offset at or before start.
 int64_t searchText(RandomFile& file, int64_t start, const Estring& pattern, bool reverse, bool caseSensitive,
-                   bool wholeWord, unsigned codePage) {
-    const int64_t n = pattern.length();
+                   bool wholeWord, unsigned codePage, uint32_t windowBytes) {
+    const size_t n = pattern.length();
     if (n == 0) return SEARCH_BROKEN_OFF;
 
     uint8_t map[256];
     const uint8_t* translated = codePageMap(codePage);
     for (int i = 0; i < 256; ++i) map[i] = caseSensitive ? translated[i] : upperCase[translated[i]];
-    std::vector<uint8_t> pat(static_cast<size_t>(n));
-    for (int64_t i = 0; i < n; ++i) {
+    std::vector<uint8_t> pat(n);
+    for (size_t i = 0; i < n; ++i) {
         auto b = static_cast<uint8_t>(pattern[static_cast<unsigned>(i)]);
         pat[i] = caseSensitive ? b : upperCase[b];
     }
-    // A wider table than the original's signed bytes, so patterns of any length work.
-    int64_t skip[256];
-    for (auto& s : skip) s = -1;
-    for (int64_t i = 0; i < n; ++i)
-        if (!reverse || skip[pat[i]] < 0) skip[pat[i]] = i;
+    bool firstSet[256], lastSet[256];
+    for (int b = 0; b < 256; ++b) {
+        firstSet[b] = map[b] == pat[0];
+        lastSet[b] = map[b] == pat[n - 1];
+    }
+    const ByteClass first = ByteClass::of(firstSet), last = ByteClass::of(lastSet);
 
-    auto mapped = [&](int64_t at) {
-        int b = at < 0 ? -1 : file.byteAt(static_cast<uint64_t>(at));
-        return b < 0 ? -1 : int(map[b]);
-    };
-    auto matchesAt = [&](int64_t d) {
-        if (d < 0) return false;
-        for (int64_t i = 0; i < n; ++i)
-            if (mapped(d + i) != pat[i]) return false;
+    // Room for the pattern, the bytes on either side of it and a long run of
+    // candidates in every window.
+    const uint64_t wanted = uint64_t(n) * 4 + 64;
+    ScanWindow w(file, windowBytes < wanted ? static_cast<uint32_t>(wanted) : windowBytes);
+    const size_t edge = wholeWord ? 1 : 0;  // bytes needed on either side of a candidate
+
+    // Whether the candidate at window index i (all n bytes in the window, and
+    // the neighbours a whole word needs unless the file ends there) matches.
+    auto matchesAt = [&](size_t i) {
+        const unsigned char* p = w.bytes + i;
+        for (size_t k = 0; k < n; ++k)
+            if (map[p[k]] != pat[k]) return false;
         if (!wholeWord) return true;
-        if (d > 0 && isWordByte(file.byteAt(static_cast<uint64_t>(d - 1)))) return false;
-        int after = file.byteAt(static_cast<uint64_t>(d + n));
-        return after < 0 || !isWordByte(after);
+        if (w.start + i > 0 && isWordByte(p[-1])) return false;
+        return i + n >= w.count || !isWordByte(p[n]);
     };
 
     const uint8_t oldBusy = sys::busyState.load();
     sys::busyState.store(sys::BUSY_WORKING);
     int64_t found = SEARCH_NOT_FOUND;
     bool broken = false;
-    int64_t a = start;
-    while (a >= 0) {
-        int b = mapped(a);
-        if (b < 0) break;
-        if (sys::busyState.load(std::memory_order_relaxed) == sys::BUSY_BREAK) {
-            broken = true;
-            break;
+    if (!reverse) {
+        uint64_t at = start > int64_t(n) - 1 ? uint64_t(start) - (n - 1) : 0;  // next candidate
+        for (;;) {
+            uint64_t from = at >= edge ? at - edge : 0;
+            if (!w.load(from) || w.count < n) break;
+            size_t lo = static_cast<size_t>(at - from);
+            size_t to = w.count - n + 1 - (w.atEnd() ? 0 : edge);
+            for (size_t i = lo; i < to && found < 0 && !broken;) {
+                size_t end = to - i > breakStep ? i + breakStep : to;
+                size_t c = findPair(w.bytes, i, end, first, last, n - 1);
+                if (c == scanNone) {
+                    i = end;
+                    broken = breakRequested();
+                } else if (matchesAt(c)) {
+                    found = static_cast<int64_t>(w.start + c);
+                } else {
+                    i = c + 1;
+                }
+            }
+            if (found >= 0 || broken || w.atEnd()) break;
+            at = w.start + to;
         }
-        int64_t s = skip[b];
-        if (s < 0) {
-            a += reverse ? -n : n;
-            continue;
+    } else if (start >= 0 && uint64_t(start) < file.length) {
+        uint64_t high = uint64_t(start);  // highest candidate still to look at
+        for (;;) {
+            uint64_t until = high + n + edge;  // bytes the window must reach
+            uint64_t from = until > w.size ? until - w.size : 0;
+            if (!w.load(from)) break;
+            size_t lo = from > 0 ? edge : 0;
+            size_t need = n + (w.atEnd() ? 0 : edge);
+            if (w.count >= need) {
+                size_t to = static_cast<size_t>(high - from) + 1;
+                if (to > w.count - need + 1) to = w.count - need + 1;
+                for (size_t i = to; i > lo && found < 0 && !broken;) {
+                    size_t begin = i - lo > breakStep ? i - breakStep : lo;
+                    size_t c = findPairBackward(w.bytes, begin, i, first, last, n - 1);
+                    if (c == scanNone) {
+                        i = begin;
+                        broken = breakRequested();
+                    } else if (matchesAt(c)) {
+                        found = static_cast<int64_t>(w.start + c);
+                    } else {
+                        i = c;
+                    }
+                }
+            }
+            if (found >= 0 || broken || from == 0) break;
+            high = from + lo - 1;
         }
-        int64_t d = a - s;
-        if (matchesAt(d)) {
-            found = d;
-            break;
-        }
-        a = reverse ? d - 1 : d + n;
     }
     sys::busyState.store(oldBusy);
     return broken ? SEARCH_BROKEN_OFF : found;

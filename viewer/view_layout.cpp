@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <string>
 
+#include "foundation/byte_scan.h"
+#include "platform/break_state.h"
 #include "screen/screen.h"
 #include "viewer/random_file.h"
+#include "viewer/scan_window.h"
 
 namespace {
 
@@ -47,6 +50,68 @@ int64_t ViewLayout::nextLineStart(int64_t offset) {
     if (isLineEnd(ended)) {
         int b = file.byteAt(static_cast<uint64_t>(offset));
         if (isLineEnd(b) && b != ended) ++offset;
+    }
+    return offset;
+}
+
+int64_t ViewLayout::skipLines(int64_t offset, int64_t lines, int64_t& counted, bool& broken, uint32_t windowBytes) {
+    counted = 0;
+    broken = false;
+    const int64_t length = static_cast<int64_t>(file.length);
+    if (hex) {
+        if (offset >= length || lines <= 0) return offset;
+        int64_t steps = (length - offset + 15) / 16;
+        counted = steps < lines ? steps : lines;
+        return offset + 16 * counted < length ? offset + 16 * counted : length;
+    }
+    const int limit = pieceWidth();
+    // A window always holds a whole display line past the offset, unless the
+    // file ends first.
+    const uint64_t reach = uint64_t(limit) + 2;
+    ScanWindow w(file, windowBytes < reach * 2 ? static_cast<uint32_t>(reach * 2) : windowBytes);
+    while (counted < lines && offset < length) {
+        if (!w.holds(uint64_t(offset)) || (!w.atEnd() && uint64_t(offset) + reach > w.start + w.count)) {
+            if (!w.load(uint64_t(offset))) break;
+        }
+        const unsigned char* p = w.bytes;
+        const size_t n = w.count;
+        const size_t first = static_cast<size_t>(uint64_t(offset) - w.start);
+        size_t stop = first + size_t(limit) + 1 < n ? first + size_t(limit) + 1 : n;
+        size_t e = findAnyOf(p, first, stop, CR, LF, TAB);
+        size_t next;
+        if (e != scanNone && p[e] != TAB) {
+            // Tab-free and short enough: the line runs to its line end.
+            next = e + 1;
+            if (next < n && isLineEnd(p[next]) && p[next] != p[e]) ++next;
+        } else if (e == scanNone && stop == first + size_t(limit) + 1) {
+            next = first + size_t(limit);  // a piece as wide as the screen
+        } else {
+            // Tabs, or the end of the file: column by column, as nextLineStart.
+            int column = 0;
+            size_t o = first;
+            for (;;) {
+                if (o >= n) {
+                    next = n + 1;
+                    break;
+                }
+                int b = p[o++];
+                if (isLineEnd(b)) {
+                    if (o < n && isLineEnd(p[o]) && p[o] != b) ++o;
+                    next = o;
+                    break;
+                }
+                column = b == TAB ? (column / tabWidth + 1) * tabWidth : column + 1;
+                if (column > limit && o - 1 > first) {
+                    next = o - 1;
+                    break;
+                }
+            }
+        }
+        offset = static_cast<int64_t>(w.start + next);
+        if ((++counted & 1023) == 0 && sys::busyState.load(std::memory_order_relaxed) == sys::BUSY_BREAK) {
+            broken = true;
+            break;
+        }
     }
     return offset;
 }

@@ -25,6 +25,12 @@ public:
     // The start of the display line after the one at offset (one past the
     // file length after a last line without a line end).
     int64_t nextLineStart(int64_t offset);
+    // Steps over up to `lines` display lines from offset, as that many calls of
+    // nextLineStart would, stopping early once the offset reaches the file
+    // length; the file is read a window at a time. `counted` is the number of
+    // lines stepped over. Ctrl+Break stops it: `broken` is then set.
+    int64_t skipLines(int64_t offset, int64_t lines, int64_t& counted, bool& broken,
+                      uint32_t windowBytes = 1u << 20);
     // The start of the display line before offset. hint is an offset known to
     // start a logical line at or before offset; it is moved back when offset
     // lies before it.

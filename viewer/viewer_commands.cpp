@@ -128,19 +128,12 @@ void ViewerSession::goToLine() {
     searchPosition = -1;
     applySettings();
     const int64_t length = static_cast<int64_t>(file.length);
-    int64_t at = 0;
     int64_t counted = 0;
+    bool broken = false;
     // Counting lines walks the file: Ctrl+Break stops it where it is.
     const uint8_t oldBusy = sys::busyState.load();
     sys::busyState.store(sys::BUSY_WORKING);
-    bool broken = false;
-    for (int32_t i = 1; i < line && at < length; ++i, ++counted) {
-        at = layout.nextLineStart(at);
-        if ((i & 1023) == 0 && sys::busyState.load() == sys::BUSY_BREAK) {
-            broken = true;
-            break;
-        }
-    }
+    int64_t at = line > 1 ? layout.skipLines(0, int64_t(line) - 1, counted, broken) : 0;
     sys::busyState.store(oldBusy);
     if (broken) return;
     if (at < length) {

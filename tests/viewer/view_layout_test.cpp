@@ -1,5 +1,8 @@
 #include "viewer_fixture.h"
 
+#include <algorithm>
+#include <random>
+
 #include "viewer/random_file.h"
 #include "viewer/view_layout.h"
 
@@ -48,6 +51,45 @@ TEST_F(ViewerTest, NextLineStartFollowsTheRules) {
         layout.wrap = r.wrap;
         layout.width = r.width;
         EXPECT_EQ(layout.nextLineStart(0), r.expected) << r.text << " width " << r.width;
+    }
+}
+
+// Alt-L counts lines a window at a time: over text with tabs, every kind of line
+// end and lines longer than a screen, skipLines stops where that many calls of
+// nextLineStart stop, wrapped or not, with windows small enough that lines and
+// line-end pairs fall across their edges.
+TEST_F(ViewerTest, SkipLinesStepsAsNextLineStartDoes) {
+    std::mt19937 rng(4);
+    std::string text;
+    while (text.size() < 20000) {
+        int kind = int(rng() % 10);
+        if (kind < 6) text.append(1 + rng() % 30, char('a' + rng() % 26));
+        else if (kind == 6) text += '\t';
+        else if (kind == 7) text.append(rng() % 200, 'w');
+        else text += (const char*[]){"\r\n", "\n\r", "\n", "\r", "\n\n"}[rng() % 5];
+    }
+    std::string f = make("skip", text);
+    RandomFile file(f.c_str(), 0);
+    ViewLayout layout(file);
+    struct Setting { bool wrap, hex; int width; } settings[] = {{true, false, 80}, {true, false, 13}, {false, false, 80},
+                                                                 {true, true, 80}};
+    for (const Setting& st : settings) {
+        layout.wrap = st.wrap;
+        layout.hex = st.hex;
+        layout.width = st.width;
+        std::vector<int64_t> starts = forwardStarts(layout);
+        for (int round = 0; round < 30; ++round) {
+            size_t from = rng() % starts.size();
+            int64_t lines = int64_t(rng() % (starts.size() + 20));
+            size_t reached = std::min(starts.size() - 1, from + size_t(lines));
+            int64_t counted = -1;
+            bool broken = true;
+            int64_t got = layout.skipLines(starts[from], lines, counted, broken, 200 + rng() % 300);
+            EXPECT_FALSE(broken);
+            EXPECT_EQ(got, starts[reached]) << "wrap " << st.wrap << " hex " << st.hex << " width " << st.width
+                                            << " from line " << from << " by " << lines;
+            EXPECT_EQ(counted, int64_t(reached - from));
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "viewer_fixture.h"
 
+#include <random>
 #include <thread>
 
 #include "viewer/random_file.h"
@@ -159,6 +160,51 @@ TEST_F(SearchTextTest, CtrlBreakBreaksOff) {
     breaker.join();
     EXPECT_EQ(r, SEARCH_BROKEN_OFF);
     EXPECT_EQ(sys::busyState.load(), sys::BUSY_REST);
+}
+
+// The file is read a window at a time: with windows of a few dozen bytes every
+// kind of search finds what a plain comparison at every offset finds, matches
+// across window edges and whole words at their edges included.
+TEST_F(SearchTextTest, WindowEdgesChangeNothing) {
+    std::mt19937 rng(9);
+    const char alphabet[] = "abA _";
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text.push_back(alphabet[rng() % 5]);
+    std::string f = make("edges", text);
+    RandomFile file(f.c_str(), 0);
+    const int64_t len = static_cast<int64_t>(text.size());
+    auto up = [](char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; };
+    auto matches = [&](int64_t d, const std::string& pat, bool caseSensitive, bool whole) {
+        if (d < 0 || d + int64_t(pat.size()) > len) return false;
+        for (size_t k = 0; k < pat.size(); ++k) {
+            char a = text[size_t(d) + k], b = pat[k];
+            if (caseSensitive ? a != b : up(a) != up(b)) return false;
+        }
+        if (!whole) return true;
+        if (d > 0 && isWordByte(static_cast<unsigned char>(text[size_t(d) - 1]))) return false;
+        size_t after = size_t(d) + pat.size();
+        return after >= text.size() || !isWordByte(static_cast<unsigned char>(text[after]));
+    };
+    for (int round = 0; round < 400; ++round) {
+        std::string pat;
+        for (size_t k = 1 + rng() % 5; k > 0; --k) pat.push_back("abA"[rng() % 3]);
+        const bool reverse = rng() % 2, caseSensitive = rng() % 2, whole = rng() % 4 == 0;
+        const int64_t start = rng() % (len + 10);
+        int64_t expected = SEARCH_NOT_FOUND;
+        if (start < len) {
+            if (reverse) {
+                for (int64_t d = start; d >= 0 && expected < 0; --d)
+                    if (matches(d, pat, caseSensitive, whole)) expected = d;
+            } else {
+                for (int64_t d = std::max<int64_t>(0, start - int64_t(pat.size()) + 1); d < len && expected < 0; ++d)
+                    if (matches(d, pat, caseSensitive, whole)) expected = d;
+            }
+        }
+        const uint32_t window = 40 + rng() % 60;
+        EXPECT_EQ(searchText(file, start, pat.c_str(), reverse, caseSensitive, whole, 0, window), expected)
+            << "pattern " << pat << " from " << start << (reverse ? " reverse" : "") << (caseSensitive ? " case" : "")
+            << (whole ? " whole" : "") << " window " << window;
+    }
 }
 
 TEST_F(ViewerTest, UpFromAPartPageMatchesADirectJump) {
