@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
-#include <utility>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "archives/archive_readers.h"
 #include "dialogs/message_box.h"
@@ -28,6 +29,72 @@ int comparePaths(const char* a, const char* b) {
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }
+}
+
+// A member's sort key as one string of bytes: its path ranked as comparePaths
+// ranks it, a 0 for the end of the path, then its name upper-cased as
+// compareNational compares it, and a 0. Keys compared byte by byte order the
+// members as compareArchiveEntries does.
+void appendSortKey(const ArchiveEntry& e, std::string& keys) {
+    const size_t pathLength = static_cast<size_t>(e.path.length()), nameLength = static_cast<size_t>(e.name.length());
+    size_t at = keys.size();
+    keys.resize(at + pathLength + nameLength + 2);
+    auto* out = reinterpret_cast<unsigned char*>(keys.data() + at);
+    const auto* p = reinterpret_cast<const unsigned char*>(e.path.c_str());
+    for (size_t i = 0; i < pathLength; ++i) *out++ = static_cast<unsigned char>(pathRank(p[i]));
+    *out++ = 0;
+    const auto* q = reinterpret_cast<const unsigned char*>(e.name.c_str());
+    for (size_t i = 0; i < nameLength; ++i) *out++ = upperCase[q[i]];
+    *out = 0;
+}
+
+uint64_t bigEndian64(const unsigned char* p) {
+    uint64_t v = 0;
+    for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
+    return v;
+}
+
+// Sorts the members once: a listing that is in order already is only checked;
+// otherwise each member's key is made once, and the sort compares the first
+// sixteen bytes of two keys as two numbers and the rest with memcmp. (No key is
+// a proper prefix of another: each holds exactly two 0 bytes, the last at its
+// end.)
+void sortMembers(ArchiveEntryList& entries) {
+    auto at = [&](int32_t i) { return static_cast<ArchiveEntry*>(entries.items[i]); };
+    bool ordered = true;
+    for (int32_t i = 1; i < entries.count && ordered; ++i) ordered = compareArchiveEntries(*at(i - 1), *at(i)) <= 0;
+    if (ordered) return;
+    std::string keys;
+    std::vector<size_t> starts(static_cast<size_t>(entries.count) + 1);
+    for (int32_t i = 0; i < entries.count; ++i) {
+        starts[size_t(i)] = keys.size();
+        appendSortKey(*at(i), keys);
+    }
+    starts[size_t(entries.count)] = keys.size();
+    keys.append(16, 0);  // the prefix of a short key reads zeros past its end
+    struct Keyed {
+        uint64_t high, low;  // the key's first sixteen bytes
+        const char* rest;    // the key after them
+        size_t restLength;
+        ArchiveEntry* entry;
+    };
+    std::vector<Keyed> keyed(static_cast<size_t>(entries.count));
+    for (int32_t i = 0; i < entries.count; ++i) {
+        const char* k = keys.data() + starts[size_t(i)];
+        size_t length = starts[size_t(i) + 1] - starts[size_t(i)];
+        unsigned char head[16] = {};
+        std::memcpy(head, k, length < 16 ? length : 16);  // the next key's bytes are no part of it
+        keyed[size_t(i)] = {bigEndian64(head), bigEndian64(head + 8), k + (length > 16 ? 16 : length),
+                            length > 16 ? length - 16 : 0, at(i)};
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+        if (x.high != y.high) return x.high < y.high;
+        if (x.low != y.low) return x.low < y.low;
+        size_t n = x.restLength < y.restLength ? x.restLength : y.restLength;
+        int c = std::memcmp(x.rest, y.rest, n);
+        return c != 0 ? c < 0 : x.restLength < y.restLength;
+    });
+    for (int32_t i = 0; i < entries.count; ++i) entries.items[i] = keyed[size_t(i)].entry;
 }
 
 bool equalNoCase(const char* a, const char* b, size_t n) {
@@ -121,9 +188,7 @@ void Archive::read(int onlyFormat) {
         }
     }
     if (status == 0) {
-        std::sort(entries.items, entries.items + entries.count, [](void* x, void* y) {
-            return compareArchiveEntries(*static_cast<ArchiveEntry*>(x), *static_cast<ArchiveEntry*>(y)) < 0;
-        });
+        sortMembers(entries);
         file->lastWriteDateTime(fileDate, fileTime);
     }
     delete progress;

@@ -4,6 +4,7 @@
 // then holds 0xFFFF / 0xFFFFFFFF) and large sizes in the ZIP64 extra field.
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 #include "archives/archive.h"
 #include "archives/archive_readers.h"
@@ -18,6 +19,43 @@ constexpr uint32_t zip64EndSignature = 0x06064B50;
 constexpr uint32_t zip64LocatorSignature = 0x07064B50;
 constexpr uint64_t sfxScanLimit = 131072;
 constexpr uint64_t endScanWindow = 65536;
+constexpr uint64_t tailLimit = 256u << 20;  // a larger central directory is read header by header
+
+// The central directory and everything after it, read in one piece, so that the
+// member loop reads its headers from memory. Reads before `start` go to the
+// file. A read behaves as RandomFile::read: it fails only when not a byte is
+// there, clears what lies past the end and moves `position` on by n.
+struct Tail {
+    std::vector<char> bytes;  // from start to the end of the file
+    uint64_t start = 0;
+    bool loaded = false;
+
+    void load(RandomFile& f, uint64_t from) {
+        if (from >= f.length || f.length - from > tailLimit) return;
+        bytes.resize(static_cast<size_t>(f.length - from));
+        uint32_t got = 0;
+        if (f.readAt(from, bytes.data(), static_cast<uint32_t>(bytes.size()), got) != 0 || got != bytes.size()) {
+            bytes.clear();
+            return;
+        }
+        start = from;
+        loaded = true;
+    }
+
+    bool read(RandomFile& f, char* dest, uint32_t n, uint32_t clear = 0) {
+        if (!loaded || f.position < start) return readHeader(f, dest, n, clear);
+        uint64_t at = f.position - start;
+        if (at >= bytes.size()) {
+            std::memset(dest, 0, n + clear);
+            return false;
+        }
+        size_t have = bytes.size() - at < n ? static_cast<size_t>(bytes.size() - at) : n;
+        std::memcpy(dest, bytes.data() + at, have);
+        std::memset(dest + have, 0, n - have + clear);
+        f.position += n;
+        return true;
+    }
+};
 
 // Offset of the end record: the highest signature within the last 64 KiB.
 int64_t findEndRecord(RandomFile& f) {
@@ -52,14 +90,14 @@ bool readZip64End(RandomFile& f, char* hb, uint64_t endRecord, uint64_t sfxOffse
 
 // Sizes that overflowed 32 bits come from the ZIP64 extra field (id 1), in
 // the order uncompressed, compressed.
-void readZip64Sizes(RandomFile& f, char* scratch, uint32_t extraLength, ArchiveEntry& m) {
+void readZip64Sizes(RandomFile& f, Tail& tail, char* scratch, uint32_t extraLength, ArchiveEntry& m) {
     const uint64_t end = f.position + extraLength;
     while (f.position + 4 <= end) {
-        if (!readHeader(f, scratch, 4, 0)) return;
+        if (!tail.read(f, scratch, 4, 0)) return;
         uint16_t id = get16(scratch), size = get16(scratch + 2);
         if (id == 0x0001) {
             uint32_t take = size < 16 ? size : 16;
-            if (f.position + take > end || !readHeader(f, scratch, take, 0)) return;
+            if (f.position + take > end || !tail.read(f, scratch, take, 0)) return;
             const char* p = scratch;
             const char* stop = scratch + take;
             if (m.size == 0xFFFFFFFFu && p + 8 <= stop) {
@@ -108,13 +146,15 @@ bool readZipArchive(Archive& a, RandomFile& f) {
         return false;
     }
 
+    Tail tail;
+    tail.load(f, cdOffset);
     f.position = cdOffset;
     for (uint64_t i = 0; i < count; ++i) {
-        if (!readHeader(f, hb, 46)) return true;
+        if (!tail.read(f, hb, 46)) return true;
         if (get32(hb) != centralSignature) {
             if (a.entries.count == 0 && i == 0 && haveSfx) {
                 f.position = sfxOffset + cdOffset;
-                if (!readHeader(f, hb, 46) || get32(hb) != centralSignature) return false;
+                if (!tail.read(f, hb, 46) || get32(hb) != centralSignature) return false;
             } else {
                 a.reportError("ZIP corrupt, bad central directory", a.fileName, 0);
                 return false;
@@ -128,13 +168,13 @@ bool readZipArchive(Archive& a, RandomFile& f) {
         uint32_t n = get16(hb + 28);
         uint32_t extra = get16(hb + 30);
         uint32_t comment = get16(hb + 32);
-        if (n >= static_cast<uint32_t>(Archive::headerBufferSize) || (n > 0 && !readHeader(f, hb, n, 1))) {
+        if (n >= static_cast<uint32_t>(Archive::headerBufferSize) || (n > 0 && !tail.read(f, hb, n, 1))) {
             a.reportError("ZIP corrupt, cannot read file list", a.fileName, 0);
             return false;
         }
         hb[n] = 0;
         uint64_t next = f.position + extra + comment;
-        if (m.size == 0xFFFFFFFFu || m.packedSize == 0xFFFFFFFFu) readZip64Sizes(f, hb + n + 1, extra, m);
+        if (m.size == 0xFFFFFFFFu || m.packedSize == 0xFFFFFFFFu) readZip64Sizes(f, tail, hb + n + 1, extra, m);
         n = Archive::normaliseName(hb, n);
         if (n > 0 && hb[n - 1] == '\\') m.attributes = 0x10;
         a.addMember(hb, m, MEMBER_SPLIT_AT_LAST);
