@@ -8,6 +8,8 @@
 #include "platform/clock.h"
 
 #include <memory>
+#include <random>
+#include <string>
 
 using namespace archive_test;
 
@@ -66,6 +68,31 @@ TEST(ArchiveListing, BackslashSortsBelowBlank) {
     EXPECT_EQ(paths, (std::vector<std::string>{"a\\y", "a\\x\\f", "a b\\g", "a!\\z"}));
     EXPECT_EQ(listDir(*a, ""),
               (std::vector<Listed>{{"..", true, 0}, {"a", true, 0}, {"a b", true, 0}, {"a!", true, 0}}));
+}
+
+// Members in random order, with paths and names that share long beginnings and
+// differ in case only: the listing is in the order compareArchiveEntries gives.
+TEST(ArchiveListing, ShuffledMembersSortAsTheComparisonOrders) {
+    TempDir t;
+    ZipBuilder z;
+    std::mt19937 rng(8);
+    const char* parts[] = {"a", "A b", "a!", "long_directory_name_", "LONG_DIRECTORY_NAME_x", "x", "readme.txt"};
+    for (int i = 0; i < 400; ++i) {
+        std::string name;
+        for (int depth = int(rng() % 3); depth >= 0; --depth) {
+            if (!name.empty()) name += '/';
+            name += parts[rng() % 7];
+            if (rng() % 2) name += std::to_string(rng() % 20);
+        }
+        z.add(name, 1);
+    }
+    std::unique_ptr<Archive> a(open(t, z.bytes()));
+    ASSERT_EQ(a->status, 0);
+    ASSERT_GT(a->entries.count, 300);
+    for (int32_t i = 1; i < a->entries.count; ++i)
+        ASSERT_LE(compareArchiveEntries(*a->entries[i - 1], *a->entries[i]), 0)
+            << a->entries[i - 1]->path.c_str() << " | " << a->entries[i - 1]->name.c_str() << " before "
+            << a->entries[i]->path.c_str() << " | " << a->entries[i]->name.c_str();
 }
 
 TEST(ArchiveListing, DotDotHasTheArchiveFileDateAndRecordsCanBeReused) {
