@@ -34,7 +34,7 @@ struct Tail {
         if (from >= f.length || f.length - from > tailLimit) return;
         bytes.resize(static_cast<size_t>(f.length - from));
         uint32_t got = 0;
-        if (f.readAt(from, bytes.data(), static_cast<uint32_t>(bytes.size()), got) != 0 || got != bytes.size()) {
+        if (f.scanRead(from, bytes.data(), static_cast<uint32_t>(bytes.size()), got) != 0 || got != bytes.size()) {
             bytes.clear();
             return;
         }

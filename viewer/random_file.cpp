@@ -301,9 +301,9 @@ unsigned RandomFile::read(void* buffer, uint32_t n) {
     return 0;
 }
 
-unsigned RandomFile::readAt(uint64_t offset, void* buffer, uint32_t n, uint32_t& got) {
+unsigned RandomFile::scanRead(uint64_t offset, void* buffer, uint32_t n, uint32_t& got) {
     got = 0;
-    if (handle == 0) return sys::ERROR_INVALID_HANDLE;
+    if (!isOpen()) return sys::ERROR_INVALID_HANDLE;
     fileLock.request(-1);
     unsigned rc = fileRead(offset, static_cast<char*>(buffer), n, got);
     fileLock.release();

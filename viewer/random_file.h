@@ -53,7 +53,7 @@ public:
     // loading a text), which would only wash the block cache out: the blocks,
     // the read-ahead and `position` are left as they are. `got` < n only at the
     // end of the file. 0 or the system's code.
-    unsigned readAt(uint64_t offset, void* buffer, uint32_t n, uint32_t& got);
+    unsigned scanRead(uint64_t offset, void* buffer, uint32_t n, uint32_t& got);
 
     // Frees the blocks, ends the worker and closes the file. Safe to call twice.
     void close();

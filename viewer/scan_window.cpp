@@ -27,7 +27,7 @@ ScanWindow::~ScanWindow() { delete[] buffer_; }
 
 bool ScanWindow::load(uint64_t offset) {
     uint32_t got = 0;
-    error = file_.readAt(offset, buffer_, size, got);
+    error = file_.scanRead(offset, buffer_, size, got);
     start = offset;
     count = error == 0 ? got : 0;
     std::memset(buffer_ + count, 0, slack);

@@ -1,6 +1,6 @@
 #pragma once
 // ScanWindow: a large window onto a RandomFile for scans that run over much of
-// the file, read with RandomFile::readAt so the block cache keeps serving the
+// the file, read with RandomFile::scanRead so the block cache keeps serving the
 // screen. The window is moved by loading it again at another offset.
 #include <cstdint>
 
