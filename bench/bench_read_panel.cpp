@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,11 +93,73 @@ void BM_Floor_Getdents64Fstatat(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * fileCount);
 }
 
+// The floor of a listing that must ask every entry for its stored attribute
+// bits, as a first listing must: the same loop with one getxattr per entry,
+// relative to the directory where the kernel allows it (getxattrat, Linux 6.13).
+void BM_Floor_Getdents64FstatatGetxattr(benchmark::State& state)
+{
+    BigDir& d = bigDir();
+    static char buf[1 << 16];
+    struct Args {
+        uint64_t value;
+        uint32_t size, flags;
+    };
+    for (auto _ : state) {
+        int fd = ::open(d.host.c_str(), O_RDONLY | O_DIRECTORY);
+        long n, count = 0;
+        uint64_t total = 0;
+        char value[16];
+        Args args{uint64_t(uintptr_t(value)), sizeof value, 0};
+        std::string path;
+        while ((n = syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
+            for (long off = 0; off < n;) {
+                auto* e = reinterpret_cast<LinuxDirent64*>(buf + off);
+                struct stat st;
+                if (fstatat(fd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0) {
+                    total += uint64_t(st.st_size);
+                    if (syscall(464, fd, e->d_name, 0, "user.vn.attrib", &args, sizeof args) < 0 && errno == ENOSYS) {
+                        path = d.host.string() + "/" + e->d_name;
+                        (void)getxattr(path.c_str(), "user.vn.attrib", value, sizeof value);
+                    }
+                    ++count;
+                }
+                off += e->d_reclen;
+            }
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+
 // The platform's find services alone, as readPanel asks them.
 void BM_PlatformFind(benchmark::State& state)
 {
     BigDir& d = bigDir();
     for (auto _ : state) {
+        sys::FindRecord rec;
+        sys::FindHandle h = 0;
+        long count = 0;
+        for (unsigned rc = sys::findFirst(d.system + "\\*", 0x31, h, rec); rc == 0; rc = sys::findNext(h, rec))
+            ++count;
+        sys::findClose(h);
+        benchmark::DoNotOptimize(count);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+
+// The first listing of a directory, as at start-up: no attribute answer is
+// remembered yet. Touching every file (outside the timing) moves its change
+// time, so the answers remembered by an earlier run no longer count.
+void BM_PlatformFindFirstTime(benchmark::State& state)
+{
+    BigDir& d = bigDir();
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const auto& e : std::filesystem::directory_iterator(d.host))
+            ::utimensat(AT_FDCWD, e.path().c_str(), nullptr, 0);
+        state.ResumeTiming();
         sys::FindRecord rec;
         sys::FindHandle h = 0;
         long count = 0;
@@ -167,7 +231,9 @@ void BM_EvaluateFilter(benchmark::State& state, const char* expression)
 }  // namespace
 
 BENCHMARK(BM_Floor_Getdents64Fstatat)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_Getdents64FstatatGetxattr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlatformFind)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlatformFindFirstTime)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadPanel)->Arg(SORT_NAME)->Arg(SORT_UNSORTED)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortPanel)->Arg(SORT_NAME)->Arg(SORT_EXTENSION)->Arg(SORT_TIME)->Arg(SORT_RSIZE)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EvaluateFilter, star, "*")->Unit(benchmark::kNanosecond);

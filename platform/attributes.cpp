@@ -128,9 +128,9 @@ KnownBits& findSlot(uint64_t dev, uint64_t ino) {
     }
 }
 
-void remember(const struct stat& st, uint32_t bits) {
+// knownLock held.
+void rememberLocked(const struct stat& st, uint32_t bits) {
     if (st.st_ino == 0) return;
-    std::lock_guard<std::mutex> g(knownLock);
     if (known.empty() || (knownUsed + 1) * 2 > known.size()) {
         std::vector<KnownBits> old;
         old.swap(known);
@@ -164,21 +164,51 @@ void forgetKnown(const std::string& hostPath) {
 
 }  // namespace
 
-uint32_t knownExtraBitsAt(const struct stat& st, int dirFd, const char* name, const char* hostPath,
-                          bool* unsupported) {
+void knownExtraBitsOfMany(size_t n, const struct stat* st, const char* const* name, int dirFd,
+                          const std::string& dirPrefix, dev_t device, bool& unsupported, uint32_t* bits) {
+    std::vector<size_t> missing;
     {
         std::lock_guard<std::mutex> g(knownLock);
-        if (!known.empty() && st.st_ino != 0) {
-            const KnownBits& k = findSlot(uint64_t(st.st_dev), uint64_t(st.st_ino));
-            if (k.ino && k.changedSec == int64_t(st.st_ctim.tv_sec) && k.changedNsec == st.st_ctim.tv_nsec)
-                return k.bits;
+        for (size_t i = 0; i < n; ++i) {
+            bits[i] = 0;
+            if (unsupported && st[i].st_dev == device) continue;
+            if (!known.empty() && st[i].st_ino != 0) {
+                const KnownBits& k = findSlot(uint64_t(st[i].st_dev), uint64_t(st[i].st_ino));
+                if (k.ino && k.changedSec == int64_t(st[i].st_ctim.tv_sec) && k.changedNsec == st[i].st_ctim.tv_nsec) {
+                    bits[i] = k.bits;
+                    continue;
+                }
+            }
+            missing.push_back(i);
         }
     }
-    bool none = false;
-    uint32_t bits = storedExtraBitsAt(dirFd, name, hostPath, &none);
-    if (none && unsupported) *unsupported = true;
-    remember(st, bits);
-    return bits;
+    if (missing.empty()) return;
+    // Asks for entries missing[from, to).
+    std::string path = dirPrefix;
+    auto ask = [&](size_t from, size_t to) {
+        for (size_t k = from; k < to; ++k) {
+            size_t i = missing[k];
+            path.resize(dirPrefix.size());
+            path += name[i];
+            bool no = false;
+            bits[i] = storedExtraBitsAt(dirFd, name[i], path.c_str(), &no);
+            if (no && st[i].st_dev == device) unsupported = true;
+        }
+    };
+    // The first answer tells whether the directory's file system keeps user
+    // attributes at all; entries on it are not asked again when it does not.
+    size_t first = 0;
+    if (!unsupported) {
+        ask(0, 1);
+        first = 1;
+    }
+    size_t asked = 0;
+    for (size_t k = first; k < missing.size(); ++k)
+        if (!(unsupported && st[missing[k]].st_dev == device)) missing[first + asked++] = missing[k];
+    asked += first;
+    ask(first, asked);
+    std::lock_guard<std::mutex> g(knownLock);
+    for (size_t k = 0; k < asked; ++k) rememberLocked(st[missing[k]], bits[missing[k]]);
 }
 
 unsigned applyAttributes(const std::string& hostPath, uint32_t attributes) {

@@ -1,9 +1,11 @@
 // Find first/next over a host directory.
 //
 // Speed matters (a panel lists whole directories): the directory is read through
-// one open descriptor, each entry is stat'ed relative to it, the record's strings
-// keep their capacity between entries, and printable ASCII names pass the name
-// conversion without work. Attribute rule of the original: an entry with hidden,
+// one open descriptor in large getdents64 buffers; entries are taken a batch at
+// a time, each asked with statx for the fields a record needs, relative to the
+// directory, and the remembered attribute answers of a whole batch are looked
+// up under one lock. The strings keep their capacity between entries, and
+// printable ASCII names pass the name conversion without work. Attribute rule of the original: an entry with hidden,
 // system or directory set is found only when the request includes those bits;
 // bits 8-13 of the request are bits an entry must have.
 #include "platform/files.h"
@@ -21,7 +23,8 @@
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
-#include <sys/xattr.h>
+#include <sys/syscall.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <vector>
 
@@ -29,22 +32,44 @@ namespace sys {
 
 namespace {
 
+constexpr size_t direntBufferSize = 256 * 1024;
+constexpr size_t batchSize = 512;
+
+// An entry taken from the directory, stat'ed, waiting to be returned.
+struct Prepared {
+    std::string hostName;
+    std::string name;  // code page
+    struct stat st;
+    uint32_t extra = 0;
+};
+
 struct FindState {
-    DIR* dir = nullptr;
     int fd = -1;
     std::string hostDir;      // "/x/y"
     std::string pattern;      // code page
     bool matchAll = false;
     unsigned attributes = 0;
     int dots = 0;             // "." and ".." still to deliver (2, 1, 0)
-    std::string entryPath;    // scratch: hostDir + "/" + name, for the attribute
-    size_t prefixLen = 0;     // length of hostDir + "/" in entryPath
+    std::string entryPrefix;  // hostDir + "/", for the attribute look-up by path
     dev_t device = 0;         // the directory's file system
     bool noXattrs = false;    // that file system keeps no user attributes
     unsigned char upper[256];
+    std::vector<char> dirents;  // getdents64 records
+    size_t direntAt = 0, direntFill = 0;
+    bool direntsDone = false;
+    std::vector<Prepared> batch;  // batchUsed entries, next from batchAt
+    size_t batchUsed = 0, batchAt = 0;
     ~FindState() {
-        if (dir) ::closedir(dir);
+        if (fd >= 0) ::close(fd);
     }
+};
+
+struct LinuxDirent64 {
+    uint64_t d_ino;
+    int64_t d_off;
+    unsigned short d_reclen;
+    unsigned char d_type;
+    char d_name[1];
 };
 
 std::mutex findLock;
@@ -100,6 +125,82 @@ void fill(const struct stat& st, uint32_t attributes, FindRecord& rec) {
     rec.attributes = attributes;
 }
 
+// The fields of a record, the inode and the change time (the key of the
+// remembered attributes), following a symbolic link and else the link itself.
+bool statEntry(int dirFd, const char* name, struct stat& st) {
+#if defined(STATX_BASIC_STATS)
+    const unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_ATIME |
+                          STATX_MTIME | STATX_CTIME;
+    struct statx x;
+    if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &x) != 0 &&
+        ::statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &x) != 0)
+        return false;
+    std::memset(&st, 0, sizeof st);
+    st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
+    st.st_ino = x.stx_ino;
+    st.st_mode = x.stx_mode;
+    st.st_size = off_t(x.stx_size);
+    st.st_blocks = blkcnt_t(x.stx_blocks);
+    st.st_atim = {time_t(x.stx_atime.tv_sec), long(x.stx_atime.tv_nsec)};
+    st.st_mtim = {time_t(x.stx_mtime.tv_sec), long(x.stx_mtime.tv_nsec)};
+    st.st_ctim = {time_t(x.stx_ctime.tv_sec), long(x.stx_ctime.tv_nsec)};
+    return true;
+#else
+    return ::fstatat(dirFd, name, &st, 0) == 0 || ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+#endif
+}
+
+// The next directory record of an open search, or null at the end.
+const LinuxDirent64* nextDirent(FindState& s) {
+    if (s.direntAt >= s.direntFill) {
+        if (s.direntsDone) return nullptr;
+        if (s.dirents.empty()) s.dirents.resize(direntBufferSize);
+        long n = ::syscall(SYS_getdents64, s.fd, s.dirents.data(), s.dirents.size());
+        if (n <= 0) {
+            s.direntsDone = true;
+            return nullptr;
+        }
+        s.direntAt = 0;
+        s.direntFill = size_t(n);
+    }
+    auto* e = reinterpret_cast<const LinuxDirent64*>(s.dirents.data() + s.direntAt);
+    s.direntAt += e->d_reclen;
+    return e;
+}
+
+// Takes the next batch of entries that pass the name tests and can be stat'ed,
+// with their stored attribute bits. False when the directory has no more.
+bool prepareBatch(FindState& s) {
+    if (s.batch.empty()) s.batch.resize(batchSize);
+    s.batchUsed = s.batchAt = 0;
+    while (s.batchUsed < batchSize) {
+        const LinuxDirent64* e = nextDirent(s);
+        if (!e) break;
+        const char* name = e->d_name;
+        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
+        // Hidden names are known before any system call.
+        if (name[0] == '.' && !(s.attributes & FILE_HIDDEN)) continue;
+        if (e->d_type == DT_DIR && !(s.attributes & FILE_DIRECTORY)) continue;
+        Prepared& p = s.batch[s.batchUsed];
+        hostNameToSystem(s.hostDir, name, p.name);
+        if (!s.matchAll && !patternMatch(s.pattern, p.name, s.upper)) continue;
+        if (!statEntry(s.fd, name, p.st)) continue;  // gone since it was listed
+        p.hostName.assign(name);
+        ++s.batchUsed;
+    }
+    if (s.batchUsed == 0) return false;
+    struct stat stats[batchSize];
+    const char* names[batchSize];
+    uint32_t bits[batchSize];
+    for (size_t i = 0; i < s.batchUsed; ++i) {
+        stats[i] = s.batch[i].st;
+        names[i] = s.batch[i].hostName.c_str();
+    }
+    knownExtraBitsOfMany(s.batchUsed, stats, names, s.fd, s.entryPrefix, s.device, s.noXattrs, bits);
+    for (size_t i = 0; i < s.batchUsed; ++i) s.batch[i].extra = bits[i];
+    return true;
+}
+
 // The next matching entry of an open search.
 unsigned nextEntry(FindState& s, FindRecord& rec) {
     struct stat st;
@@ -114,32 +215,15 @@ unsigned nextEntry(FindState& s, FindRecord& rec) {
         fill(st, a, rec);
         return NO_ERROR;
     }
-    while (dirent* e = ::readdir(s.dir)) {
-        const char* name = e->d_name;
-        if (name[0] == '.' && (name[1] == 0 || (name[1] == '.' && name[2] == 0))) continue;
-        // Hidden names are known before any system call.
-        if (name[0] == '.' && !(s.attributes & FILE_HIDDEN)) continue;
-        if (e->d_type == DT_DIR && !(s.attributes & FILE_DIRECTORY)) continue;
-        hostNameToSystem(s.hostDir, name, rec.name);
-        if (!s.matchAll && !patternMatch(s.pattern, rec.name, s.upper)) continue;
-        if (::fstatat(s.fd, name, &st, 0) != 0 && ::fstatat(s.fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;  // gone since it was listed
-        uint32_t extra = 0;
-        // Entries on the directory's own file system share its answer about user
-        // attributes; a mount point below it is asked for itself.
-        if (!s.noXattrs || st.st_dev != s.device) {
-            s.entryPath.resize(s.prefixLen);
-            s.entryPath += name;
-            bool unsupported = false;
-            extra = knownExtraBitsAt(st, s.fd, name, s.entryPath.c_str(), &unsupported);
-            if (unsupported && st.st_dev == s.device) s.noXattrs = true;
-        }
-        uint32_t a = hostAttributes(st.st_mode, name, extra);
+    for (;;) {
+        if (s.batchAt >= s.batchUsed && !prepareBatch(s)) return ERROR_NO_MORE_FILES;
+        Prepared& p = s.batch[s.batchAt++];
+        uint32_t a = hostAttributes(p.st.st_mode, p.hostName.c_str(), p.extra);
         if (!attributesMatch(a, s.attributes)) continue;
-        fill(st, a, rec);
+        rec.name.swap(p.name);
+        fill(p.st, a, rec);
         return NO_ERROR;
     }
-    return ERROR_NO_MORE_FILES;
 }
 
 unsigned closeHandle(FindHandle h) {
@@ -168,19 +252,13 @@ unsigned findFirst(const std::string& pattern, unsigned attributes, FindHandle& 
     }
     struct stat dirStat;
     if (::fstat(s->fd, &dirStat) == 0) s->device = dirStat.st_dev;
-    s->dir = ::fdopendir(s->fd);
-    if (!s->dir) {
-        ::close(s->fd);
-        return fromErrno(errno, s->hostDir);
-    }
     s->attributes = attributes;
     s->pattern = leaf;
     s->matchAll = leaf == "*" || leaf == "*.*";
     upperCaseMap(processCodePage(), s->upper);
     if (dirPart.size() > 3) s->dots = 2;  // a drive root has neither "." nor ".."
     const std::string& key = s->hostDir;  // also the key of the remembered names
-    s->entryPath = key == "/" ? key : key + "/";
-    s->prefixLen = s->entryPath.size();
+    s->entryPrefix = key == "/" ? key : key + "/";
     unsigned rc;
     if (leaf.find_first_of("*?") == std::string::npos) {
         // One name: find it exactly or case-insensitively through the path lookup.

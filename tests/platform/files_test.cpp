@@ -233,6 +233,38 @@ TEST_F(Files, StoredBitsReachFindAndOpenHandles) {
     EXPECT_EQ(st.attributes, unsigned(FILE_ARCHIVED | FILE_HIDDEN));
 }
 
+// A directory of more entries than one read of the directory and one batch of
+// entries hold: every entry is listed once, a dangling symbolic link as well,
+// and each keeps its own stored bits.
+TEST_F(Files, LargeListingKeepsEveryEntryAndItsBits) {
+    makeFile("big/probe.txt");
+    const bool bits = xattrsWork("T:\\big\\probe.txt");
+    std::map<std::string, uint32_t> expected{{"probe.txt", 0}};
+    for (int i = 0; i < 3000; ++i) {
+        std::string name = "file_" + std::to_string(i) + "_with_a_longer_name_to_fill_the_records.txt";
+        makeFile("big/" + name, "");
+        uint32_t a = 0;
+        if (bits && i % 97 == 0) {
+            a = i % 2 ? FILE_ARCHIVED : FILE_ARCHIVED | FILE_SYSTEM;
+            ASSERT_EQ(setPathAttributes("T:\\big\\" + name, a), NO_ERROR);
+        }
+        expected[name] = a;
+    }
+    std::filesystem::create_symlink(root / "nowhere", root / "big" / "dangling");
+    expected["dangling"] = FILE_SYSTEM;
+    std::map<std::string, uint32_t> found;
+    FindHandle h;
+    FindRecord rec;
+    int records = 0;
+    for (unsigned rc = findFirst("T:\\big\\*", 0x37, h, rec); rc == NO_ERROR; rc = findNext(h, rec)) {
+        ++records;
+        if (rec.name != "." && rec.name != "..") found[rec.name] = rec.attributes;
+    }
+    findClose(h);
+    EXPECT_EQ(records, int(expected.size()) + 2);
+    EXPECT_EQ(found, expected);
+}
+
 // Listings remember attribute answers per file; a change by another program
 // (here written straight to the host attribute) must still show at the next listing.
 TEST_F(Files, ListingSeesAttributeChangesMadeOutside) {
