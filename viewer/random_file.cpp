@@ -304,6 +304,15 @@ unsigned RandomFile::read(void* buffer, uint32_t n) {
 unsigned RandomFile::scanRead(uint64_t offset, void* buffer, uint32_t n, uint32_t& got) {
     got = 0;
     if (!isOpen()) return sys::ERROR_INVALID_HANDLE;
+    if (stream) {
+        if (n == 0) return 0;
+        streamByteAt(offset + n - 1);  // reads on as far as the stream has bytes
+        if (offset < streamBytes.size()) {
+            got = streamBytes.size() - offset < n ? static_cast<uint32_t>(streamBytes.size() - offset) : n;
+            std::memcpy(buffer, streamBytes.data() + offset, got);
+        }
+        return 0;
+    }
     fileLock.request(-1);
     unsigned rc = fileRead(offset, static_cast<char*>(buffer), n, got);
     fileLock.release();

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "viewer/random_file.h"
+#include "viewer/search_text.h"
+#include "viewer/view_layout.h"
 
 namespace {
 
@@ -71,6 +73,26 @@ TEST_F(SpecialFilesTest, AStreamKeepsWhatItDeliveredForGoingBack) {
     file.position = 1;
     EXPECT_EQ(file.read(got, 2), 0u);
     EXPECT_EQ(std::string(got, 2), "bc");
+}
+
+// Search and Alt-L read a stream through the same bytes it keeps: what was
+// written so far is searched and counted, and what comes later too.
+TEST_F(SpecialFilesTest, SearchAndLineCountReadAStream) {
+    const std::string f = fifo("pipe");
+    ASSERT_FALSE(f.empty());
+    RandomFile file(f.c_str(), 0);
+    ASSERT_EQ(file.openError, 0u);
+    write("pipe", lines(1, 50));
+    EXPECT_EQ(searchText(file, 0, "line 42", false, true, false, 0), int64_t(lines(1, 41).size()));
+    EXPECT_EQ(searchText(file, 0, "line 77", false, true, false, 0), SEARCH_NOT_FOUND);
+    write("pipe", lines(51, 80));
+    EXPECT_EQ(searchText(file, 0, "line 77", false, true, false, 0), int64_t(lines(1, 76).size()));
+    ViewLayout layout(file);
+    int64_t counted = 0;
+    bool broken = false;
+    EXPECT_EQ(layout.skipLines(0, 60, counted, broken), int64_t(lines(1, 60).size()));
+    EXPECT_EQ(counted, 60);
+    EXPECT_EQ(file.byteAt(0), 'l');
 }
 
 TEST_F(SpecialFilesTest, AFileThatShrinksIsShownAtItsNewSize) {
