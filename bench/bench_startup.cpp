@@ -2,9 +2,14 @@
 // the time from starting the program to its first complete frame (the key bar
 // drawn), the time from the End key to the redrawn frame in a directory of
 // 100,000 entries, and the bytes written to the terminal for one cursor step.
+// The floors in the same run: a shell that prints the key bar's last label
+// (the cost of a launch in tmux), and a bare getdents64 + fstatat walk of the
+// 100,000 entries against vn's start in that directory.
 // Screens are polled with capture-pane; the figures include that latency,
 // which is the same for both programs.
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -122,6 +127,43 @@ double endKeyToFrame(const Program& p, const fs::path& big, const fs::path& home
     return median(samples);
 }
 
+// Starting in the big directory until its first entry is shown.
+double startInBig(const Program& p, const fs::path& big, const fs::path& home)
+{
+    std::vector<double> samples;
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        startSession(big, p.command, home);
+        if (waitFor("f000000.txt"))
+            samples.push_back(msSince(t0));
+        stopSession();
+    }
+    return median(samples);
+}
+
+// getdents64 + fstatat over a directory, the floor of any listing.
+double listingFloor(const fs::path& dir)
+{
+    std::vector<double> samples;
+    static char buf[1 << 16];
+    for (int i = 0; i < 5; ++i) {
+        const auto t0 = Clock::now();
+        int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+        long n, count = 0;
+        while ((n = syscall(SYS_getdents64, fd, buf, sizeof buf)) > 0) {
+            for (long off = 0; off < n;) {
+                const char* name = buf + off + 19;
+                struct stat st;
+                if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0) ++count;
+                off += *reinterpret_cast<unsigned short*>(buf + off + 16);
+            }
+        }
+        ::close(fd);
+        if (count > 0) samples.push_back(msSince(t0));
+    }
+    return median(samples);
+}
+
 long bytesForOneStep(const Program& p, const fs::path& dir, const fs::path& home)
 {
     startSession(dir, p.command, home);
@@ -180,16 +222,21 @@ int main()
     else
         std::printf("mc is not installed: only vn is measured\n");
 
-    std::printf("%-4s %20s %26s %22s\n", "", "start to frame (ms)", "End in 100,000 (ms)", "bytes per step");
+    std::printf("%-6s %20s %26s %22s %24s\n", "", "start to frame (ms)", "End in 100,000 (ms)", "bytes per step",
+                "start in 100,000 (ms)");
     for (const Program& p : programs) {
         const double start = startToFrame(p, small, home);
         // vn shows the small directory on its right, so that both programs
         // list the big one once.
         const double end = endKeyToFrame(p, big, home);
         const long bytes = bytesForOneStep(p, small, home);
-        std::printf("%-4s %20.1f %26.1f %22ld\n", p.name.c_str(), start, end, bytes);
+        const double inBig = p.name == "vn" ? startInBig(p, big, home) : -1;
+        std::printf("%-6s %20.1f %26.1f %22ld %24.1f\n", p.name.c_str(), start, end, bytes, inBig);
     }
-    std::printf("(medians of 5; tmux capture-pane polling included)\n");
+    const Program launch{"floor", {"sh", "-c", "printf '10Quit'; exec sleep 60"}};
+    std::printf("%-6s %20.1f %26s %22s %24.1f\n", "floor", startToFrame(launch, small, home), "", "",
+                listingFloor(big));
+    std::printf("(medians of 5; tmux capture-pane polling included in all but the listing floor)\n");
     fs::remove_all(root);
     return 0;
 }

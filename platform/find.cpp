@@ -32,6 +32,9 @@ namespace sys {
 
 namespace {
 
+// A directory is read with a small buffer first, so a small directory costs no
+// large allocation; a buffer that came back full grows to the large size.
+constexpr size_t direntFirstSize = 16 * 1024;
 constexpr size_t direntBufferSize = 256 * 1024;
 constexpr size_t batchSize = 512;
 
@@ -59,6 +62,9 @@ struct FindState {
     bool direntsDone = false;
     std::vector<Prepared> batch;  // batchUsed entries, next from batchAt
     size_t batchUsed = 0, batchAt = 0;
+    std::vector<struct stat> stats;  // of the batch, for the attribute look-up
+    std::vector<const char*> names;
+    std::vector<uint32_t> bits;
     ~FindState() {
         if (fd >= 0) ::close(fd);
     }
@@ -154,7 +160,9 @@ bool statEntry(int dirFd, const char* name, struct stat& st) {
 const LinuxDirent64* nextDirent(FindState& s) {
     if (s.direntAt >= s.direntFill) {
         if (s.direntsDone) return nullptr;
-        if (s.dirents.empty()) s.dirents.resize(direntBufferSize);
+        if (s.dirents.empty()) s.dirents.resize(direntFirstSize);
+        else if (s.direntFill > s.dirents.size() / 2 && s.dirents.size() < direntBufferSize)
+            s.dirents.resize(direntBufferSize);
         long n = ::syscall(SYS_getdents64, s.fd, s.dirents.data(), s.dirents.size());
         if (n <= 0) {
             s.direntsDone = true;
@@ -171,7 +179,6 @@ const LinuxDirent64* nextDirent(FindState& s) {
 // Takes the next batch of entries that pass the name tests and can be stat'ed,
 // with their stored attribute bits. False when the directory has no more.
 bool prepareBatch(FindState& s) {
-    if (s.batch.empty()) s.batch.resize(batchSize);
     s.batchUsed = s.batchAt = 0;
     while (s.batchUsed < batchSize) {
         const LinuxDirent64* e = nextDirent(s);
@@ -181,6 +188,7 @@ bool prepareBatch(FindState& s) {
         // Hidden names are known before any system call.
         if (name[0] == '.' && !(s.attributes & FILE_HIDDEN)) continue;
         if (e->d_type == DT_DIR && !(s.attributes & FILE_DIRECTORY)) continue;
+        if (s.batch.size() == s.batchUsed) s.batch.emplace_back();
         Prepared& p = s.batch[s.batchUsed];
         hostNameToSystem(s.hostDir, name, p.name);
         if (!s.matchAll && !patternMatch(s.pattern, p.name, s.upper)) continue;
@@ -189,15 +197,16 @@ bool prepareBatch(FindState& s) {
         ++s.batchUsed;
     }
     if (s.batchUsed == 0) return false;
-    struct stat stats[batchSize];
-    const char* names[batchSize];
-    uint32_t bits[batchSize];
+    s.stats.resize(s.batchUsed);
+    s.names.resize(s.batchUsed);
+    s.bits.resize(s.batchUsed);
     for (size_t i = 0; i < s.batchUsed; ++i) {
-        stats[i] = s.batch[i].st;
-        names[i] = s.batch[i].hostName.c_str();
+        s.stats[i] = s.batch[i].st;
+        s.names[i] = s.batch[i].hostName.c_str();
     }
-    knownExtraBitsOfMany(s.batchUsed, stats, names, s.fd, s.entryPrefix, s.device, s.noXattrs, bits);
-    for (size_t i = 0; i < s.batchUsed; ++i) s.batch[i].extra = bits[i];
+    knownExtraBitsOfMany(s.batchUsed, s.stats.data(), s.names.data(), s.fd, s.entryPrefix, s.device, s.noXattrs,
+                         s.bits.data());
+    for (size_t i = 0; i < s.batchUsed; ++i) s.batch[i].extra = s.bits[i];
     return true;
 }
 

@@ -5,16 +5,19 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace sys {
 
@@ -37,24 +40,79 @@ std::string unescapeMount(const std::string& s) {
     return out;
 }
 
+// The mount table, read once and read again only when it changed: the kernel
+// marks /proc/self/mountinfo with POLLPRI when a mount comes or goes (and a
+// table older than a second is read again all the same). Start-up asks for
+// the mount of a path several times (drive type, serial, label); each used to
+// read and parse the whole table.
+struct MountTable {
+    std::mutex lock;
+    int fd = -1;
+    bool loaded = false;
+    std::chrono::steady_clock::time_point readAt;
+    std::vector<Mount> mounts;
+};
+
+MountTable& mountTable() {
+    static MountTable* table = new MountTable;  // used until the process ends
+    return *table;
+}
+
+// Fields: id parent dev root point options... "-" type source options.
+void parseMounts(const std::string& text, std::vector<Mount>& out) {
+    out.clear();
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> fields;
+        for (size_t i = at; i < end;) {
+            size_t j = text.find(' ', i);
+            if (j == std::string::npos || j > end) j = end;
+            if (j > i) fields.emplace_back(text, i, j - i);
+            i = j + 1;
+        }
+        at = end + 1;
+        if (fields.size() < 5) continue;
+        size_t dash = 5;
+        while (dash < fields.size() && fields[dash] != "-") ++dash;
+        Mount m;
+        m.point = unescapeMount(fields[4]);
+        if (dash + 1 < fields.size()) m.type = fields[dash + 1];
+        if (dash + 2 < fields.size()) m.source = fields[dash + 2];
+        out.push_back(std::move(m));
+    }
+}
+
+bool readMountTable(MountTable& t) {
+    if (t.fd < 0) t.fd = ::open("/proc/self/mountinfo", O_RDONLY | O_CLOEXEC);
+    if (t.fd < 0) return false;
+    std::string text;
+    char buf[8192];
+    ::lseek(t.fd, 0, SEEK_SET);
+    for (ssize_t n; (n = ::read(t.fd, buf, sizeof buf)) > 0;) text.append(buf, size_t(n));
+    parseMounts(text, t.mounts);
+    t.loaded = true;
+    t.readAt = std::chrono::steady_clock::now();
+    return true;
+}
+
 // The mount holding a host path (the longest mount point that is a prefix).
 bool mountOf(const std::string& hostPath, Mount& m) {
     char real[PATH_MAX];
     if (!::realpath(hostPath.c_str(), real)) return false;
     std::string path = real;
-    std::ifstream in("/proc/self/mountinfo");
-    std::string line;
+    MountTable& t = mountTable();
+    std::lock_guard<std::mutex> g(t.lock);
+    bool stale = !t.loaded || std::chrono::steady_clock::now() - t.readAt > std::chrono::seconds(1);
+    if (!stale) {
+        pollfd p{t.fd, POLLPRI, 0};
+        stale = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR));
+    }
+    if (stale && !readMountTable(t)) return false;
     size_t best = 0;
     bool found = false;
-    while (std::getline(in, line)) {
-        std::istringstream ls(line);
-        std::string id, parent, dev, root, point, field;
-        ls >> id >> parent >> dev >> root >> point;
-        while (ls >> field && field != "-") {
-        }
-        Mount cand;
-        ls >> cand.type >> cand.source;
-        cand.point = unescapeMount(point);
+    for (const Mount& cand : t.mounts) {
         const std::string& p = cand.point;
         bool under = p == "/" || path == p || (path.compare(0, p.size(), p) == 0 && path[p.size()] == '/');
         if (under && (!found || p.size() >= best)) {
