@@ -42,6 +42,12 @@ TEST_F(TreeE2E, TreePanelShowsTheDriveAndEnterChangesTheOtherPanel)
     ASSERT_TRUE(s.waitRow(21, "T:\\beta"));
     s.keys({"Enter"});
     EXPECT_TRUE(s.waitRow(0, " T:\\beta\\ "));
+
+    // Made outside: Ctrl-R in the tree panel scans the drive again.
+    e2e::fs::create_directories(s.work / "delta");
+    s.keys({"C-r"});
+    EXPECT_TRUE(s.waitRow(6, "\u251c\u2500delta"));
+    EXPECT_TRUE(s.waitRow(21, "T:\\beta")) << "the cursor stays on the other panel's directory";
 }
 
 TEST_F(TreeE2E, AltF10PicksADirectoryByName)
