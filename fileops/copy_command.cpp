@@ -149,6 +149,10 @@ Estring editName(const char* source, const char* pattern) {
 }
 
 void targetName(const char* sourceName, const char* destination, Estring& out) {
+    targetName(sourceName, destination, out, -1);
+}
+
+void targetName(const char* sourceName, const char* destination, Estring& out, int destinationIsDirectory) {
     Estring dest(destination);
     bool trailing = false;
     while (dest.length() > 0 && (dest[dest.length() - 1] == '\\' || dest[dest.length() - 1] == '/')) {
@@ -163,8 +167,10 @@ void targetName(const char* sourceName, const char* destination, Estring& out) {
         out = dirPart + editName(sourcePart, edit);
         return;
     }
+    const bool isDirectory =
+        destinationIsDirectory < 0 ? isDirectoryPath(dest) : destinationIsDirectory > 0;
     if (trailing ||
-        (isDirectoryPath(dest) && compareNational(dest, sourceName) != 0 && compareNational(dest, sourcePart) != 0 &&
+        (isDirectory && compareNational(dest, sourceName) != 0 && compareNational(dest, sourcePart) != 0 &&
          compareNational(edit, sourceName) != 0 && compareNational(edit, sourcePart) != 0)) {
         out = (trailing && dest.length() == 2 ? dest + "\\" : dest.withBackslash()) + sourcePart;
         return;
@@ -270,13 +276,20 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     bool treeChanged = false;
     const int count = p.taggedCount;
     int n = 0;
+    // The destination is the same for every entry: asked about once.
+    int destinationIsDirectory = -1;
+    {
+        Estring d = resolved;
+        while (d.length() > 3 && (d[d.length() - 1] == '\\' || d[d.length() - 1] == '/')) d = d.left(d.length() - 1);
+        if (!hasWildcard(leafOf(d))) destinationIsDirectory = isDirectoryPath(d) ? 1 : 0;
+    }
     PanelState& holder = treeHolder(both, sourceIndex);
     for (int i = 0; i < p.count; ++i) {
         DirEntry* e = p.entries[i];
         if (!e->tagged) continue;
         ++n;
         Estring target;
-        targetName(e->name, resolved, target);
+        targetName(e->name, resolved, target, destinationIsDirectory);
         FileItem from, to;
         bool ok;
         if (fast && compareNational(target, joinName(dir, leafOf(target))) == 0) {

@@ -15,6 +15,9 @@ void copyMoveCommand(PanelState* panels, int source, int mode, const char* desti
 
 // The full target for one source entry (see targetName in the engine's notes).
 void targetName(const char* sourceName, const char* destination, Estring& out);
+// The same when it is known whether the destination names an existing
+// directory (1 yes, 0 no, -1 ask).
+void targetName(const char* sourceName, const char* destination, Estring& out, int destinationIsDirectory);
 // The wildcard name editing: '?' takes the source's character, '*' the
 // source's characters up to the one after it in the pattern, '.' skips to
 // after the source's next dot.

@@ -109,7 +109,7 @@ constexpr int readRetries = 3;
 int copyFileContents(const FileItem& source, const FileItem& target, bool overwrite, bool move,
                      CopyProgress* progress) {
     sys::FileCopy copy;
-    if (unsigned rc = sys::openCopy(source.ref, target.ref, copy)) return int(rc);
+    if (unsigned rc = sys::openCopy(source.ref, target.ref, copy, overwrite ? 0 : copyChunkBytes)) return int(rc);
     int readFailures = 0;
     for (;;) {
         uint64_t moved = 0;
@@ -154,7 +154,7 @@ int& directoryDepth() {
 int copyDirectoryContents(const FileItem& source, const FileItem& target, bool move, CopyProgress* progress,
                           StdFile& descriptions);
 int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,
-                   StdFile& descriptions, bool absent);
+                   StdFile& descriptions, bool absent, sys::EntryKind kind = sys::KIND_NONE);
 
 int copyDirectory(const FileItem& source, const FileItem& target, bool move, CopyProgress* progress,
                   StdFile& descriptions) {
@@ -225,7 +225,7 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
             // The entries of a directory made just now cannot exist yet (if one
             // appears meanwhile, giving it its name fails and the question comes).
             const int r = move ? moveItemWithPrompt(from, to, 1, 1, progress, levelDescriptions)
-                               : copyWithPrompt(from, to, 1, 1, progress, levelDescriptions, made == 0);
+                               : copyWithPrompt(from, to, 1, 1, progress, levelDescriptions, made == 0, e.kind);
             if (r < 0) {
                 result = -1;
                 break;
@@ -256,12 +256,15 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
 
 namespace {
 
+// kind: what the source is, when a listing already said so.
 int copyOne(const FileItem& source, const FileItem& target, bool overwrite, bool move, CopyProgress* progress,
-            StdFile& descriptions, bool absent) {
+            StdFile& descriptions, bool absent, sys::EntryKind kind = sys::KIND_NONE) {
     BusyScope busy;
     showCopyProgress(progress);
     sys::RefInfo info;
-    if (unsigned rc = sys::refInfo(source.ref, info)) return int(rc);
+    info.kind = kind;
+    if (kind == sys::KIND_NONE)
+        if (unsigned rc = sys::refInfo(source.ref, info)) return int(rc);
 
     if (info.kind == sys::KIND_DIRECTORY) return copyDirectory(source, target, move, progress, descriptions);
     if (info.kind == sys::KIND_SPECIAL) return skipSpecial(source);
@@ -295,13 +298,13 @@ int copyOne(const FileItem& source, const FileItem& target, bool overwrite, bool
 }
 
 int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int count, CopyProgress* progress,
-                   StdFile& descriptions, bool absent) {
+                   StdFile& descriptions, bool absent, sys::EntryKind kind) {
     if (progress) setupProgressWindow(*progress, "Copying", source.name, target.name, n, count, false);
     sys::RefInfo existing;
     bool existed = !absent && sys::refInfo(target.ref, existing) == 0;
     bool overwrite = answers().overwriteAll == 1;
     for (;;) {
-        int r = copyOne(source, target, overwrite, false, progress, descriptions, absent && !overwrite);
+        int r = copyOne(source, target, overwrite, false, progress, descriptions, absent && !overwrite, kind);
         if (r == int(sys::ERROR_FILE_EXISTS) && absent) {
             // It appeared meanwhile: ask as for any existing target.
             absent = false;
@@ -360,19 +363,25 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
         if (r < 0) return -1;
         if (giveUp) return r;
     }
+    // Identities are compared from one look at each side.
+    FileItem to = target;
+    const bool targetFound = sys::refInfo(target.ref, existing) == 0;
+    const bool sameAsSource = targetFound && existing.device == from.device && existing.inode == from.inode;
     // A change of case only: the target found without regard to case is the
     // source itself, so the new spelling is the target.
-    FileItem to = target;
-    if (sys::sameRef(source.ref, target.ref)) {
+    bool caseOnly = false;
+    if (sameAsSource) {
         sys::FileRef literal;
-        if (sys::resolveRef(target.name.c_str(), literal, true) == 0 && literal.host != source.ref.host)
+        if (sys::resolveRef(target.name.c_str(), literal, true) == 0 && literal.host != source.ref.host) {
             to.ref = literal;
+            caseOnly = true;
+        }
     }
-    if (from.kind == sys::KIND_DIRECTORY && !sys::sameRef(source.ref, to.ref) && sys::refInside(to.ref, source.ref)) {
+    if (from.kind == sys::KIND_DIRECTORY && !sameAsSource && sys::refInside(to.ref, source.ref)) {
         askUser("Directory cannot be copied into itself", source.name, MB_OK);
         return -1;
     }
-    const bool existed = sys::refInfo(to.ref, existing) == 0 && !sys::sameRef(source.ref, to.ref);
+    const bool existed = targetFound && !sameAsSource;
     bool overwrite = answers().overwriteAll == 1;
     for (;;) {
         int r;
@@ -383,10 +392,9 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
         }
         {
             BusyScope busy;
-            const bool caseOnly = sys::sameRef(source.ref, to.ref) && source.ref.host != to.ref.host;
             r = int(sys::renameRef(source.ref, to.ref, caseOnly || (overwrite && existed)));
             if (r == int(sys::ERROR_NOT_SAME_DEVICE))
-                r = copyItem(source, to, overwrite, true, progress, descriptions);
+                r = copyOne(source, to, overwrite, true, progress, descriptions, false, from.kind);
             else if (r == 0 && descriptions.handle)
                 moveDescription(source.name, to.name, descriptions);
             if (r == 0 && progress && count == 1) progress->done += from.size;
@@ -399,7 +407,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
         case int(sys::ERROR_ACCESS_DENIED):
         case int(sys::ERROR_FILE_EXISTS):
         case 183: {
-            if (!existed || sys::sameRef(source.ref, to.ref)) break;
+            if (!existed) break;
             if (from.kind == sys::KIND_DIRECTORY && existing.kind == sys::KIND_DIRECTORY) {
                 // Merge: every entry moves on its own, then the emptied source goes.
                 std::vector<sys::RefEntry> entries;

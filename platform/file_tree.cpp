@@ -399,10 +399,10 @@ unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace)
 
 FileCopy::~FileCopy() { abandonCopy(*this); }
 
-unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c) {
+unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c, uint64_t directLimit) {
     abandonCopy(c);
     c.size = c.offset = c.written = 0;
-    c.sparse = c.plainCopy = c.failedOnRead = false;
+    c.sparse = c.plainCopy = c.failedOnRead = c.unnamed = c.direct = false;
     c.sourceHost = source.host;
     c.targetHost = target.host;
     // O_NONBLOCK keeps a FIFO that replaced the file meanwhile from blocking the
@@ -429,6 +429,19 @@ unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c) {
     c.size = uint64_t(st.st_size);
     c.mode = st.st_mode & 07777;
     c.sparse = uint64_t(st.st_blocks) * 512 < c.size;
+    c.direct = c.size <= directLimit;
+    if (c.direct) {
+        // Small files are copied by one step: creating the target itself costs
+        // half of an unnamed file and its link, and a failure removes it again.
+        c.out = ::open(target.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
+                       mode_t(c.mode | S_IWUSR) & 0777);
+        if (c.out < 0) {
+            c.direct = false;
+            return fromErrno(errno, target.host);
+        }
+        c.tempHost = target.host;
+        return NO_ERROR;
+    }
     c.out = createTemp(target.host, mode_t(c.mode | S_IWUSR) & 0777, c.tempHost);
     if (c.out < 0) {
         const int err = errno;
@@ -533,7 +546,9 @@ unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     if (::futimens(c.out, times) != 0) return fromErrno(errno, c.targetHost);
     if (sync && ::fsync(c.out) != 0) return fromErrno(errno, c.targetHost);
     unsigned rc = NO_ERROR;
-    if (c.unnamed) {
+    if (c.direct) {
+        // Already under its name.
+    } else if (c.unnamed) {
         // An unnamed copy gets the target's name, or for a replacement a
         // temporary one that is then renamed over the old target.
         std::string name = c.targetHost;

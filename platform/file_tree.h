@@ -91,6 +91,7 @@ struct FileCopy {
     bool plainCopy = false;     // the kernel's copy call is not available here
     bool failedOnRead = false;  // the last error came from the source
     bool unnamed = false;       // the copy has no name yet (O_TMPFILE)
+    bool direct = false;        // made under the target's own name (removed again on failure)
     uint32_t mode = 0;
     uint32_t uid = 0, gid = 0;
     std::timespec atime{}, mtime{};  // the source's times when opened
@@ -101,8 +102,10 @@ struct FileCopy {
 };
 
 // Opens the source (regular files only: a special file gives 50, a directory 5)
-// and creates the temporary target beside target.
-unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& copy);
+// and creates the temporary target beside target. A new target (none exists)
+// of at most directLimit bytes, which one step copies whole, is made under its
+// own name instead (80 when the name is taken) and removed again on failure.
+unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& copy, uint64_t directLimit = 0);
 // Copies the next piece of at most `chunk` bytes; moved gets the source bytes
 // handled (0 at the end). A write that takes no bytes counts as a full disk.
 unsigned copyStep(FileCopy& copy, uint64_t chunk, uint64_t& moved);
