@@ -175,4 +175,54 @@ TEST_F(FileOpsE2E, ProgressWindowOnALargeFileAndEscInTheMiddle) {
     e2e::fs::remove(big);
 }
 
+TEST_F(FileOpsE2E, CtrlASetsAttributesCtrlCChangesCaseShiftF8DeletesByName) {
+    e2e::writeFile(s.work / "Mixed.TXT", 5);
+    startVn();
+    cursorTo("alpha.txt");
+    s.keys({"C-a"});
+    ASSERT_TRUE(s.waitFor(" File  Attributes "));
+    EXPECT_NE(s.screen().find("Read Only"), std::string::npos);
+    s.keys({"M-r"});  // the hot letter of Read Only
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone(" File  Attributes "));
+    struct stat st {};
+    for (int i = 0; i < 100 && (::stat((s.work / "alpha.txt").c_str(), &st), (st.st_mode & 0222) != 0); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(st.st_mode & 0222, 0u) << "read-only takes every write permission away";
+
+    cursorTo("Mixed.TXT");
+    s.keys({"C-c"});
+    ASSERT_TRUE(s.waitFor("Change case of"));
+    EXPECT_NE(s.screen().find("Extension"), std::string::npos);
+    s.keys({"Enter"});  // CaseMod "ll": lower name, lower extension
+    EXPECT_TRUE(waitForFile(s.work / "mixed.txt"));
+    EXPECT_FALSE(e2e::fs::exists(s.work / "Mixed.TXT"));
+
+    cursorTo("beta.txt");
+    s.keys({"S-F8"});
+    ASSERT_TRUE(s.waitFor("Delete the file:"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    s.keys({"Enter"});
+    EXPECT_TRUE(waitForNoFile(s.work / "beta.txt"));
+}
+
+TEST_F(FileOpsE2E, TheKeyBarStartsCopyAndMakeDirectoryWithTheMouse) {
+    startVn();
+    cursorTo("alpha.txt");
+    const std::string bar = s.row(24);
+    const size_t copy = bar.find("5Copy"), mkdir = bar.find("7Mkdir");
+    ASSERT_NE(copy, std::string::npos);
+    s.click(int(copy) + 2, 24);
+    ASSERT_TRUE(s.waitFor("Copy \"alpha.txt\" to"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Copy \"alpha.txt\""));
+    EXPECT_FALSE(e2e::fs::exists(dest / "alpha.txt")) << "Esc in the dialog copies nothing";
+    s.click(int(mkdir) + 2, 24);
+    ASSERT_TRUE(s.waitFor("Create the directory"));
+    s.literal("bymouse");
+    s.keys({"Enter"});
+    EXPECT_TRUE(waitForFile(s.work / "bymouse"));
+}
+
 }  // namespace
