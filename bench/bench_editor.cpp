@@ -104,7 +104,33 @@ void BM_EditorSave(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(e.save());
     setEventSource(nullptr);
 }
-BENCHMARK(BM_EditorSave)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorSave)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick for saving: cp of the same file to a new name beside it (cp
+// neither flushes to the disk nor carries attributes; the save does both).
+void BM_CopyWithCp(benchmark::State& state) {
+    const std::string name = textFile(static_cast<int>(state.range(0)));
+    std::string host;
+    sys::toHost(name, host);
+    const std::string copy = host + ".cp";
+    const std::string command = "cp '" + host + "' '" + copy + "'";
+    for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+    fs::remove(copy);
+}
+BENCHMARK(BM_CopyWithCp)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor for a save that survives a crash: cp, then the copy flushed to the
+// disk (sync FILE).
+void BM_CopyAndSyncWithCp(benchmark::State& state) {
+    const std::string name = textFile(static_cast<int>(state.range(0)));
+    std::string host;
+    sys::toHost(name, host);
+    const std::string copy = host + ".cp";
+    const std::string command = "cp '" + host + "' '" + copy + "' && sync '" + copy + "'";
+    for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+    fs::remove(copy);
+}
+BENCHMARK(BM_CopyAndSyncWithCp)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -276,7 +276,9 @@ int selectDrive(int side, int drive, int mode) {
         makePanelWindow(p);
     }
     if (mode == 0 || mode == 1) changePanelDir(panels, side, "");
-    if (switchOn) redrawPanel(p);
+    // The new listing replaces the old one on the screen at once (title,
+    // entries, status line), not at the next full redraw.
+    if (switchOn || ((mode == 0 || mode == 1) && p.showing)) redrawPanel(p);
     return 0;
 }
 

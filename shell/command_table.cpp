@@ -534,8 +534,10 @@ void onAltShiftStyle(Session&, int code)
 {
     if (!shiftHeld()) {
         // Alt-F1 and Alt-F2 without Shift choose the drive of the left or right panel.
-        if (code != KEY_ALT_F3)
+        if (code != KEY_ALT_F3) {
             chooseDrive(code == KEY_ALT_F1 ? 0 : 1);
+            lineChanged();  // the prompt shows the new directory
+        }
         return;
     }
     static const int styles[3] = {STYLE_BRIEF, STYLE_FULL, STYLE_WIDE};

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "../dialogs/dialog_fixture.h"
@@ -168,4 +169,24 @@ TEST_F(DriveDialog, ChooseDriveSwitchesThePanel) {
     play(keys({KEY_ESC}));
     chooseDrive(0);
     EXPECT_EQ(panels[0].path[0], 'D');
+}
+
+// The chosen drive's listing replaces the old one on the screen at once:
+// title and entries, without waiting for a full redraw.
+TEST_F(DriveDialog, ChosenDriveIsReadAndDrawn) {
+    std::ofstream((root_ / "e" / "only-in-e.txt").string()) << "x";
+    PanelState& p = panels[0];
+    p.showing = true;
+    p.pageSize = config().panelRows;
+    makePanelWindow(p);
+    readPanel(p);
+    redrawPanel(p);
+    ASSERT_NE(screenText(0, 0, 39, 22).find("only-in-e"), std::string::npos);
+    play(keys({'d'}));
+    chooseDrive(0);
+    const std::string shown = screenText(0, 0, 39, 22);
+    EXPECT_EQ(p.path[0], 'D');
+    EXPECT_EQ(shown.find("only-in-e"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("sub"), std::string::npos) << shown;
+    EXPECT_NE(screenText(0, 0, 39, 0).find("D:\\"), std::string::npos) << shown;
 }
