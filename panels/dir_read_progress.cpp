@@ -4,6 +4,17 @@
 
 DirReadProgressDraw dirReadProgressDraw;
 
+namespace {
+DirReadProgressClock* testClock = nullptr;
+
+unsigned waitFor(EventSem& event, int32_t ms)
+{
+    return testClock ? testClock->waitFor(event, ms) : event.wait(ms);
+}
+}  // namespace
+
+void setDirReadProgressClockForTest(DirReadProgressClock* clock) { testClock = clock; }
+
 DirReadProgress::DirReadProgress(const int32_t* count) : counter(count)
 {
     if (event.handle)
@@ -24,7 +35,7 @@ void DirReadProgress::run(void* arg)
 {
     auto* self = static_cast<DirReadProgress*>(arg);
     raisePriority();
-    if (self->event.wait(delayMs) != sys::ERROR_TIMEOUT)
+    if (waitFor(self->event, delayMs) != sys::ERROR_TIMEOUT)
         return;
     self->wasShown = true;
     const DirReadProgressDraw draw = dirReadProgressDraw;
@@ -35,7 +46,7 @@ void DirReadProgress::run(void* arg)
     do {
         if (draw.update)
             draw.update(spinner[step++ % 4], loadReadCount(self->counter));
-    } while (self->event.wait(stepMs) == sys::ERROR_TIMEOUT);
+    } while (waitFor(self->event, stepMs) == sys::ERROR_TIMEOUT);
     if (draw.close)
         draw.close();
 }

@@ -17,6 +17,16 @@ struct DirReadProgressDraw {
 };
 extern DirReadProgressDraw dirReadProgressDraw;
 
+// The clock the worker waits by. The real one waits on the event for up to
+// the time asked; tests install one whose time they move themselves.
+struct DirReadProgressClock {
+    virtual ~DirReadProgressClock() = default;
+    // 0 when the event was posted first, 640 (time-out) when the time passed.
+    virtual unsigned waitFor(EventSem& event, int32_t ms) = 0;
+};
+// Null: the real clock again.
+void setDirReadProgressClockForTest(DirReadProgressClock* clock);
+
 class DirReadProgress {
 public:
     static constexpr int32_t delayMs = 1000;

@@ -242,7 +242,10 @@ unsigned RandomFile::readBlock(uint64_t start, char*& buffer, uint32_t& count) {
     readAheadOffset = next;
     readAheadCount = 0;
     fileLock.release();
-    if (next != noReadAhead) wake.post();
+    if (next != noReadAhead) {
+        ++readAheadRequests;
+        wake.post();
+    }
     return 0;
 }
 

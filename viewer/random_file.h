@@ -76,6 +76,7 @@ public:
     // Counters for tests and benchmarks (caller's thread only).
     uint32_t blockReads = 0;     // blocks read by the caller's thread itself
     uint32_t readAheadHits = 0;  // blocks taken from the worker's buffer
+    uint32_t readAheadRequests = 0;  // blocks the worker was asked to read
     // True when the worker holds a finished read-ahead block (takes the lock).
     bool readAheadReady();
 

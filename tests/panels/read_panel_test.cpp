@@ -1,14 +1,16 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "panels/dir_read_progress.h"
+#include "platform/errors.h"
 #include "panels/panel_hooks.h"
 #include "panels/panel_state.h"
 #include "panels/listing_source.h"
@@ -321,6 +323,45 @@ TEST_F(ReadPanelTest, ArchiveIsListedThroughItsHooksAndLeftWhenThePathLeavesIt)
     EXPECT_NE(entry("pack.zip"), nullptr);
 }
 
+// A clock whose time moves only when the test says: each wait of the worker
+// ends when the test lets that much time pass, or when the event is posted.
+class ManualClock : public DirReadProgressClock {
+public:
+    unsigned waitFor(EventSem& event, int32_t ms) override
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        ++waits;
+        changed.notify_all();
+        const int64_t until = now + ms;
+        for (;;) {
+            if (now >= until)
+                return sys::ERROR_TIMEOUT;
+            hold.unlock();
+            const bool posted = event.wait(5) == 0;
+            hold.lock();
+            if (posted)
+                return 0;
+        }
+    }
+    void pass(int32_t ms)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        now += ms;
+    }
+    // Until the worker has begun its n-th wait (false after 5 s).
+    bool waitsReach(int n)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(5), [&] { return waits >= n; });
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    int64_t now = 0;
+    int waits = 0;
+};
+
 TEST(DirReadProgress, QuickReadShowsNothingSlowReadShowsTheCount)
 {
     static int opens, updates, closes;
@@ -333,21 +374,34 @@ TEST(DirReadProgress, QuickReadShowsNothingSlowReadShowsTheCount)
 
     int32_t count = 0;
     {
+        ManualClock clock;
+        setDirReadProgressClockForTest(&clock);
         DirReadProgress quick(&count);
+        ASSERT_TRUE(clock.waitsReach(1));
+        clock.pass(DirReadProgress::delayMs - 1);  // done just before the window is due
         quick.stop();
         EXPECT_FALSE(quick.shown());
     }
     EXPECT_EQ(opens, 0);
 
     {
+        ManualClock clock;
+        setDirReadProgressClockForTest(&clock);
         DirReadProgress slow(&count);
         storeReadCount(&count, 1234);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1400));
+        ASSERT_TRUE(clock.waitsReach(1));
+        clock.pass(DirReadProgress::delayMs);
+        ASSERT_TRUE(clock.waitsReach(2));  // shown once, waiting for the next step
+        EXPECT_EQ(opens, 1);
+        EXPECT_EQ(updates, 1);
+        clock.pass(DirReadProgress::stepMs);
+        ASSERT_TRUE(clock.waitsReach(3));
+        EXPECT_EQ(updates, 2);
         slow.stop();
         EXPECT_TRUE(slow.shown());
     }
+    setDirReadProgressClockForTest(nullptr);
     EXPECT_EQ(opens, 1);
-    EXPECT_GE(updates, 1);
     EXPECT_EQ(lastCount, 1234);
     EXPECT_EQ(closes, 1);
     dirReadProgressDraw = saved;

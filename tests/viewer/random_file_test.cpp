@@ -68,13 +68,14 @@ TEST_F(RandomFileTest, EmptyFileHasNoBytesAndNoReadAhead) {
     RandomFile f(make("e", 0).c_str(), 0);
     ASSERT_EQ(f.openError, 0u);
     EXPECT_EQ(f.byteAt(0), -1);
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(f.readAheadRequests, 0u);  // the worker was never asked for a block
     EXPECT_FALSE(f.readAheadReady());
 }
 
 TEST_F(RandomFileTest, ForwardAndBackwardBlocksComeFromTheWorker) {
     RandomFile f(make("f", 8 * B).c_str(), 0);
     EXPECT_EQ(f.byteAt(0), expected(0));
+    EXPECT_EQ(f.readAheadRequests, 1u);
     ASSERT_TRUE(waitReadAhead(f));
     EXPECT_EQ(f.byteAt(B), expected(B));
     ASSERT_TRUE(waitReadAhead(f));
