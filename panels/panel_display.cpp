@@ -1,5 +1,6 @@
 #include "panels/panel_display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -377,6 +378,16 @@ void drawCursor(PanelState* both, int side, bool on) {
     }
     drawEntry(*p.window, *e, p.style, c, offset);
     drawStatus(p);
+}
+
+void fitPanelPage(PanelState& p) {
+    p.pageSize = p.style == STYLE_BRIEF ? config().panelRows * 3 : config().panelRows;
+    const int cursor = p.top + p.cursorRow;
+    int top = std::min(p.top, std::max(0, p.count - p.pageSize));
+    if (cursor - top >= p.pageSize) top = cursor - (p.pageSize - 1);
+    if (cursor < top) top = cursor;
+    p.top = std::max(0, top);
+    p.cursorRow = cursor - p.top;
 }
 
 void movePanelCursor(PanelState& p, int delta) {

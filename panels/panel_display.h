@@ -34,6 +34,10 @@ Estring treeEntryLine(const DirEntry& e, int width);
 uint8_t entryColour(const PanelState& p, const DirEntry& e);
 void drawCursor(PanelState* both, int side, bool on);
 void movePanelCursor(PanelState& p, int delta);
+// After the page changed size (a resize): pageSize for the style, and the top
+// entry recomputed so that the cursor keeps its entry, the page shows no empty
+// rows while entries above it are hidden, and the cursor is on the page.
+void fitPanelPage(PanelState& p);
 void drawStatus(PanelState& p);
 void drawFrame(PanelState& p, bool active, bool clockShown);
 void activateSide(PanelState* both, int side);

@@ -179,14 +179,8 @@ void rebuildScreen()
     config().panelRows = clampedPanelRows(screenRows);
     setAttribute(colour(colourCommandLine));
     clearScreen();
-    for (int side = 0; side < 2; ++side) {
-        PanelState& p = panels[side];
-        p.pageSize = p.style == STYLE_BRIEF ? config().panelRows * 3 : config().panelRows;
-        if (p.cursorRow >= p.pageSize) {
-            p.top += p.cursorRow - p.pageSize + 1;
-            p.cursorRow = p.pageSize - 1;
-        }
-    }
+    for (int side = 0; side < 2; ++side)
+        fitPanelPage(panels[side]);
     resetActivatedSide();
     forgetKeyBar();
     state.redrawLevel = 2;

@@ -224,6 +224,28 @@ TEST_F(MainLoopTest, F10EndsTheLoopOnlyWhenConfirmed)
     EXPECT_TRUE(loopState().exit);
 }
 
+// Shrinking the screen scrolls the page to keep the cursor on it; growing it
+// again brings the top back, so no entry hides above empty rows.
+TEST_F(MainLoopTest, AResizeRecomputesTheTopEntry)
+{
+    for (int style : {STYLE_FULL, STYLE_WIDE, STYLE_BRIEF}) {
+        SCOPED_TRACE(style);
+        PanelState& p = panels[0];
+        p.style = static_cast<uint8_t>(style);
+        p.top = 0;
+        p.cursorRow = 7;  // e.txt
+        resetScreenForTest(5, 20);
+        rebuildScreen();
+        EXPECT_GT(p.top, 0);
+        EXPECT_EQ(cursorName(), "e.txt");
+        resetScreenForTest(25, 80);
+        rebuildScreen();
+        EXPECT_EQ(p.top, 0);
+        EXPECT_EQ(p.cursorRow, 7);
+        EXPECT_EQ(cursorName(), "e.txt");
+    }
+}
+
 TEST_F(MainLoopTest, CtrlUSwapsThePanelsAndKeepsTheSameListingActive)
 {
     play({down(), Src::idle(), down(), Src::key(13, 0x1C)});  // left into "sub"
