@@ -30,7 +30,8 @@ const char* Control::hotChars() const {
 }
 
 Dialog::Dialog(int x0, int y0, int rightOrWidth, int bottomOrHeight, int attribute)
-    : Win(x0, y0, rightOrWidth, bottomOrHeight, attribute, attribute, false) {
+    : Win(x0, y0, rightOrWidth, bottomOrHeight, attribute, attribute, false),
+      placement_{x0, y0, rightOrWidth, bottomOrHeight} {
     uint8_t input = ::colour(colourInputFields);
     colours[0] = static_cast<uint8_t>(attribute);
     colours[1] = input;
@@ -267,7 +268,14 @@ void Dialog::settleFocus() {
     if (focus == before) focusNextGroup(1);
 }
 
+void Dialog::screenResized() {
+    std::lock_guard<std::recursive_mutex> hold(lock);
+    relocate(placement_[0], placement_[1], placement_[2], placement_[3], colours[0], colours[0], false);
+    redraw(-1);
+}
+
 int Dialog::run() {
+    ResizeListening listening(this);
     result = 0;
     setCursorSize(0);
     if (controlCount == 0) addExitKey(KEY_ESC);

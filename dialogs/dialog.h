@@ -87,7 +87,7 @@ private:
     mutable char hot_[2] = {0, 0};
 };
 
-class Dialog : public Win {
+class Dialog : public Win, public ResizeListener {
 public:
     static constexpr int maxControls = 100;
 
@@ -119,6 +119,8 @@ public:
     void setDefaultButton(int index);
     void setColour(int slot, uint8_t attribute);
     int run();
+    // While run() waits: the terminal changed size; re-centred and redrawn.
+    void screenResized() override;
     void redraw(int index = -1);
     bool sendEvent(int index, DialogEvent& event);
     void saveHistories();
@@ -150,4 +152,5 @@ private:
     bool hotKeySearch(int key, uint16_t shift);
     int buildingLeader_ = -1;
     uint8_t outsideType_ = 0;  // the last mouse event outside the dialog no control took
+    int placement_[4];         // the constructor's position and size, for re-placing
 };

@@ -176,7 +176,35 @@ void VNEditor::drawKeyBarFor(uint16_t shift) {
     else drawKeyBar(keyBarLabels);
 }
 
+namespace {
+// A resize while the editor is open: the editor's window takes the whole new
+// screen, the cursor stays on a text row, and everything is drawn again at once.
+class EditorResize : public ResizeListener {
+public:
+    explicit EditorResize(VNEditor& e) : e_(e) {}
+    void screenResized() override {
+        e_.relocate(0, 0, screenCols - 1, screenRows - 1, editorTextColour());
+        e_.shortName = shortenPath(e_.fileName, screenCols / 2 - 6);
+        while (e_.cursorRow > e_.lastTextRow() && e_.cursorRow > 0) {
+            ++e_.topLine;
+            --e_.cursorRow;
+        }
+        e_.keepCursorVisible();
+        e_.keyBarShift = 0xFFFF;  // the bar is drawn again whatever it showed
+        e_.drawKeyBarFor(currentShiftState());
+        e_.drawStatus();
+        e_.drawText();
+        e_.showCursor();
+    }
+
+private:
+    VNEditor& e_;
+};
+}  // namespace
+
 int VNEditor::run() {
+    EditorResize resize(*this);
+    ResizeListening listening(&resize);
     int key = 0;
     for (;;) {
         resetPending();

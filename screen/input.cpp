@@ -6,6 +6,7 @@
 #include "platform/terminal.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
+#include "screen/window.h"
 
 bool scrollLockOn = false;
 
@@ -56,6 +57,8 @@ void terminalResized(int rows, int cols) {
         adoptTerminalSize();
         repaintScreen();
     }
+    // Whatever is open on top lays itself out again at the new size.
+    notifyResizeListeners();
 }
 
 uint16_t currentShiftState() { return state.shift; }

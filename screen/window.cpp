@@ -35,6 +35,10 @@ uint8_t darken(uint8_t a) {
 }  // namespace
 
 Win::Win(int x, int y, int rightOrWidth, int bottomOrHeight, int colourArg, int borderColour, bool noShadow) {
+    place(x, y, rightOrWidth, bottomOrHeight, colourArg, borderColour, noShadow);
+}
+
+void Win::place(int x, int y, int rightOrWidth, int bottomOrHeight, int colourArg, int borderColour, bool noShadow) {
     if (x < 0) {
         left = (screenCols - rightOrWidth) / 2;
         right = left + rightOrWidth - 1;
@@ -53,6 +57,7 @@ Win::Win(int x, int y, int rightOrWidth, int bottomOrHeight, int colourArg, int 
                 right + 2 < screenCols;
 
     auto guard = videoBuffer().lock();
+    savedSize = 0;
     forEachSavedRun([&](int, int, int n) { savedSize += 2 * n; });
     saved = std::make_unique<uint8_t[]>(static_cast<size_t>(savedSize));
     saveArea(saved.get());
@@ -66,12 +71,20 @@ Win::Win(int x, int y, int rightOrWidth, int bottomOrHeight, int colourArg, int 
     if (hasShadow) drawShadow();
     originX = left;
     originY = top;
+    hasBorder = 0;
     if (borderColour >= 0) {
         drawBorder(static_cast<uint8_t>(borderColour));
         hasBorder = 1;
         originX = left + 1;
         originY = top + 1;
     }
+}
+
+void Win::relocate(int x, int y, int rightOrWidth, int bottomOrHeight, int colourArg, int borderColour, bool noShadow) {
+    // What the window covered was redrawn beneath it at the new size; the old
+    // saved cells are worth nothing now.
+    hidden = 0;
+    place(x, y, rightOrWidth, bottomOrHeight, colourArg, borderColour, noShadow);
 }
 
 Win::~Win() {
@@ -260,4 +273,28 @@ void Win::setHidden(bool flag) {
     restoreArea(saved.get());
     saved = std::move(now);
     hidden = flag;
+}
+
+namespace {
+std::vector<ResizeListener*>& resizeListeners() {
+    static std::vector<ResizeListener*> list;
+    return list;
+}
+}  // namespace
+
+void addResizeListener(ResizeListener* listener) { resizeListeners().push_back(listener); }
+
+void removeResizeListener(ResizeListener* listener) {
+    auto& list = resizeListeners();
+    for (size_t i = list.size(); i-- > 0;)
+        if (list[i] == listener) {
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+            break;
+        }
+}
+
+void notifyResizeListeners() {
+    // A copy: a listener may open or close windows while it redraws.
+    const std::vector<ResizeListener*> list = resizeListeners();
+    for (ResizeListener* l : list) l->screenResized();
 }

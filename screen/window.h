@@ -9,6 +9,32 @@
 #include <cstdint>
 #include <memory>
 
+// Something drawn on the screen that lays itself out again when the terminal
+// changes size while it is open (a dialog, the viewer, the editor). Listeners
+// are told in the order they were added, so that what lies beneath is rebuilt
+// before what lies on top of it.
+class ResizeListener {
+public:
+    virtual ~ResizeListener() = default;
+    virtual void screenResized() = 0;
+};
+void addResizeListener(ResizeListener* listener);
+void removeResizeListener(ResizeListener* listener);
+// Tells every listener, oldest first (called once the screen has its new size).
+void notifyResizeListeners();
+
+// Adds a listener for as long as it lives.
+class ResizeListening {
+public:
+    explicit ResizeListening(ResizeListener* l) : listener_(l) { addResizeListener(l); }
+    ~ResizeListening() { removeResizeListener(listener_); }
+    ResizeListening(const ResizeListening&) = delete;
+    ResizeListening& operator=(const ResizeListening&) = delete;
+
+private:
+    ResizeListener* listener_;
+};
+
 class Win {
 public:
     // x < 0: the third argument is a width and the window is centred across;
@@ -20,6 +46,12 @@ public:
     virtual ~Win();
     Win(const Win&) = delete;
     Win& operator=(const Win&) = delete;
+
+    // After a resize of the screen: the window placed again by the same rules
+    // as the constructor (centred windows re-centred) over what is now beneath
+    // it, which it saves; the client area is cleared, the frame drawn.
+    void relocate(int x, int y, int rightOrWidth, int bottomOrHeight, int colour = -1, int borderColour = -1,
+                  bool noShadow = false);
 
     void setOrigin(int dx, int dy);
     void moveCursor(int x, int y);
@@ -61,6 +93,7 @@ public:
     int32_t savedSize = 0;
 
 private:
+    void place(int x, int y, int rightOrWidth, int bottomOrHeight, int colour, int borderColour, bool noShadow);
     template <class Fn>
     void forEachSavedRun(Fn fn) const;
     void saveArea(uint8_t* into) const;

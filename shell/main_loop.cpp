@@ -105,12 +105,10 @@ void onResize(int, int)
         repaintScreen();
         return;
     }
-    if (state.waiting) {
-        applyResize();
-        return;
-    }
-    // A modal loop owns the screen: it keeps its grid until it returns.
-    state.resizePending = true;
+    // Also while a modal loop (a dialog, the viewer, the editor) owns the
+    // screen: the main screen behind it is rebuilt at the new size now, and the
+    // loop's own windows, told afterwards, lay themselves out again on top.
+    applyResize();
 }
 
 // Alt + a key that has no command of its own: the character on the key

@@ -61,7 +61,25 @@ void pause(int ms) {
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
+// A resize while the viewer is open: its window takes the whole new screen
+// and the page, the status line and the key bar are drawn again at once.
+class ViewerResize : public ResizeListener {
+public:
+    explicit ViewerResize(ViewerSession& v) : v_(v) {}
+    void screenResized() override {
+        v_.window.relocate(0, 0, screenCols - 1, screenRows - 1, colour(colourFileViewer));
+        v_.drawKeyBar();
+        v_.redraw();
+        v_.drawStatus();
+    }
+
+private:
+    ViewerSession& v_;
+};
+
 void runSession(ViewerSession& v) {
+    ViewerResize resize(v);
+    ResizeListening listening(&resize);
     KeyBarPress press;
     int autoKey = 0;
     bool extraPause = false;

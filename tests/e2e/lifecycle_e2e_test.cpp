@@ -95,6 +95,61 @@ TEST(LifecycleE2E, ResizeRedrawsForTheNewSize)
     EXPECT_TRUE(s.waitRow(21, "\u2551file.txt"));
 }
 
+// A resize while a dialog, the viewer or the editor is open: the open screen
+// is laid out again at the new size at once (a dialog re-centred over the
+// rebuilt panels, the viewer and editor over the whole screen with their key
+// bar on the new last row), and keys go on working in it.
+TEST(LifecycleE2E, OpenDialogViewerAndEditorRedrawAtTheNewSize)
+{
+    struct Case {
+        const char* what;
+        const char* key;
+        const char* shows;    // on the screen once open
+        const char* keyBar;   // the start of the last row at the new size
+    } cases[] = {
+        {"quit question", "F10", "Are you sure you want to exit ZU/2 ?", "1Help     2Menu"},
+        {"viewer", "F3", "hello there", "1Help"},
+        {"editor", "F4", "hello there", "1Help"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VnSession s;
+        std::ofstream(s.work / "file.txt") << "hello there\nsecond line\n";
+        ASSERT_TRUE(s.start());
+        ASSERT_TRUE(s.waitFor("10Quit"));
+        s.keys({"Down", c.key});
+        ASSERT_TRUE(s.waitFor(c.shows));
+        s.resize(100, 30);
+        ASSERT_TRUE(s.waitRow(29, c.keyBar)) << s.screen();
+        EXPECT_TRUE(s.waitFor(c.shows)) << s.screen();
+        if (std::string(c.key) == "F10") {
+            // Re-centred on the wider screen, over panels drawn at the new size.
+            const std::string screen = s.screen();
+            std::istringstream in(screen);
+            std::string line;
+            int row = 0, at = -1;
+            for (; std::getline(in, line); ++row)
+                if (line.find(c.shows) != std::string::npos) {
+                    at = 0;  // the display column: UTF-8 continuation bytes take none
+                    for (size_t i = 0; i < line.find(c.shows); ++i)
+                        at += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+                    break;
+                }
+            EXPECT_NEAR(at + 18, 50, 2) << screen;
+            EXPECT_TRUE(s.waitRow(27, "\u255a\u2550")) << screen;
+            s.keys({"Escape"});
+            ASSERT_TRUE(s.waitGone("Are you sure"));
+            EXPECT_TRUE(s.waitRow(28, e2e::systemPath(s.work) + ">"));
+        } else {
+            EXPECT_TRUE(s.waitRow(1, "hello there")) << s.screen();
+            s.keys({"Down"});  // keys still work and draw at the new size
+            EXPECT_TRUE(s.waitRow(2, "second line")) << s.screen();
+            s.keys({"Escape"});
+            EXPECT_TRUE(s.waitRow(29, "1Help     2Menu")) << s.screen();
+        }
+    }
+}
+
 TEST(LifecycleE2E, TinyAndHugeTerminalsWork)
 {
     for (auto [cols, rows] : {std::pair{20, 10}, std::pair{300, 100}}) {
