@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <string>
 
+#include "panels/panel_display.h"
+#include "panels/panel_hooks.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
 #include "platform/drives.h"
@@ -51,7 +53,11 @@ struct BigTree {
         sys::resetDrives();
         resetScreenForTest(25, 80);
         resetConfig();
-        installTreeHooks();
+        treeHooks.readTree = showTreeInPanel;
+        treeHooks.knownSize = treeKnownSize;
+        treeHooks.noteListing = noteTreeListing;
+        treeHooks.freeTree = freeTree;
+        panelViewHooks.treeLinePath = treeLinePath;
         allocatePanels();
         panels[0].setPath("B:\\");
         panels[0].showing = true;

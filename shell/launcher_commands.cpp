@@ -226,23 +226,17 @@ constexpr CommandEntry launcherTable[] = {
     {CMD_EDIT_USER_MENU, onEditSettings},
 };
 
+}  // namespace
+
 void afterProgram() {
     rereadShowing();
     redrawAll();
 }
 
-void titleBack() { setTitle(nullptr); }
-
-}  // namespace
+void restoreTitle() { setTitle(nullptr); }
 
 CommandHandler findLauncherCommand(int code) {
     for (const CommandEntry& e : launcherTable)
         if (e.code == code) return e.handler;
     return nullptr;
-}
-
-void installLauncherHooks() {
-    CommandHooks& h = commandHooks();
-    h.programRan = afterProgram;
-    h.restoreTitle = titleBack;
 }

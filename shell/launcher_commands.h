@@ -8,5 +8,7 @@
 // The handler of one of these codes, or none.
 CommandHandler findLauncherCommand(int code);
 
-// Fills the launcher's hooks (association lists, redraw after a program).
-void installLauncherHooks();
+// After a program ran: the showing panels re-read and the screen redrawn.
+void afterProgram();
+// The window title back to the program's own.
+void restoreTitle();

@@ -1,6 +1,7 @@
 #include "shell/wiring.h"
 
 #include "archives/archive.h"
+#include "commands/command_hooks.h"
 #include "dialogs/field_histories.h"
 #include "dialogs/help_viewer.h"
 #include "dialogs/menu_bar.h"
@@ -11,6 +12,7 @@
 #include "panels/dir_read_progress.h"
 #include "panels/listing_source.h"
 #include "panels/panel_display.h"
+#include "panels/panel_hooks.h"
 #include "screen/input.h"
 #include "shell/clock.h"
 #include "shell/ini_file.h"
@@ -85,8 +87,13 @@ void wireProgram(Session& session)
     startupHooks.loadHelp = loadHelp;
     viewerHooks().showHelp = showHelp;
     menuHooks().showHelp = showHelp;
-    installTreeHooks();
-    installLauncherHooks();
+    treeHooks.readTree = showTreeInPanel;
+    treeHooks.knownSize = treeKnownSize;
+    treeHooks.noteListing = noteTreeListing;
+    treeHooks.freeTree = freeTree;
+    panelViewHooks.treeLinePath = treeLinePath;
+    commandHooks().programRan = afterProgram;
+    commandHooks().restoreTitle = restoreTitle;
 }
 
 void unwireProgram()

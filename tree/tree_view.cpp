@@ -195,17 +195,13 @@ bool enterTreeLine(PanelState& treePanel)
     return true;
 }
 
-namespace {
-
-void readTree(PanelState& p) { showTreeInPanel(p); }
-
-int64_t knownSize(PanelState& p, const char* dirPath)
+int64_t treeKnownSize(PanelState& p, const char* dirPath)
 {
     DirNode* node = findDirNode(p.treeRoot, dirPath, false);
     return node ? node->size : -1;
 }
 
-void noteListing(PanelState& p, uint64_t fileTotal)
+void noteTreeListing(PanelState& p, uint64_t fileTotal)
 {
     const char drive = p.path[0];
     if (!drive || p.path[1] != ':')
@@ -243,22 +239,9 @@ void noteListing(PanelState& p, uint64_t fileTotal)
     redrawPanel(other);
 }
 
-Estring linePathOfPanel(const PanelState& p, int index) { return treeLinePath(p, index); }
-
 void freeTree(PanelState& p)
 {
     freeSubtree(p.treeRoot);
     p.treeRoot = nullptr;
     p.treeNodeCount = 0;
-}
-
-}  // namespace
-
-void installTreeHooks()
-{
-    treeHooks.readTree = readTree;
-    treeHooks.knownSize = knownSize;
-    treeHooks.noteListing = noteListing;
-    treeHooks.freeTree = freeTree;
-    panelViewHooks.treeLinePath = linePathOfPanel;
 }

@@ -8,6 +8,8 @@
 // depth-first order: the entry's level is in sizeKnown, the branch bits (bit
 // k: the line's ancestor at level k, or the line itself at its own level, has
 // a next sibling) in the low 32 bits of size.
+#include <cstdint>
+
 #include "foundation/estring.h"
 
 struct PanelState;
@@ -45,5 +47,11 @@ int treeWindow(PanelState& panel, Estring& out, int width);
 // directories counted, -1 when stopped.
 int computeDirectorySizes(PanelState& panel, bool quiet);
 
-// The tree's services to the directory model and the panel display.
-void installTreeHooks();
+// The tree's services to the directory model (see TreeHooks).
+// The known size of a directory's tree node (full path), or -1.
+int64_t treeKnownSize(PanelState& p, const char* dirPath);
+// After a listing of p.path: the drive's tree loaded, told of the directory,
+// its size brought up to date, and a tree shown in the other panel re-read.
+void noteTreeListing(PanelState& p, uint64_t fileTotal);
+// Frees the panel's tree (the panel is going away).
+void freeTree(PanelState& p);

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "../dialogs/dialog_fixture.h"
+#include "panels/panel_display.h"
 #include "panels/panel_hooks.h"
 #include "panels/panel_state.h"
 #include "platform/drives.h"
@@ -30,7 +31,11 @@ protected:
         setenv("XDG_CACHE_HOME", cache.string().c_str(), 1);
         sys::resetDrives();
         savedTreeHooks = treeHooks;
-        installTreeHooks();
+        treeHooks.readTree = showTreeInPanel;
+        treeHooks.knownSize = treeKnownSize;
+        treeHooks.noteListing = noteTreeListing;
+        treeHooks.freeTree = freeTree;
+        panelViewHooks.treeLinePath = treeLinePath;
         allocatePanels();
         for (int side = 0; side < 2; ++side) {
             panels[side].setPath("T:\\");
