@@ -49,7 +49,7 @@ bool searchDialog(bool replace) {
 // screen so that the match on the first text row stays in sight.
 int askReplace() {
     const int top = screenRows - 8 < 1 ? 1 : screenRows - 8;
-    Dialog d(-1, top, 44, top + 3, colour(colourMessages));
+    Dialog d(-1, top, 44, top + 2, colour(colourMessages));
     d.printCentred(-1, " String Found ");
     static const char hot[] = "rsca";
     d.addPushButton(2, 0, true, kReplace, "Replace");
@@ -191,13 +191,16 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
     busy.setHidden(true);
     block.marked = 0;
     redraw = 1;
+    if (replaced > 0) goTo(line, byte);
+    // The changed text shows behind the message.
+    refreshScreen();
+    redraw = 1;
     if (replaced == 0 && !stopped) messageBox("String not found", "", MB_OK | MB_NOTICE);
     if (all && replaced > 0) {
         char text[48];
         std::snprintf(text, sizeof text, "%d replacements", replaced);
         messageBox(text, "", MB_OK | MB_NOTICE);
     }
-    if (replaced > 0) goTo(line, byte);
     return replaced > 0 ? 0 : 1;
 }
 

@@ -219,6 +219,8 @@ TEST_F(CommandsTest, ReplaceAsksAndCounts) {
         EXPECT_EQ(textOf(e), c.text) << c.name;
         if (*c.message) {
             EXPECT_NE(seen.find(c.message), std::string::npos) << c.name << "\n" << seen;
+            // The changed text is on the screen behind the message.
+            EXPECT_NE(seen.find(c.text), std::string::npos) << c.name << "\n" << seen;
         }
         EXPECT_EQ(e.undoStack.size(), c.undoSteps) << c.name;
     }
