@@ -157,6 +157,13 @@ Archive::Archive(const char* archiveFileName, Archive* parentArchive, ArchiveTyp
     read(onlyFormat);
 }
 
+Archive::Archive(const void* bytes, size_t size, const char* displayName, ArchiveType onlyFormat) {
+    std::memset(&record, 0, sizeof record);
+    fileName = displayName;
+    file = new RandomFile(RandomFile::Bytes{bytes, size});
+    readFrom(onlyFormat);
+}
+
 Archive::~Archive() {
     if (!tempDir.empty() && releaseTempDir) releaseTempDir(*this);
     delete progress;
@@ -174,6 +181,11 @@ void Archive::read(int onlyFormat) {
         return;
     }
     progress = new DirReadProgress(&readCount);
+    readFrom(onlyFormat);
+}
+
+// Bytes in memory are read at once: they get no progress display.
+void Archive::readFrom(int onlyFormat) {
     sys::busyState.store(1);
 
     static bool (*const readers[])(Archive&, RandomFile&) = {readZipArchive, readRarArchive, readLhaArchive,

@@ -9,6 +9,7 @@
 // members of one directory and of all its subdirectories follow each other; a
 // directory is then found by binary search and listed by walking forward, and
 // directories that exist only inside member paths show up as well.
+#include <cstddef>
 #include <cstdint>
 
 #include "foundation/estring.h"
@@ -81,6 +82,10 @@ public:
     Archive(const char* archiveFileName, Archive* parentArchive);
     // Tries only one reader (fuzzing and tests of a single format).
     Archive(const char* archiveFileName, Archive* parentArchive, ArchiveType onlyFormat);
+    // Reads the listing from `size` bytes in memory (fuzzing and tests of the
+    // readers); `displayName` stands for the file name. ARCHIVE_NONE tries every
+    // reader.
+    Archive(const void* bytes, size_t size, const char* displayName, ArchiveType onlyFormat);
     ~Archive() override;
     Archive(const Archive&) = delete;
     Archive& operator=(const Archive&) = delete;
@@ -139,6 +144,7 @@ public:
 
 private:
     void read(int onlyFormat);
+    void readFrom(int onlyFormat);  // `file` is open; `progress` is optional
     DirEntry* produce(const char* name, uint16_t attributes, uint64_t size, uint16_t date, uint16_t time,
                       DirEntry** out);
     bool liesInside(const Estring& path, const Estring& dir) const;

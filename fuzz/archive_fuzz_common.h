@@ -1,31 +1,24 @@
 #pragma once
-// Shared body of the archive fuzz targets: the input becomes a file, which one
-// reader (or all of them, in their order) lists; then every directory that the
-// listing names is listed through findFirst/findNext.
-#include "foundation/user_prompt.h"
+// Shared body of the archive fuzz targets: one reader (or all of them, in their
+// order) lists the input, then every directory that the listing names is listed
+// through findFirst/findNext. The single-format targets read the input from
+// memory; the target of all readers writes it to a file, so that the file path
+// and the read-ahead worker stay fuzzed too.
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 
 #include "archives/archive.h"
+#include "foundation/user_prompt.h"
 #include "fuzz_temp_file.h"
-#include "platform/drives.h"
 
 namespace archive_fuzz {
 
-inline int run(const uint8_t* data, size_t size, int onlyFormat) {
-    static FuzzTempFile input("vn-fuzz-archive-");
-    const std::string& path = input.systemPath;
-    {
-        std::ofstream out(input.host, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    setUserPrompt([](const char*, const char*, int) -> uint8_t { return 27; });
-    Archive* a = onlyFormat < 0 ? new Archive(path.c_str(), nullptr)
-                                : new Archive(path.c_str(), nullptr, static_cast<ArchiveType>(onlyFormat));
+// Messages are answered with Esc.
+inline uint8_t dropMessage(const char*, const char*, int) { return 27; }
+
+inline void listEverything(Archive* a) {
     uint64_t total = 0, packed = 0;
     a->totals(total, packed);
     for (int32_t i = -1; i < a->entries.count && i < 2000; ++i) {
@@ -37,6 +30,22 @@ inline int run(const uint8_t* data, size_t size, int onlyFormat) {
         } while (a->findNext(&e) == 0);
     }
     delete a;
+}
+
+inline int fromMemory(const uint8_t* data, size_t size, ArchiveType onlyFormat) {
+    setUserPrompt(dropMessage);
+    listEverything(new Archive(data, size, "fuzz.arc", onlyFormat));
+    return 0;
+}
+
+inline int fromFile(const uint8_t* data, size_t size) {
+    static FuzzTempFile input("vn-fuzz-archive-");
+    {
+        std::ofstream out(input.host, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    }
+    setUserPrompt(dropMessage);
+    listEverything(new Archive(input.systemPath.c_str(), nullptr));
     return 0;
 }
 

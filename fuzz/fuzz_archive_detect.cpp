@@ -1,5 +1,5 @@
 #include "archive_fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    return archive_fuzz::run(data, size, -1);
+    return archive_fuzz::fromFile(data, size);
 }

@@ -59,7 +59,22 @@ RandomFile::RandomFile(const char* fileName, int shareIndex) {
     workerThread.set(beginThread(&RandomFile::worker, this));
 }
 
+RandomFile::RandomFile(Bytes bytes)
+    : length(bytes.data ? bytes.size : 0),
+      memory(bytes.data ? static_cast<const char*>(bytes.data) : ""),
+      memorySize(length) {
+    smallBuffer = new char[smallBufferSize];
+}
+
 RandomFile::~RandomFile() { close(); }
+
+unsigned RandomFile::readAt(uint64_t offset, char* dest, uint32_t n, uint32_t& done) {
+    if (!memory) return readFully(handle, offset, dest, n, done);
+    const uint64_t left = offset < memorySize ? memorySize - offset : 0;
+    done = left < n ? static_cast<uint32_t>(left) : n;
+    if (done > 0) std::memcpy(dest, memory + offset, done);
+    return 0;
+}
 
 void RandomFile::dropBlocks() {
     for (int i = 0; i < blockCount; ++i) delete[] block[i];
@@ -116,11 +131,16 @@ void RandomFile::close() {
         sys::closeFile(handle);
         handle = 0;
     }
+    memory = nullptr;
     delete[] smallBuffer;
     smallBuffer = nullptr;
 }
 
 unsigned RandomFile::lastWriteDateTime(uint16_t& date, uint16_t& time) {
+    if (memory) {
+        date = time = 0;
+        return 0;
+    }
     if (handle == 0) return sys::ERROR_INVALID_HANDLE;
     sys::FileStatus st;
     fileLock.request(-1);
@@ -141,7 +161,7 @@ bool RandomFile::readAheadReady() {
 }
 
 int RandomFile::byteAtSlow(uint64_t offset) {
-    if (handle == 0) return -1;
+    if (!isOpen()) return -1;
     if (stream) return streamByteAt(offset);
     int found = -1;
     for (int i = 0; i < blockCount; ++i) {
@@ -219,7 +239,7 @@ unsigned RandomFile::readBlock(uint64_t start, char*& buffer, uint32_t& count) {
         readAheadCount = 0;
         ++readAheadHits;
     } else {
-        rc = readFully(handle, start, buffer, blockSize, count);
+        rc = readAt(start, buffer, blockSize, count);
         pendingError = rc;
         ++blockReads;
     }
@@ -239,6 +259,7 @@ unsigned RandomFile::readBlock(uint64_t start, char*& buffer, uint32_t& count) {
         else if (previous - start == blockSize && start >= blockSize)
             next = start - blockSize;
     }
+    if (memory) next = noReadAhead;  // no worker: every block is at hand
     readAheadOffset = next;
     readAheadCount = 0;
     fileLock.release();
@@ -263,13 +284,13 @@ unsigned RandomFile::fileRead(uint64_t offset, char* dest, uint32_t n, uint32_t&
         uint32_t got = 0;
         unsigned rc;
         if (n - done >= smallBufferSize) {
-            rc = readFully(handle, at, dest + done, n - done, got);
+            rc = readAt(at, dest + done, n - done, got);
             pendingError = rc;
             if (rc != 0) return rc;
             done += got;
             return 0;
         }
-        rc = readFully(handle, at, smallBuffer, smallBufferSize, got);
+        rc = readAt(at, smallBuffer, smallBufferSize, got);
         pendingError = rc;
         if (rc != 0) {
             smallFill = 0;
@@ -283,7 +304,7 @@ unsigned RandomFile::fileRead(uint64_t offset, char* dest, uint32_t n, uint32_t&
 }
 
 unsigned RandomFile::read(void* buffer, uint32_t n) {
-    if (handle == 0) return sys::ERROR_INVALID_HANDLE;
+    if (!isOpen()) return sys::ERROR_INVALID_HANDLE;
     if (n == 0) return 0;
     if (stream) {
         uint32_t done = 0;

@@ -15,6 +15,10 @@
 // memory as far as bytes are asked for, and what came so far is the file.
 // Nothing waits for a writer; bytes written later are read when asked for.
 //
+// The bytes can also come from memory instead of a file (fuzz targets and tests
+// of the readers): the same caches and sequential read, without a handle or a
+// worker.
+//
 // Threads: the block cache, `length`, `position` and `followGrowth` belong to the
 // caller's thread. The file handle, the small read buffer and the read-ahead
 // fields are shared with the worker and used only under `fileLock`.
@@ -32,6 +36,12 @@ public:
     // Opens an existing file read-only with the sharing index of the buffered
     // file (0 deny none, 1 deny read, 2 deny write, 3 deny both).
     RandomFile(const char* fileName, int shareIndex);
+    // Bytes in memory in place of a file; they must outlive the object.
+    struct Bytes {
+        const void* data;
+        uint64_t size;
+    };
+    explicit RandomFile(Bytes bytes);
     ~RandomFile();
     RandomFile(const RandomFile&) = delete;
     RandomFile& operator=(const RandomFile&) = delete;
@@ -58,13 +68,14 @@ public:
     // Frees the blocks, ends the worker and closes the file. Safe to call twice.
     void close();
 
-    bool isOpen() const { return handle != 0; }
+    bool isOpen() const { return handle != 0 || memory != nullptr; }
     // A regular file that became shorter than `length`: the cached blocks are
     // dropped and `length` is the new size, so nothing old is shown. True when
     // that happened.
     bool checkShrunk();
     bool isStream() const { return stream; }
-    // Last-write date and time of the open file; the system's code on failure.
+    // Last-write date and time of the open file (0 and 0 for bytes in memory);
+    // the system's code on failure.
     unsigned lastWriteDateTime(uint16_t& date, uint16_t& time);
 
     // Fields read and set directly by callers.
@@ -87,6 +98,8 @@ private:
     void dropFront();  // forgets the front block after a failed read
     unsigned readBlock(uint64_t start, char*& buffer, uint32_t& count);
     unsigned fileRead(uint64_t offset, char* dest, uint32_t n, uint32_t& done);
+    // Up to n bytes at offset from the file or the memory; fewer only at the end.
+    unsigned readAt(uint64_t offset, char* dest, uint32_t n, uint32_t& done);
     static void worker(void* self);
 
     char* block[maxBlocks] = {};       // most recently used first
@@ -103,6 +116,8 @@ private:
     ThreadHandle workerThread;
 
     int handle = 0;                    // platform file handle, 0 when closed
+    const char* memory = nullptr;      // the bytes read instead of a file, not owned
+    uint64_t memorySize = 0;
     unsigned pendingError = 0;         // error of the last handle operation
     bool stream = false;               // a pipe or device: read in sequence into streamBytes
     bool streamEnded = false;          // the writer closed it (more may come from a new writer)

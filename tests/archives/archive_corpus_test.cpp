@@ -187,6 +187,12 @@ TEST_P(ArchiveCorpus, ListsWhatTheToolListed) {
     } else {
         EXPECT_TRUE(errors.messages().empty()) << errors.messages()[0];
     }
+    // The same bytes read from memory give the same outcome.
+    const std::string bytes = readFile(host);
+    Archive inMemory(bytes.data(), bytes.size(), "memory", ARCHIVE_NONE);
+    EXPECT_EQ(inMemory.status, a.status);
+    EXPECT_EQ(inMemory.type, a.type);
+    EXPECT_EQ(members(inMemory), members(a));
     if (c.type == ARCHIVE_NONE) {
         EXPECT_EQ(a.status, -1);
         return;

@@ -23,12 +23,10 @@ struct Outcome {
     std::vector<Member> members;
 };
 
-Outcome listBytes(const TempDir& t, const std::string& bytes, int only = -1) {
-    writeFile(t.host("h.bin"), bytes);
+// The readers take the bytes from memory, as the fuzz targets give them.
+Outcome listBytes(const TempDir&, const std::string& bytes, int only = -1) {
     ErrorRecorder errors;
-    std::unique_ptr<Archive> a(only < 0 ? new Archive(systemPath(t.host("h.bin")).c_str(), nullptr)
-                                        : new Archive(systemPath(t.host("h.bin")).c_str(), nullptr,
-                                                      static_cast<ArchiveType>(only)));
+    std::unique_ptr<Archive> a(new Archive(bytes.data(), bytes.size(), "h.bin", static_cast<ArchiveType>(only)));
     Outcome o{a->status, errors.messages(), members(*a)};
     listDir(*a, "");
     return o;

@@ -69,6 +69,9 @@ TEST_P(MadeArchive, ListsEveryLevelOfTheTree) {
     Archive a(systemPath(t.host("out.arc")).c_str(), nullptr);
     ASSERT_EQ(a.status, 0);
     EXPECT_TRUE(errors.messages().empty());
+    const std::string bytes = readFile(t.host("out.arc"));
+    Archive inMemory(bytes.data(), bytes.size(), "out.arc", ARCHIVE_NONE);
+    EXPECT_EQ(members(inMemory), members(a));
 
     std::vector<Listed> want = top();
     if (!m.storesEmptyDirs) want.erase(want.begin() + 4);

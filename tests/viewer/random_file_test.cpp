@@ -50,6 +50,9 @@ protected:
         return false;
     }
 
+    void walk(RandomFile& f);
+    void sequential(RandomFile& f);
+
     fs::path dir;
     std::string data;
 };
@@ -103,8 +106,8 @@ TEST_F(RandomFileTest, FifthBlockReplacesTheLeastRecentlyUsed) {
     EXPECT_EQ(f.blockReads, reads + 1);
 }
 
-TEST_F(RandomFileTest, RandomWalksMatchTheFile) {
-    RandomFile f(make("w", 20 * B + 333).c_str(), 0);
+// Byte walks in both directions with jumps, past the end too.
+void RandomFileTest::walk(RandomFile& f) {
     std::mt19937 rng(3);
     uint64_t at = 0;
     for (int run = 0; run < 300; ++run) {
@@ -118,6 +121,11 @@ TEST_F(RandomFileTest, RandomWalksMatchTheFile) {
             at += static_cast<uint64_t>(dirStep);
         }
     }
+}
+
+TEST_F(RandomFileTest, RandomWalksMatchTheFile) {
+    RandomFile f(make("w", 20 * B + 333).c_str(), 0);
+    walk(f);
 }
 
 TEST_F(RandomFileTest, FollowGrowthReadsAppendedBytes) {
@@ -148,8 +156,8 @@ TEST_F(RandomFileTest, OpenFailuresLeaveEveryByteMissing) {
     EXPECT_EQ(other.byteAt(0), -1);
 }
 
-TEST_F(RandomFileTest, SequentialRead) {
-    RandomFile f(make("s", 10 * B + 10).c_str(), 2);
+// Sequential reads of any size at any position, and the two ends.
+void RandomFileTest::sequential(RandomFile& f) {
     std::mt19937 rng(5);
     std::string buf(3 * B, '\0');
     for (int i = 0; i < 2000; ++i) {
@@ -172,6 +180,39 @@ TEST_F(RandomFileTest, SequentialRead) {
     f.position = f.length;
     EXPECT_NE(f.read(buf.data(), 4), 0u);
     EXPECT_EQ(f.position, f.length);
+}
+
+TEST_F(RandomFileTest, SequentialRead) {
+    RandomFile f(make("s", 10 * B + 10).c_str(), 2);
+    sequential(f);
+}
+
+// Bytes in memory read as the same bytes in a file do, with no worker behind them.
+TEST_F(RandomFileTest, BytesInMemoryReadLikeAFile) {
+    make("m", 20 * B + 333);
+    {
+        RandomFile f(RandomFile::Bytes{data.data(), data.size()});
+        EXPECT_TRUE(f.isOpen());
+        EXPECT_EQ(f.length, data.size());
+        walk(f);
+        EXPECT_EQ(f.readAheadHits, 0u);
+        EXPECT_FALSE(f.readAheadReady());
+        uint16_t date = 1, time = 1;
+        EXPECT_EQ(f.lastWriteDateTime(date, time), 0u);
+        EXPECT_EQ(date + time, 0);
+    }
+    make("s", 10 * B + 10);
+    {
+        RandomFile f(RandomFile::Bytes{data.data(), data.size()});
+        sequential(f);
+        f.close();
+        EXPECT_FALSE(f.isOpen());
+        EXPECT_EQ(f.byteAt(0), -1);
+    }
+    RandomFile empty(RandomFile::Bytes{nullptr, 0});
+    EXPECT_EQ(empty.byteAt(0), -1);
+    char buf[4];
+    EXPECT_NE(empty.read(buf, 4), 0u);
 }
 
 TEST_F(RandomFileTest, CloseEndsEverything) {
