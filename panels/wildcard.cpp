@@ -1,23 +1,25 @@
 #include "panels/wildcard.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
-// Matching is by recursion, as the original did, with guards so that a hostile
-// pattern cannot hang or overflow the stack: the classic "abort" answer of a star
-// that ran out of name (no later skip of an earlier star can help then); once a
-// match has taken many steps, a table of (pattern, name) positions already known
-// to fail, which keeps brace groups between stars polynomial; and a budget of
-// steps and of recursion depth past which the name does not match. Ordinary
-// names never reach the table, so matching them allocates nothing.
+// Matching is by recursion, as the original did, with the classic "abort"
+// answer of a star that ran out of name (no later skip of an earlier star can
+// help then). Ordinary patterns finish that way in a few steps and allocate
+// nothing. A pattern that takes many steps or nests deeply (stars and brace
+// groups can make the recursion exponential) is matched again by a table of
+// every (pattern position, name position): each cell is found once from cells
+// further on, so the work is bounded by pattern length times name length
+// whatever the pattern, and the answer is the same as the recursion's.
 
 namespace {
 
 enum Result { NoMatch, Match, Abort };
 
-constexpr long stepBudget = 1L << 22;
-constexpr long stepsBeforeTable = 4096;
-constexpr size_t tableLimit = size_t(1) << 24;  // positions; 2 MB of bits
+constexpr long quickSteps = 4096;              // plus twice the lengths of pattern and name
+constexpr size_t tableLimit = size_t(1) << 20;  // words of each of the table's three parts
 constexpr int depthLimit = 1000;
 
 inline unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
@@ -83,45 +85,16 @@ const char* matchAlternative(const char* alt, const char* end, const char* n) {
     return n;
 }
 
+// The recursion with a step budget; `exhausted` when it ran out.
 struct Matcher {
-    const char* pattern;
-    const char* name;
-    long steps = stepBudget;
+    long steps;
     bool exhausted = false;
-    size_t nameSpan = 0;            // name length + 1, once the table is in use
-    std::vector<bool> failed;       // indexed by pattern offset * nameSpan + name offset
-    std::vector<bool> aborted;      // of those, the ones that answered Abort
 
-    Matcher(const char* p, const char* n) : pattern(p), name(n) {}
-
-    size_t slot(const char* p, const char* n) const {
-        return size_t(p - pattern) * nameSpan + size_t(n - name);
-    }
-
-    void startTable() {
-        const size_t plen = std::strlen(pattern) + 1, nlen = std::strlen(name) + 1;
-        nameSpan = nlen;  // set even when too large, so the table is not tried again
-        if (plen <= tableLimit / nlen) {
-            failed.assign(plen * nlen, false);
-            aborted.assign(plen * nlen, false);
-        }
-    }
+    explicit Matcher(long budget) : steps(budget) {}
 
     Result match(const char* p, const char* n, int depth) {
-        if (depth > depthLimit) exhausted = true;
-        if (nameSpan == 0 && stepBudget - steps > stepsBeforeTable) startTable();
-        if (!failed.empty() && failed[slot(p, n)]) return aborted[slot(p, n)] ? Abort : NoMatch;
-        const Result r = matchFrom(p, n, depth);
-        if (r != Match && !exhausted && !failed.empty()) {
-            failed[slot(p, n)] = true;
-            aborted[slot(p, n)] = r == Abort;
-        }
-        return r;
-    }
-
-    Result matchFrom(const char* p, const char* n, int depth) {
         for (;;) {
-            if (exhausted || --steps < 0) {
+            if (exhausted || --steps < 0 || depth > depthLimit) {
                 exhausted = true;
                 return Abort;
             }
@@ -165,11 +138,190 @@ struct Matcher {
     }
 };
 
+// The table. Three answers are kept for every pattern position p and name
+// position n, each found from answers of later pattern positions:
+//   whole: the pattern from p matches the name from n;
+//   alt:   the alternative text from p to the next "," or "}" matches the name
+//          from n element by element (it has no branches);
+//   group: one of the alternatives from p on, up to the group's "}", matches
+//          the name from n and the rest of the pattern after the "}" matches
+//          what follows.
+// A group's "}" is the first one after its "{", and an alternative ends at the
+// first "," or "}", so both depend on the position alone, not on the group.
+// A row (one p, every n) is a bit set, so one step of the pattern is a shift
+// and an AND over the whole name.
+class TableMatcher {
+public:
+    using Word = uint64_t;
+    static constexpr size_t wordBits = 64;
+
+    // Rows of the table for a pattern and a name of these lengths, in words.
+    static size_t words(size_t patternLength, size_t nameLength) {
+        return (patternLength + 1) * ((nameLength + 1 + wordBits - 1) / wordBits);
+    }
+
+    TableMatcher(const char* pattern, size_t patternLength, const char* name, size_t nameLength)
+        : pat(pattern), nam(name), P(patternLength), N(nameLength), W((N + 1 + wordBits - 1) / wordBits),
+          wholeRows((P + 1) * W, 0), altRows((P + 1) * W, 0), groupRows((P + 1) * W, 0),
+          closeAt(P + 1, npos), altEndAt(P + 1, npos), altNext(P + 1, 0), altCount(P + 1, 0),
+          scratch(W), charMasks(256 * W, 0), charMaskMade(256, false) {
+        size_t close = npos, end = npos;
+        for (size_t p = P; p-- > 0;) {
+            if (pat[p] == '}') close = p;
+            if (pat[p] == '}' || pat[p] == ',') end = p;
+            closeAt[p] = close;
+            altEndAt[p] = close == npos ? npos : end;
+        }
+        for (size_t p = P; p-- > 0;) {
+            if (altEndAt[p] == npos || altEndAt[p] == p) continue;
+            const char* q = pat + p;
+            matchElement(q, pat + altEndAt[p], 0);
+            altNext[p] = static_cast<size_t>(q - pat);
+            altCount[p] = 1 + altCount[altNext[p]];
+        }
+    }
+
+    bool run() {
+        whole(P)[N / wordBits] = Word(1) << (N % wordBits);
+        for (size_t p = P; p-- > 0;) {
+            if (closeAt[p] != npos) {
+                fillAlternative(p);
+                fillGroup(p);
+            }
+            fillWhole(p);
+        }
+        return whole(0)[0] & 1;
+    }
+
+private:
+    static constexpr size_t npos = ~size_t(0);
+
+    Word* whole(size_t p) { return wholeRows.data() + p * W; }
+    Word* alt(size_t p) { return altRows.data() + p * W; }
+    Word* group(size_t p) { return groupRows.data() + p * W; }
+
+    // dst = src shifted so that bit n takes bit n + k; bits past the name stay 0.
+    void shiftDown(const Word* src, size_t k, Word* dst) const {
+        const size_t w = k / wordBits, b = k % wordBits;
+        for (size_t i = 0; i < W; ++i) {
+            Word v = i + w < W ? src[i + w] >> b : 0;
+            if (b != 0 && i + w + 1 < W) v |= src[i + w + 1] << (wordBits - b);
+            dst[i] = v;
+        }
+    }
+
+    // The name positions whose character the element at p matches (limit: the
+    // end of the alternative, or null in the pattern itself); p moves past it.
+    const Word* elementMask(const char*& q, const char* limit) {
+        const char pc = *q;
+        if (pc == '[') {
+            if (const char* close = setClose(q, limit)) {
+                bool member[256];
+                for (int c = 0; c < 256; ++c) member[c] = setMatches(q + 1, close, static_cast<unsigned char>(c));
+                for (size_t i = 0; i < W; ++i) scratch[i] = 0;
+                for (size_t n = 0; n < N; ++n)
+                    if (member[static_cast<unsigned char>(nam[n])]) scratch[n / wordBits] |= Word(1) << (n % wordBits);
+                q = close + 1;
+                return scratch.data();
+            }
+        }
+        ++q;
+        if (pc == '?') {
+            for (size_t i = 0; i < W; ++i) scratch[i] = 0;
+            for (size_t n = 0; n < N; ++n) scratch[n / wordBits] |= Word(1) << (n % wordBits);
+            return scratch.data();
+        }
+        return charMask(static_cast<unsigned char>(pc));
+    }
+
+    // The name positions holding c, without regard to the case of ASCII letters.
+    const Word* charMask(unsigned char c) {
+        const unsigned char f = fold(c);
+        Word* m = charMasks.data() + f * W;
+        if (!charMaskMade[f]) {
+            charMaskMade[f] = true;
+            for (size_t n = 0; n < N; ++n)
+                if (fold(static_cast<unsigned char>(nam[n])) == f) m[n / wordBits] |= Word(1) << (n % wordBits);
+        }
+        return m;
+    }
+
+    void fillAlternative(size_t p) {
+        Word* row = alt(p);
+        if (altEndAt[p] == p) {
+            for (size_t n = 0; n <= N; ++n) row[n / wordBits] |= Word(1) << (n % wordBits);
+            return;
+        }
+        const char* q = pat + p;
+        const Word* mask = elementMask(q, pat + altEndAt[p]);
+        shiftDown(alt(altNext[p]), 1, row);
+        for (size_t i = 0; i < W; ++i) row[i] &= mask[i];
+    }
+
+    void fillGroup(size_t p) {
+        Word* row = group(p);
+        shiftDown(whole(closeAt[p] + 1), altCount[p], row);
+        const Word* a = alt(p);
+        for (size_t i = 0; i < W; ++i) row[i] &= a[i];
+        const size_t end = altEndAt[p];
+        if (pat[end] == ',') {
+            const Word* more = group(end + 1);
+            for (size_t i = 0; i < W; ++i) row[i] |= more[i];
+        }
+    }
+
+    void fillWhole(size_t p) {
+        Word* row = whole(p);
+        const char pc = pat[p];
+        if (pc == '*') {
+            // Any skip: every position up to the last one the rest matches from.
+            const Word* next = whole(p + 1);
+            size_t i = W;
+            while (i > 0 && next[i - 1] == 0) --i;
+            if (i == 0) return;
+            const Word top = next[i - 1];
+            const size_t high = (i - 1) * wordBits + (wordBits - 1 - static_cast<size_t>(__builtin_clzll(top)));
+            for (size_t n = 0; n <= high; n += wordBits) row[n / wordBits] = ~Word(0);
+            const size_t last = high % wordBits;
+            row[high / wordBits] = last == wordBits - 1 ? ~Word(0) : (Word(1) << (last + 1)) - 1;
+            return;
+        }
+        if (pc == '{' && closeAt[p + 1] != npos) {
+            shiftDown(whole(p + 1), 1, row);
+            const Word* brace = charMask('{');
+            const Word* g = group(p + 1);
+            for (size_t i = 0; i < W; ++i) row[i] = (row[i] & brace[i]) | g[i];
+            return;
+        }
+        const char* q = pat + p;
+        const Word* mask = elementMask(q, nullptr);
+        shiftDown(whole(static_cast<size_t>(q - pat)), 1, row);
+        for (size_t i = 0; i < W; ++i) row[i] &= mask[i];
+    }
+
+    const char* pat;
+    const char* nam;
+    size_t P, N, W;
+    std::vector<Word> wholeRows, altRows, groupRows;  // (P + 1) rows of W words
+    std::vector<size_t> closeAt;   // the first "}" at or after p
+    std::vector<size_t> altEndAt;  // the first "," or "}" at or after p (inside a group)
+    std::vector<size_t> altNext;   // the next element of an alternative
+    std::vector<size_t> altCount;  // elements from p to the alternative's end
+    std::vector<Word> scratch;     // the mask of a "?" or a set
+    std::vector<Word> charMasks;   // by folded character, made when first needed
+    std::vector<bool> charMaskMade;
+};
+
 }  // namespace
 
 bool wildcardMatch(const char* pattern, const char* name) {
     if (!pattern) pattern = "";
     if (!name) name = "";
-    Matcher m(pattern, name);
-    return m.match(pattern, name, 0) == Match;
+    const size_t patternLength = std::strlen(pattern), nameLength = std::strlen(name);
+    Matcher quick(quickSteps + 2 * static_cast<long>(patternLength + nameLength));
+    const Result r = quick.match(pattern, name, 0);
+    if (!quick.exhausted) return r == Match;
+    // Far past any pattern or name the program takes in: no match.
+    if (TableMatcher::words(patternLength, nameLength) > tableLimit) return false;
+    return TableMatcher(pattern, patternLength, name, nameLength).run();
 }

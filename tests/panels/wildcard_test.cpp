@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -73,6 +76,45 @@ TEST(Wildcard, HostilePatternsFinish) {
     std::string braces;
     for (int i = 0; i < 100000; ++i) braces += "{a}";
     EXPECT_FALSE(wildcardMatch(braces.c_str(), name.c_str()));
+}
+
+// Brace groups with an empty alternative between stars let the recursion try
+// every way of splitting the name; the table answers them in one pass.
+TEST(Wildcard, NestedBraceGroupsBetweenStarsFinish) {
+    std::string shape, name;
+    for (int i = 0; i < 40; ++i) shape += "{,/,}*{{,h,}*{,/,}";
+    for (int i = 0; i < 120; ++i) name += "{,/,}*{h,";
+    EXPECT_TRUE(wildcardMatch(shape.c_str(), name.c_str()));           // every group may be empty
+    EXPECT_FALSE(wildcardMatch((shape + "x").c_str(), name.c_str()));  // no "x" to end on
+
+    // 150 groups of zero to two letters: 300 letters at most.
+    std::string counted;
+    for (int i = 0; i < 150; ++i) counted += "{,a,aa}";
+    counted += "b";
+    EXPECT_TRUE(wildcardMatch(counted.c_str(), (std::string(200, 'a') + "b").c_str()));
+    EXPECT_TRUE(wildcardMatch(counted.c_str(), (std::string(300, 'A') + "B").c_str()));
+    EXPECT_FALSE(wildcardMatch(counted.c_str(), (std::string(301, 'a') + "b").c_str()));
+    EXPECT_FALSE(wildcardMatch(counted.c_str(), std::string(200, 'a').c_str()));
+    // Sets and "?" inside and outside the groups take part as in short patterns.
+    std::string mixed;
+    for (int i = 0; i < 100; ++i) mixed += "{,[a-c],?x}";
+    mixed += "[^a-c]";
+    EXPECT_TRUE(wildcardMatch(mixed.c_str(), (std::string(99, 'b') + "zxd").c_str()));
+    EXPECT_FALSE(wildcardMatch(mixed.c_str(), (std::string(99, 'b') + "zxc").c_str()));
+}
+
+// A pattern and a name that a long fuzz run found, as the wildcard target reads
+// its input: the pattern up to the first NUL, the name after it.
+TEST(Wildcard, FuzzReproducerOfNestedBraces) {
+    const std::filesystem::path file = std::filesystem::path(VN_TESTDATA_DIR) / "fuzz" / "wildcard-nested-braces-slow";
+    std::ifstream in(file, std::ios::binary);
+    if (!in) GTEST_SKIP() << file << " is not at hand";
+    const std::string all((std::istreambuf_iterator<char>(in)), {});
+    const size_t split = all.find('\0');
+    const std::string pattern = all.substr(0, split);
+    std::string name = split == std::string::npos ? "readme.txt" : all.substr(split + 1);
+    name = name.substr(0, name.find('\0'));
+    EXPECT_FALSE(wildcardMatch(pattern.c_str(), name.c_str()));
 }
 
 }  // namespace
