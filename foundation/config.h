@@ -44,6 +44,14 @@ enum : uint32_t {
     confirmYesNonEmpty = 0x10        // "\"YES\" prompt for Non-Empty Directory"
 };
 
+// TCONFIG::ExactColours: the 16 colours sent as exact VGA values (24-bit colour
+// sequences) or as the terminal's palette, whose theme may change them.
+enum : uint8_t {
+    exactColoursOff = 0,
+    exactColoursOn = 1,
+    exactColoursAuto = 2,  // exact when the terminal announces 24-bit colour
+};
+
 // Flags are 0 or 1. Sort orders, styles and panel types use the numbers of the
 // directory model (sort 0 name ... 9; style 0 full, 1 brief, 2 wide, 3 tree;
 // type 0 files, 1 info).
@@ -115,6 +123,7 @@ struct TCONFIG {
     uint8_t CMPUnmatched = 1;
     Estring CMPMask;
     Estring TranslateCP;
+    uint8_t ExactColours = exactColoursAuto;
 
     TCONFIG();                  // every setting at its default
     TCONFIG(const TCONFIG&) = default;

@@ -70,6 +70,7 @@ void PrintTo(const KeyEvent& k, std::ostream* os) {
     *os << keyName(k) << " (" << hex2(k.ch) << ' ' << hex2(k.scan) << " shift 0x" << hex2(k.shift);
     if (k.flags & KEY_AMBIGUOUS) *os << " ambiguous";
     if (k.flags & KEY_REPEAT) *os << " repeat";
+    if (k.flags & KEY_WHEEL) *os << " wheel";
     *os << ')';
 }
 

@@ -30,6 +30,7 @@ enum : uint8_t {
     KEY_AMBIGUOUS = 0x01,  // the terminal's byte also means another PC key (Ctrl-H/Ctrl-Backspace, + - *, LF)
     KEY_REPEAT = 0x02,     // an auto-repeat the terminal reported as such
     KEY_BREAK = 0x04,      // Ctrl+Pause: the Ctrl-Break key
+    KEY_WHEEL = 0x08,      // made from a wheel notch: every one counts, none is an auto-repeat
 };
 
 struct KeyEvent {

@@ -30,7 +30,7 @@ void MouseTracker::onReport(const MouseReport& r, Millis now, std::vector<InputE
         case 67: scan = 0x4D, count = 1; break;                                      // Right
         default: return;
         }
-        for (int i = 0; i < count; ++i) out.push_back(InputEvent::ofKey(0xE0, scan));
+        for (int i = 0; i < count; ++i) out.push_back(InputEvent::ofKey(0xE0, scan, 0, KEY_WHEEL));
         return;
     }
     if (r.button == 1) return;  // the middle button is not used

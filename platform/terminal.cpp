@@ -285,6 +285,11 @@ unsigned Terminal::drainSignals() {
     return bits;
 }
 
+bool Terminal::announcesTrueColour() {
+    const char* v = std::getenv("COLORTERM");
+    return v && (std::strcmp(v, "truecolor") == 0 || std::strcmp(v, "24bit") == 0);
+}
+
 bool Terminal::size(int& rows, int& cols) const {
     if (sink_) {
         rows = sinkRows_;

@@ -68,6 +68,8 @@ public:
     // The Linux virtual console (TIOCLINUX subcode 6 succeeded): a smaller mode
     // set, no title, cursor shape by CSI ?n c.
     bool isLinuxVt() const { return linuxVt_; }
+    // COLORTERM says "truecolor" or "24bit": the terminal shows 24-bit colour.
+    static bool announcesTrueColour();
     // The byte the terminal's VERASE names (Backspace); DEL when unknown.
     uint8_t eraseByte() const { return erase_; }
 

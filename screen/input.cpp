@@ -37,9 +37,10 @@ int keyCode(const sys::KeyEvent& k) {
     return k.ch;
 }
 
+// Keys made from the wheel are never twins: each notch must move its lines.
 bool sameKey(const sys::InputEvent& a, const sys::InputEvent& b) {
     return b.kind == sys::InputKind::Key && a.key.ch == b.key.ch && a.key.scan == b.key.scan &&
-           a.key.shift == b.key.shift && !(b.key.flags & sys::KEY_BREAK);
+           a.key.shift == b.key.shift && !((a.key.flags | b.key.flags) & (sys::KEY_BREAK | sys::KEY_WHEEL));
 }
 
 }  // namespace

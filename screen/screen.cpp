@@ -32,6 +32,7 @@ struct ScreenModel {
     bool userShown = false;
     int userCursorRow = 0;          // 1-based row the child output ended on; 0 unknown
     std::vector<sys::Cell> userBar; // the two rows as last sent
+    int exactColours = 0;                        // the ExactColours setting: off, on, auto
 };
 
 ScreenModel& model() {
@@ -44,11 +45,18 @@ void adoptSizeFields(int rows, int cols) {
     screenCols = cols;
 }
 
+sys::TerminalWriter::Options writerOptions(const ScreenModel& m) {
+    sys::TerminalWriter::Options o;
+    o.linuxVt = m.term->isLinuxVt();
+    o.exactColours = m.exactColours == exactColoursOn ||
+                     (m.exactColours == exactColoursAuto && sys::Terminal::announcesTrueColour());
+    return o;
+}
+
 void makeWriter(ScreenModel& m) {
     sys::Terminal* t = m.term;
-    sys::TerminalWriter::Options o;
-    o.linuxVt = t->isLinuxVt();
-    m.writer = std::make_unique<sys::TerminalWriter>([t](std::string_view s) { t->write(s); }, &sys::glyphs(), o);
+    m.writer = std::make_unique<sys::TerminalWriter>([t](std::string_view s) { t->write(s); }, &sys::glyphs(),
+                                                     writerOptions(m));
 }
 
 }  // namespace
@@ -149,6 +157,12 @@ void setScreenLines(int rows) {
         if (screenCols != oldCols || screenRows > oldRows) clearScreen();
     }
     setCursorSize(m.state.cursorSize);
+}
+
+void setExactColours(int setting) {
+    ScreenModel& m = model();
+    m.exactColours = setting;
+    if (m.writer && m.term) m.writer->setOptions(writerOptions(m));
 }
 
 void showMousePointer() {}
@@ -306,6 +320,7 @@ void resetScreenForTest(int rows, int cols) {
     m.term = m.testTerm.get();
     m.testOutput.clear();
     m.testTerm->startOnSink(&m.testOutput, rows, cols);
+    m.exactColours = exactColoursOff;  // the palette, whatever the environment says
     makeWriter(m);
     m.buffer.resize(rows, cols);
     for (int r = 0; r < rows; ++r) m.buffer.fill(r, 0, cols, sys::Cell{});

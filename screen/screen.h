@@ -44,6 +44,10 @@ void setScreenLines(int rows);
 void showMousePointer();
 void hideMousePointer();
 
+// The 16 colours as exact VGA values or as the terminal's palette, by the
+// ExactColours setting (exactColoursOff, On or Auto: exact when the terminal
+// announces 24-bit colour). The next flush repaints.
+void setExactColours(int setting);
 
 // Terminal glue. startScreen starts the terminal session and sizes the buffer
 // to it (6 without a terminal); stopScreen restores the terminal. Idempotent.

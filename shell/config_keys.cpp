@@ -42,6 +42,7 @@ const ConfigKey configKeys[] = {
     text("Editor", &TCONFIG::Editor),
     text("Editor2", &TCONFIG::Editor2),
     flag("EscPanelSwitch", &TCONFIG::EscPanelSwitch),
+    ofType("ExactColours", T::OnOffAuto, &TCONFIG::ExactColours),
     flag("FFRootSearch", &TCONFIG::FFRootSearch),
     flag("FFRecurse", &TCONFIG::FFRecurse),
     flag("FFCase", &TCONFIG::FFCase),
@@ -126,6 +127,10 @@ void readConfigValue(TCONFIG& c, const ConfigKey& key, const char* value) {
         else c.*key.number = on;
         break;
     }
+    case T::OnOffAuto:
+        // Anything but "on" and "off" is the default, "auto".
+        c.*key.byte = sameText(value, "on") ? exactColoursOn : sameText(value, "off") ? exactColoursOff : exactColoursAuto;
+        break;
     case T::Character:
         // An empty value keeps the setting: a NUL command marker or start side
         // would mean nothing to the parts that use them.
@@ -171,6 +176,8 @@ Estring writeConfigValue(const TCONFIG& c, const ConfigKey& key) {
         std::snprintf(buf, sizeof buf, "%d", key.bits ? static_cast<int>(c.*key.bits) : static_cast<int>(c.*key.number));
         return Estring(buf);
     case T::Switch: return Estring((key.byte ? c.*key.byte : c.*key.number) ? "on" : "off");
+    case T::OnOffAuto:
+        return Estring(c.*key.byte == exactColoursOn ? "on" : c.*key.byte == exactColoursOff ? "off" : "auto");
     case T::Character: {
         Estring s;
         s += c.*key.character;

@@ -5,14 +5,14 @@
 #include "foundation/estring.h"
 #include "foundation/config.h"
 
-enum class ConfigKeyType { Text, Number, Switch, Character, TimeMode, Sort, Style, PanelType, Colours, Ignored };
+enum class ConfigKeyType { Text, Number, Switch, OnOffAuto, Character, TimeMode, Sort, Style, PanelType, Colours, Ignored };
 
 struct ConfigKey {
     const char* name;
     ConfigKeyType type;
     Estring TCONFIG::*text;       // Text
     int32_t TCONFIG::*number;     // Number, Switch and TimeMode held in 32 bits
-    uint8_t TCONFIG::*byte;       // Switch, Sort, Style, PanelType held in a byte
+    uint8_t TCONFIG::*byte;       // Switch, OnOffAuto, Sort, Style, PanelType held in a byte
     char TCONFIG::*character;     // Character
     uint32_t TCONFIG::*bits;      // Number held unsigned (Confirmations)
 };

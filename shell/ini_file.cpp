@@ -194,6 +194,7 @@ void correctFreshLoad() {
     if ((rows != screenRows || (c.Use132 && screenCols < 132)) && configLoadEffects.setScreenLines)
         configLoadEffects.setScreenLines(rows, c.Use132 != 0);
     if (c.TabWidth < 1 || c.TabWidth > 8) c.TabWidth = 8;
+    setExactColours(c.ExactColours);
 }
 
 void writeLine(Estring& out, const char* a, const char* b = "", const char* c = "") {

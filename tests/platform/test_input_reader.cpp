@@ -113,7 +113,7 @@ TEST_F(ReaderOnPipe, MouseDoubleClickAndWheel) {
     EXPECT_EQ(next().pointer.kind, MOUSE_LEFT_UP);
     InputEvent dbl = next();
     EXPECT_EQ(dbl.pointer, (PointerEvent{MOUSE_DOUBLE_CLICK, 4, 4, 0}));
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(next(), InputEvent::ofKey(0xE0, 0x50));
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(next(), InputEvent::ofKey(0xE0, 0x50, 0, KEY_WHEEL));
 }
 
 TEST_F(ReaderOnPipe, ParkedReaderLeavesTheTtyAlone) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
+#include <string>
+
 #include "../platform/vt_model.h"
 #include "screen/window.h"
 #include "screen_picture.h"
@@ -33,6 +37,39 @@ TEST_F(ScreenTest, KeyBarLayoutAt80And132Columns) {
     EXPECT_EQ(screenText(13, 29, 14, 29), "2M");  // w = 13
     EXPECT_EQ(screenAttrs(12, 29, 14, 29), "07 07 30");
     EXPECT_EQ(screenAttrs(116, 29, 119, 29), "07 07 07 30");
+}
+
+// The ExactColours setting with what COLORTERM says: the panel colour (bright
+// cyan on blue) as the writer sends it.
+TEST_F(ScreenTest, ExactColoursByTheSettingAndTheTerminal) {
+    const char* saved = std::getenv("COLORTERM");
+    const std::optional<std::string> before = saved ? std::optional<std::string>(saved) : std::nullopt;
+    const std::string exact = "38;2;85;255;255;48;2;0;0;170m", palette = "96;44m";
+    struct Case { int setting; const char* colorterm; const std::string& sent; };
+    const Case cases[] = {
+        {exactColoursOff, "truecolor", palette}, {exactColoursOn, nullptr, exact},
+        {exactColoursOn, "", exact},             {exactColoursAuto, "truecolor", exact},
+        {exactColoursAuto, "24bit", exact},      {exactColoursAuto, nullptr, palette},
+        {exactColoursAuto, "256color", palette}, {exactColoursAuto, "yes", palette},
+    };
+    for (const Case& c : cases) {
+        if (c.colorterm) setenv("COLORTERM", c.colorterm, 1);
+        else unsetenv("COLORTERM");
+        resetScreenForTest(25, 80);
+        setExactColours(c.setting);
+        setAttribute(0x1B);
+        putText(0, 0, "x");
+        flushScreen();
+        EXPECT_NE(sink.find(c.sent + "x"), std::string::npos)
+            << "setting " << c.setting << ", COLORTERM " << (c.colorterm ? c.colorterm : "unset") << ": " << sink;
+        // Turning it off again repaints in the palette.
+        sink.clear();
+        setExactColours(exactColoursOff);
+        flushScreen();
+        EXPECT_NE(sink.find(palette + "x"), std::string::npos) << sink;
+    }
+    if (before) setenv("COLORTERM", before->c_str(), 1);
+    else unsetenv("COLORTERM");
 }
 
 TEST_F(ScreenTest, PrimitivesAndConsoleState) {

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "platform/input_event.h"
+#include "platform/key_decoder.h"
+#include "platform/mouse_tracker.h"
 #include "screen/event_source.h"
 #include "screen/input.h"
 #include "screen/screen.h"
@@ -107,6 +109,42 @@ TEST_F(ReadEventTest, RepeatedCursorKeysCollapse) {
     EXPECT_EQ(read(), (Result{0, 0x50, SHIFT_LEFT}));  // other shift state: a key of its own
     EXPECT_EQ(read().code, 'a');                        // characters are not collapsed
     EXPECT_EQ(read().code, 'a');
+}
+
+// Terminal bytes through the key decoder and the mouse tracker, queued all at
+// once as the input reader queues them, then read: the moves readEvent gives.
+TEST_F(ReadEventTest, WheelKeysAllArriveWhileRepeatBacklogsCollapse) {
+    const std::string down = "\x1b[<65;9;5M", up = "\x1b[<64;9;5M", ctrlDown = "\x1b[<81;9;5M", key = "\x1b[B";
+    struct Case { std::string bytes; std::vector<int> scans; const char* what; };
+    const Case cases[] = {
+        {down, {0x50, 0x50, 0x50}, "one notch: three lines"},
+        {down + down, std::vector<int>(6, 0x50), "two reports (Alacritty sends two per notch): six"},
+        {up + down, {0x48, 0x48, 0x48, 0x50, 0x50, 0x50}, "up, then down"},
+        {ctrlDown + ctrlDown, {0x51, 0x51}, "Ctrl+wheel: a page per notch"},
+        {key + key + key + key + key, {0x50}, "a backlog of the real key collapses"},
+        {key + key + down, {0x50, 0x50, 0x50, 0x50}, "real keys collapse, the notch behind them does not"},
+    };
+    for (const Case& c : cases) {
+        KeyDecoderOptions o;
+        o.escDelay = Millis{50};
+        KeyDecoder decoder(o);
+        MouseTracker tracker;
+        decoder.feed(c.bytes);
+        std::vector<Src::Step> script;
+        while (std::optional<InputEvent> e = decoder.next(Millis{0})) {
+            if (e->kind != InputKind::MouseReport) {
+                script.push_back(*e);
+                continue;
+            }
+            std::vector<InputEvent> made;
+            tracker.onReport(e->report, Millis{0}, made);
+            script.insert(script.end(), made.begin(), made.end());
+        }
+        play(script);
+        std::vector<int> scans;
+        for (Result r = read(); r.code != 27; r = read()) scans.push_back(r.code == 0 ? r.scan : -r.code);
+        EXPECT_EQ(scans, c.scans) << c.what;
+    }
 }
 
 TEST_F(ReadEventTest, CtrlBreakAtRestGoesToTheHook) {

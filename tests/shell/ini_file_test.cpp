@@ -319,6 +319,32 @@ TEST_F(IniFile, SaveReplacesTheFileByRename) {
     EXPECT_FALSE(fs::exists(dir / "vn.!!!"));
 }
 
+// The three values of ExactColours are written as their words and read back;
+// any other word is the default, "auto".
+TEST_F(IniFile, ExactColoursRoundTrips) {
+    EXPECT_EQ(config().ExactColours, exactColoursAuto);
+    const struct { uint8_t value; const char* line; } values[] = {
+        {exactColoursOn, "\r\nExactColours=on\r\n"},
+        {exactColoursOff, "\r\nExactColours=off\r\n"},
+        {exactColoursAuto, "\r\nExactColours=auto\r\n"},
+    };
+    for (const auto& v : values) {
+        config().ExactColours = v.value;
+        ASSERT_EQ(saveConfig(), 0u);
+        const std::string t = readIni();
+        EXPECT_NE(t.find(std::string("\r\nEscPanelSwitch=off") + v.line + "FFRootSearch="), std::string::npos) << t;
+        resetConfig();
+        config().ExactColours = 99;
+        loadConfig(false);
+        EXPECT_EQ(shownMessages, "");
+        EXPECT_EQ(config().ExactColours, v.value) << v.line;
+    }
+    load("exactcolours=OFF\n");
+    EXPECT_EQ(config().ExactColours, exactColoursOff);
+    load("ExactColours=yes\n");
+    EXPECT_EQ(config().ExactColours, exactColoursAuto);
+}
+
 TEST_F(IniFile, SaveTakesOverHandEditedLists) {
     load("*.a: one\n");
     writeIni("*.b: edited by hand\nHidden=on\n");
