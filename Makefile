@@ -3,6 +3,7 @@
 # make bench - build and run the benchmarks
 # make install - build and install vn, vn-install, the help file and the
 #                manual page under PREFIX (default /usr/local)
+# make fuzz-long - every fuzz target for FUZZ_MINUTES in all (default 10) on all cores
 
 BUILD       ?= build
 BUILD_ASAN  ?= build-asan
@@ -10,13 +11,18 @@ BUILD_FUZZ  ?= build-fuzz
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 20
 PREFIX      ?= /usr/local
+FUZZ_MINUTES ?= 10
+FUZZ_JOBS   ?= $(JOBS)
+# Grown corpora of fuzz-long, kept outside the repository.
+FUZZ_CORPUS ?= $(HOME)/.cache/vn-fuzz
+TESTDATA    ?= ../shared/testdata
 
 # Debian packages the build and the tests need.
 BUILD_PKGS := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PKGS  := tmux clang libclang-rt-14-dev zip unzip arj jlha-utils file
 BENCH_PKGS := mc
 
-.PHONY: all build run test unit asan fuzz bench deps deps-test deps-bench clean install
+.PHONY: all build run test unit asan fuzz fuzz-build fuzz-long bench deps deps-test deps-bench clean install
 
 all: build
 
@@ -68,19 +74,35 @@ asan: deps-test
 	cd $(BUILD_ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) -L unit --timeout 600
 
-# Each libFuzzer target runs for a while over its seed corpus.
-fuzz: deps-test
+fuzz-build: deps-test
 	CXX=clang++ cmake -S . -B $(BUILD_FUZZ) -DCMAKE_BUILD_TYPE=Debug -DVN_FUZZ=ON -DVN_TESTS=OFF >/dev/null
 	cmake --build $(BUILD_FUZZ) -j $(JOBS)
+
+# Each libFuzzer target runs its regression inputs (fuzz/regressions/<target>,
+# and the reproducers in $(TESTDATA)/fuzz when present), then fuzzes for a while
+# over its seeds: fuzz/corpus/<target> and archives made by the real archivers.
+fuzz: fuzz-build
+	@fuzz/make_seeds.sh $(BUILD_FUZZ)/seeds $(TESTDATA) $(BUILD_FUZZ)/fuzz/vn_fuzz_seeds
 	@set -e; for f in $(BUILD_FUZZ)/fuzz/fuzz_*; do \
 	  [ -x "$$f" ] || continue; name=$$(basename $$f); \
 	  mkdir -p $(BUILD_FUZZ)/corpus/$$name; \
-	  seeds=fuzz/corpus/$$name; [ -d "$$seeds" ] || seeds=; \
+	  seeds=; for s in fuzz/corpus/$$name $(BUILD_FUZZ)/seeds/$$name; do [ -d "$$s" ] && seeds="$$seeds $$s"; done; \
+	  regressions=; for r in fuzz/regressions/$$name/* $(TESTDATA)/fuzz/$${name#fuzz_}-*; do [ -f "$$r" ] && regressions="$$regressions $$r"; done; \
+	  if [ -n "$$regressions" ]; then \
+	    echo "regression inputs of $$name"; \
+	    $$f -timeout=10 $$regressions >$(BUILD_FUZZ)/$$name.regressions.log 2>&1 || \
+	      { tail -50 $(BUILD_FUZZ)/$$name.regressions.log; exit 1; }; \
+	  fi; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -print_final_stats=0 -close_fd_mask=3 \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=65536 -print_final_stats=0 -close_fd_mask=3 \
 	      $(BUILD_FUZZ)/corpus/$$name $$seeds >$(BUILD_FUZZ)/$$name.log 2>&1 || \
 	    { tail -50 $(BUILD_FUZZ)/$$name.log; exit 1; }; \
 	done
+
+# Every target for its share of FUZZ_MINUTES on FUZZ_JOBS cores; the corpora
+# grow in FUZZ_CORPUS. One line per target: inputs, coverage, failures.
+fuzz-long: fuzz-build
+	fuzz/fuzz_long.sh $(BUILD_FUZZ) $(FUZZ_CORPUS) $(FUZZ_MINUTES) $(FUZZ_JOBS) $(TESTDATA)
 
 bench: deps-bench
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DVN_BENCH=ON -DVN_TESTS=OFF >/dev/null

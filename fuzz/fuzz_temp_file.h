@@ -9,8 +9,9 @@
 #include "platform/drives.h"
 
 struct FuzzTempFile {
-    explicit FuzzTempFile(const char* prefix)
-        : host((std::filesystem::temp_directory_path() / (prefix + std::to_string(std::random_device()()))).string()) {
+    explicit FuzzTempFile(const char* prefix, const char* suffix = "")
+        : host((std::filesystem::temp_directory_path() / (prefix + std::to_string(std::random_device()()) + suffix))
+                   .string()) {
         sys::toSystem(host, systemPath);
     }
     ~FuzzTempFile() {
