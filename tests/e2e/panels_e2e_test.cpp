@@ -58,6 +58,18 @@ TEST_F(PanelsE2E, FirstFrameShowsTitleListingStatusPromptAndKeyBar)
     EXPECT_EQ(s.display("#{pane_title}"), "ZU/2: " + dir);
 }
 
+// A wheel notch is three lines, in both directions; notches queued at once all
+// count.
+TEST_F(PanelsE2E, WheelNotchMovesThreeEntries)
+{
+    s.mouse(65, 10, 5, false);
+    ASSERT_TRUE(statusShows("beta.txt"));  // "..", sub, alpha.doc, beta.txt
+    s.mouse(64, 10, 5, false);
+    ASSERT_TRUE(statusShows(".. "));
+    s.bytes("\x1b[<65;11;6M\x1b[<65;11;6M\x1b[<64;11;6M");
+    ASSERT_TRUE(statusShows("sub "));  // six down stop at gamma.c, three up from there
+}
+
 TEST_F(PanelsE2E, CursorMovesAndInsTagsWithTotals)
 {
     // One key at a time: the input reader folds queued repeats of a key.

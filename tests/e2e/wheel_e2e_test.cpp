@@ -1,0 +1,36 @@
+// The mouse wheel in the real program: three lines per notch in the viewer, a
+// page with Ctrl, and notches queued at once all count. The panels are in
+// panels_e2e_test.cpp.
+#include <fstream>
+
+#include "e2e/vn_session.h"
+
+using e2e::VnSession;
+
+namespace {
+
+TEST(WheelE2E, ViewerScrollsThreeLinesPerNotch)
+{
+    VnSession s;
+    {
+        std::ofstream out(s.work / "lines.txt", std::ios::binary);
+        for (int i = 1; i <= 300; ++i)
+            out << "line " << i << "\n";
+    }
+    ASSERT_TRUE(s.start(80, 25, {"/v", e2e::systemPath(s.work / "lines.txt")}));
+    // The first line shown, below the title row.
+    auto top = [&](const std::string& line) {
+        return s.waitUntil([&](const std::string&) { return s.row(1) == line; }, "\"" + line + "\" at the top");
+    };
+    ASSERT_TRUE(top("line 1"));
+    s.mouse(65, 10, 5, false);
+    ASSERT_TRUE(top("line 4"));
+    s.bytes("\x1b[<65;11;6M\x1b[<65;11;6M");
+    ASSERT_TRUE(top("line 10"));
+    s.mouse(64, 10, 5, false);
+    ASSERT_TRUE(top("line 7"));
+    s.mouse(81, 10, 5, false);  // Ctrl+wheel: a page
+    ASSERT_TRUE(top("line 29"));  // the 23 rows less one
+}
+
+}  // namespace
