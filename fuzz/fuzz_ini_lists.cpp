@@ -7,14 +7,15 @@
 #include <cstring>
 #include <string>
 
+#include "foundation/config.h"
+#include "foundation/user_prompt.h"
 #include "panels/dir_entry.h"
-#include "shell/config.h"
 #include "shell/ini_file.h"
 
-static void dropMessage(const char*, const char*) {}
+static uint8_t dropMessage(const char*, const char*, int) { return 27; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    iniMessageSink = dropMessage;
+    setUserPrompt(dropMessage);
     const std::string all(reinterpret_cast<const char*>(data), size);
     const size_t split = all.find('\0');
     const std::string text = all.substr(0, split);

@@ -8,9 +8,10 @@
 #include <iterator>
 #include <string>
 
+#include "foundation/config.h"
 #include "foundation/os_services.h"
+#include "foundation/user_prompt.h"
 #include "platform/drives.h"
-#include "shell/config.h"
 #include "shell/ini_file.h"
 #include "tree/histories.h"
 #include "tree/history_file.h"
@@ -22,7 +23,7 @@ static std::string readAll(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-static void dropMessage(const char*, const char*) {}
+static uint8_t dropMessage(const char*, const char*, int) { return 27; }
 
 int main(int argc, char** argv) {
     if (argc != 2) {
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
     fs::create_directories(work);
     std::string ini;
     sys::toSystem((work / "vn.ini").string(), ini);
-    iniMessageSink = dropMessage;
+    setUserPrompt(dropMessage);
     setIniFileOverride(ini.c_str());
     config().iniPath = ini.c_str();
 
