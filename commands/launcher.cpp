@@ -16,6 +16,7 @@
 #include "commands/command_hooks.h"
 #include "commands/macros.h"
 #include "dialogs/message_box.h"
+#include "foundation/user_prompt.h"
 #include "panels/resolve_path.h"
 #include "foundation/os_services.h"
 #include "foundation/std_file.h"
@@ -153,7 +154,7 @@ int runProgram(const std::string& commandText, int flags, const std::string& dis
     const bool found = findProgram(name, full, nullptr, &onPath);
     if (!found) {
         if (flags & EXEC_NOT_FOUND) {
-            messageBox("Program not found", name.c_str(), MB_OK);
+            askUser("Program not found", name.c_str(), MB_OK);
             return -1;
         }
         return runWithRetry(sys::commandProcessorArgs(command), display, sys::commandProcessor());
@@ -167,7 +168,7 @@ int runProgram(const std::string& commandText, int flags, const std::string& dis
     case sys::ProgramKind::Windows: {
         const std::string wine = sys::findOnPath("wine");
         if (wine.empty()) {
-            messageBox("Program not found", name.c_str(), MB_OK);
+            askUser("Program not found", name.c_str(), MB_OK);
             return -1;
         }
         command = sys::quoteForShell(wine) + " " + sys::quoteForShell(full) + rest;
@@ -355,7 +356,7 @@ int changeDirCommand(const char* command, int side, Estring& out, Estring* typed
     if (typed) *typed = target.c_str();
     Estring path(target.c_str());
     if (resolvePath(path, &panels[side]) != 0) {
-        messageBox("Invalid path", target.c_str(), MB_OK);
+        askUser("Invalid path", target.c_str(), MB_OK);
         return -1;
     }
     out = path;
@@ -386,7 +387,7 @@ void visualCd(const char* command, int side) {
     }
     char drive[4] = {first[0], ':', '\\', 0};
     p.setPath(drive);
-    messageBox(second, "", MB_OK);
+    askUser(second, "", MB_OK);
     sys::forceDelete(handBack.c_str());
     if (const char* quote = std::strchr(second, '"')) {
         std::string rest(quote + 1);
@@ -409,7 +410,7 @@ int executeCommand(const char* command, int side, const char* display, int flags
             const bool inTree = !typed.empty() && ((here && here->child && findInTree(here->child, typed, found, true)) ||
                                                    (p.treeRoot && findInTree(p.treeRoot, typed, found, true)));
             if (!inTree || !changeDirectory(p, found)) {
-                messageBox("Invalid directory", target, MB_OK);
+                askUser("Invalid directory", target, MB_OK);
                 return -1;
             }
         }
@@ -438,7 +439,7 @@ int executeCommand(const char* command, int side, const char* display, int flags
         if (const unsigned err = setCurrentPath(dir)) {
             Estring message;
             systemMessage(message, err);
-            messageBox(message, dir, MB_OK);
+            askUser(message, dir, MB_OK);
             return -1;
         }
     }

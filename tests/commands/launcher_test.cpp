@@ -13,6 +13,7 @@
 #include "commands/run_command.h"
 #include "panels/associations.h"
 #include "foundation/os_services.h"
+#include "foundation/user_prompt.h"
 #include "panels/panel_state.h"
 #include "panels/panel_tags.h"
 #include "panels/read_panel.h"
@@ -222,6 +223,23 @@ TEST_F(LauncherTest, ExitCodesAndProgramNotFound) {
     EXPECT_EQ(executeCommand("true | false", 0, "", 0), 1);
     EXPECT_EQ(executeCommand("#exit 4", 0, "", 0), 4);
     EXPECT_EQ(executeCommand("no-such-program-vn-test", 0, "", 0), 127);
+}
+
+std::vector<std::string> prompts;
+uint8_t recordPrompt(const char* message, const char* detail, int) {
+    prompts.push_back(std::string(message) + "|" + detail);
+    return 27;
+}
+
+TEST_F(LauncherTest, FailuresAreReportedWithTheirNames) {
+    prompts.clear();
+    const UserPrompt before = setUserPrompt(recordPrompt);
+    EXPECT_EQ(executeCommand("no-such-program-vn-test --x", 0, "", EXEC_NOT_FOUND), -1);
+    EXPECT_EQ(executeCommand("cd no-such-dir", 0, "", 0), -1);
+    setUserPrompt(before);
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0], "Program not found|no-such-program-vn-test");
+    EXPECT_EQ(prompts[1], "Invalid directory|" + tree.sysPath("no-such-dir"));
 }
 
 TEST_F(LauncherTest, BuiltInCdAndDriveLetter) {

@@ -2,6 +2,8 @@
 // that own the terminal, the user screen behind the panels, Enter on scripts
 // and associated files, the user menu, View by name, hostile names and the
 // directory handed back at exit.
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -253,6 +255,59 @@ TEST(LauncherE2E, EditedAssociationsAndUserMenuAreUsedAtOnce)
     ASSERT_TRUE(s.waitFor("Quick entry")) << slurp(s.root / "vn.mnu");
     s.keys({"q"});
     ASSERT_TRUE(waitForFile(s, s.work / "quick.out", "quick\n"));
+}
+
+TEST(LauncherE2E, WaitDosPausesUntilAKey)
+{
+    VnSession s;
+    startIn(s, "WaitDOS=on\r\n");
+    run(s, "echo paused-output");
+    ASSERT_TRUE(s.waitFor("Press any key to return to vn..."));
+    EXPECT_NE(s.screen().find("paused-output"), std::string::npos);
+    s.keys({"x"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+}
+
+// Alt-Enter puts the Background prefix ("start /f") in front: inside tmux the
+// command runs in a new window and vn does not wait for it.
+TEST(LauncherE2E, AltEnterStartsTheCommandInANewTmuxWindow)
+{
+    VnSession s;
+    s.writeIni("Confirmations=8\r\n");
+    const char* dir = std::getenv("TMUX_TMPDIR");
+    const std::string socketPath = std::string(dir && *dir ? dir : "/tmp") + "/tmux-" + std::to_string(getuid()) + "/" +
+                                   s.socket;
+    const std::string vn = s.program.string();
+    s.program = "/usr/bin/env";
+    ASSERT_TRUE(s.start(80, 25, {"TMUX=" + socketPath + ",0,0", vn}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("echo in-window > bg.txt; sleep 30");
+    s.keys({"M-Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "bg.txt", "in-window\n"));
+    std::string windows;
+    s.tmux({"list-windows", "-t", "vn"}, &windows);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 2) << windows;
+    s.tmux({"select-window", "-t", "vn:0"});
+    ASSERT_TRUE(s.waitFor("10Quit")) << "vn goes on while the command runs";
+}
+
+// F11: the .LONGNAME extended attribute of the cursor entry, edited in place.
+TEST(LauncherE2E, F11EditsTheLongName)
+{
+    VnSession s;
+    e2e::writeFile(s.work / "short.txt", 1);
+    startIn(s);
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "short.txt"));
+    s.keys({"F11"});
+    ASSERT_TRUE(s.waitFor(".LONGNAME extended attribute"));
+    s.literal("A long descriptive name");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone(".LONGNAME extended attribute"));
+    s.keys({"F11"});
+    ASSERT_TRUE(s.waitFor("A long descriptive name")) << "the dialog shows the stored name";
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone(".LONGNAME extended attribute"));
 }
 
 TEST(LauncherE2E, ShiftF1ShowsTheManualPageBesideTheProgram)

@@ -12,6 +12,7 @@
 #include "foundation/os_services.h"
 #include "panels/panel_state.h"
 #include "panels/temp_tree.h"
+#include "platform/clipboard.h"
 #include "platform/desktop.h"
 
 namespace {
@@ -81,6 +82,21 @@ TEST_F(DesktopObjectsTest, WithoutADesktopNothingIsMade) {
     tree.file("notes.txt", 3);
     EXPECT_EQ(makeObject(panels[0], "notes.txt", "", false), -1);
     EXPECT_FALSE(std::filesystem::exists(desktop() / "notes.txt"));
+}
+
+TEST(ClipboardLines, LinesAreJoinedByCrLfAndSplitBack) {
+    resetConfig();
+    sys::setClipboardUsesDesktop(false);
+    copyToClipboard({"one", "two", "three"});
+    EXPECT_EQ(sys::getClipboardText(), "one\r\ntwo\r\nthree");
+    std::vector<std::string> lines;
+    ASSERT_TRUE(pasteFromClipboard(lines));
+    EXPECT_EQ(lines, (std::vector<std::string>{"one", "two", "three"}));
+    config().PMClip = 0;
+    copyToClipboard({"kept out"});
+    EXPECT_EQ(sys::getClipboardText(), "one\r\ntwo\r\nthree") << "PMClip off leaves the clipboard alone";
+    EXPECT_FALSE(pasteFromClipboard(lines));
+    sys::setClipboardUsesDesktop(true);
 }
 
 TEST(DesktopExecLine, ArgumentsAreQuotedByTheDesktopEntryRules) {
