@@ -242,6 +242,28 @@ TEST_F(LauncherTest, FailuresAreReportedWithTheirNames) {
     EXPECT_EQ(prompts[1], "Invalid directory|" + tree.sysPath("no-such-dir"));
 }
 
+// vcd runs the directory changer and takes the directory it hands back.
+TEST_F(LauncherTest, VisualCdTakesTheHandedBackDirectory) {
+    tree.dir("bin");
+    tree.dir("chosen dir");
+    const auto changer = tree.host / "bin" / "vcdpgm";
+    std::string inner = tree.sysPath("chosen dir").substr(2);
+    std::ofstream(changer) << "#!/bin/sh\nprintf '%s\\n' 'C:' 'Changed to \"" << inner << "\"'\necho \"$@\" > "
+                            << (tree.host / "args").string() << "\n";
+    std::filesystem::permissions(changer, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    const std::string path = getenv("PATH");
+    setenv("PATH", ((tree.host / "bin").string() + ":" + path).c_str(), 1);
+    prompts.clear();
+    const UserPrompt before = setUserPrompt(recordPrompt);
+    EXPECT_EQ(executeCommand("vcd chosen", 0, "", 0), 0);
+    setUserPrompt(before);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(slurp(tree.host / "args"), "chosen\n");
+    EXPECT_EQ(std::string(panels[0].path), tree.sysPath("chosen dir"));
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0], "Changed to \"" + inner + "\"|");
+}
+
 TEST_F(LauncherTest, BuiltInCdAndDriveLetter) {
     tree.dir("sub dir/deeper");
     read();
