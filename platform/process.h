@@ -44,6 +44,17 @@ std::string findOnPath(const std::string& name);
 // original error number: 2 not found, 5 access denied, ...; else 0).
 int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError = nullptr);
 
+// Runs argv away from the terminal and waits for it: in hostDir (the current
+// directory when empty), standard input from /dev/null, standard output and
+// error together into *output (when given; the first maxOutput bytes kept,
+// the rest read and dropped). The arguments reach the program as they are,
+// with no shell between. The exit code, or -1 when it was killed by a signal
+// or could not be started (then *startError, when given, gets the original
+// error number; else 0). For programs such as archivers whose output vn
+// reads or reports itself.
+int runCaptured(const std::vector<std::string>& argv, const std::string& hostDir, std::string* output,
+                unsigned* startError = nullptr, size_t maxOutput = size_t(1) << 20);
+
 // While a child owns the terminal, the terminal's Ctrl-C, Ctrl-\ and Ctrl-Z
 // must not reach vn: from holdInterrupts until releaseInterrupts they are
 // ignored here (children start with the default actions).

@@ -132,34 +132,70 @@ TEST_F(LauncherTest, DoubledMacroCharactersStayLiteral) {
 }
 
 // Every kind of name that a shell could take for code reaches the program as
-// exactly that name, through each macro that stands for a file.
+// exactly that name, through each macro that stands for a file or directory.
+const char* const hostileNames[] = {
+    "a;touch pwned", "b|touch pwned", "c&touch pwned", "d$(touch pwned)", "e`touch pwned`", "f'quote'",
+    "g\"dq\"",      "h\nnewline",   "-rf",           "sp ace",          "caf\xc3\xa9",     "$HOME",
+    "*",             "~x",            "!bang",         "<in>out",         "i\\back",         "  lead",
+};
+
 TEST_F(LauncherTest, HostileNamesNeverBecomeCode) {
-    const char* names[] = {
-        "a;touch pwned", "b|touch pwned", "c&touch pwned", "d$(touch pwned)", "e`touch pwned`",
-        "f'quote'", "g\"dq\"", "h\nnewline", "-rf", "sp ace", "caf\xc3\xa9", "$HOME", "*", "~x", "!bang",
+    for (const char* name : hostileNames) {
+        tree.file(name, 1);
+        other.file(name, 1);
+    }
+    read(0);
+    read(1);
+    // What the program gets, by the command run in the active panel's directory.
+    auto output = [&](const std::string& command) {
+        std::filesystem::remove(tree.host / "out");
+        std::string c = command + " > out";
+        EXPECT_GE(expandMacros(c, nullptr, 0, MACRO_RUN), 0) << command;
+        EXPECT_EQ(executeCommand(c.c_str(), 0, "", 0), 0) << c;
+        return slurp(tree.host / "out");
     };
-    for (const char* name : names) tree.file(name, 1);
-    read();
-    for (const char* name : names) {
-        const std::string shown = [&] {
-            std::string s;
-            sys::hostNameToSystem(tree.host.string(), name, s);
-            return s;
-        }();
+    for (const char* name : hostileNames) {
+        std::string shown;
+        sys::hostNameToSystem(tree.host.string(), name, shown);
         cursorOn(shown.c_str());
-        for (const char* macro : {"!", "!f", "!l", "!t"}) {
-            std::filesystem::remove(tree.host / "out");
-            std::string c = std::string("printf '%s' ") + macro + " > out";
+        cursorOn(shown.c_str(), 1);
+        const std::string bare = name[0] == '-' ? std::string("./") + name : std::string(name);
+        struct Row { const char* macro; std::string want; };
+        const Row rows[] = {
+            {"!", bare}, {"!x", bare}, {"!l", bare}, {"!t", bare},
+            {"!f", (tree.host / name).string()}, {"!F", (other.host / name).string()},
+        };
+        for (const Row& r : rows)
+            EXPECT_EQ(output(std::string("printf '%s' ") + r.macro), r.want) << r.macro << " on " << name;
+        // The other panel's tagged files, and the list file's line.
+        setTag(panels[1], panels[1].currentIndex(), 1);
+        EXPECT_EQ(output("printf '%s' !L"), (other.host / name).string()) << "!L on " << name;
+        EXPECT_EQ(output("cat !@"), std::string(name) + "\n") << "!@ on " << name;
+    }
+    // The directory macros, with the panels in directories of such names.
+    for (const char* name : hostileNames) {
+        tree.dir(std::string("d") + name);
+        other.dir(std::string("d") + name);
+    }
+    for (const char* name : hostileNames) {
+        const std::string dir = std::string("d") + name;
+        std::string shown;
+        sys::hostNameToSystem(tree.host.string(), dir.c_str(), shown);
+        panels[0].setPath((tree.system + "\\" + shown).c_str());
+        panels[1].setPath((other.system + "\\" + shown).c_str());
+        const std::string here = (tree.host / dir).string(), there = (other.host / dir).string();
+        struct Row { const char* macro; std::string want; };
+        const Row rows[] = {{"!p", here}, {"!s", here + "/"}, {"!P", there}, {"!S", there + "/"}};
+        for (const Row& r : rows) {
+            std::filesystem::remove(tree.host / dir / "out");
+            std::string c = std::string("printf '%s' ") + r.macro + " > out";
             ASSERT_GE(expandMacros(c, nullptr, 0, MACRO_RUN), 0);
             EXPECT_EQ(executeCommand(c.c_str(), 0, "", 0), 0) << c;
-            const std::string got = slurp(tree.host / "out");
-            const std::string want = std::string(macro) == "!f" ? (tree.host / name).string()
-                                     : name[0] == '-'           ? std::string("./") + name
-                                                                : std::string(name);
-            EXPECT_EQ(got, want) << "macro " << macro << " on " << name;
+            EXPECT_EQ(slurp(tree.host / dir / "out"), r.want) << r.macro << " in " << dir;
         }
     }
     EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(other.host / "pwned"));
 }
 
 TEST_F(LauncherTest, TaggedListsStopAtTheLimitAndRunAgain) {

@@ -1,0 +1,81 @@
+// Child programs: the kind of a file, and programs run with separate
+// arguments and their output read back.
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+    fs::path path = fs::temp_directory_path() / ("vn-process-test-" + std::to_string(getpid()));
+    TempDir() { fs::create_directories(path); }
+    ~TempDir() { fs::remove_all(path); }
+};
+
+void writeFile(const fs::path& p, const std::string& text, bool executable) {
+    std::ofstream(p, std::ios::binary) << text;
+    if (executable) fs::permissions(p, fs::perms::owner_exec, fs::perm_options::add);
+}
+
+TEST(ProcessTest, ProgramKindFromPermissionsAndFirstBytes) {
+    TempDir t;
+    writeFile(t.path / "script", "#!/bin/sh\n", true);
+    writeFile(t.path / "notes", "#!/bin/sh\n", false);
+    writeFile(t.path / "setup.exe", "MZ\x90\0", false);
+    writeFile(t.path / "data", "plain", true);
+    struct Row {
+        fs::path path;
+        sys::ProgramKind kind;
+    };
+    const Row rows[] = {
+        {"/bin/sh", sys::ProgramKind::Native},           {t.path / "script", sys::ProgramKind::Native},
+        {t.path / "notes", sys::ProgramKind::Plain},     {t.path / "setup.exe", sys::ProgramKind::Windows},
+        {t.path / "data", sys::ProgramKind::Plain},      {t.path, sys::ProgramKind::Plain},
+        {t.path / "missing", sys::ProgramKind::Missing},
+    };
+    for (const Row& r : rows) EXPECT_EQ(sys::programKind(r.path.string()), r.kind) << r.path;
+}
+
+// Each argument arrives whole, however a shell would have read it.
+TEST(ProcessTest, CapturedRunPassesArgumentsAsTheyAre) {
+    TempDir t;
+    const std::vector<std::string> words = {"a;touch pwned", "$(touch pwned)", "`touch pwned`", "it's", "-rf",
+                                            "two  spaces",   "line\nbreak",    "caf\xc3\xa9",   "*",    ""};
+    std::vector<std::string> argv = {"printf", "[%s]"};
+    argv.insert(argv.end(), words.begin(), words.end());
+    std::string out;
+    EXPECT_EQ(sys::runCaptured(argv, t.path.string(), &out), 0);
+    std::string want;
+    for (const std::string& w : words) want += "[" + w + "]";
+    EXPECT_EQ(out, want);
+    EXPECT_FALSE(fs::exists(t.path / "pwned"));
+}
+
+TEST(ProcessTest, CapturedRunReportsExitCodeDirectoryAndFailures) {
+    TempDir t;
+    std::string out;
+    unsigned error = 99;
+    // Both output streams, the directory given, nothing to read on input.
+    EXPECT_EQ(sys::runCaptured({"sh", "-c", "pwd; echo err >&2; cat; exit 3"}, t.path.string(), &out, &error),
+              3);
+    EXPECT_EQ(out, t.path.string() + "\nerr\n");
+    EXPECT_EQ(error, 0u);
+    EXPECT_EQ(sys::runCaptured({"sh", "-c", "kill -9 $$"}, "", &out), -1);
+    EXPECT_EQ(sys::runCaptured({"no-such-program-vn-test"}, "", &out, &error), -1);
+    EXPECT_EQ(error, 2u);
+    EXPECT_EQ(sys::runCaptured({"true"}, (t.path / "missing").string(), &out, &error), -1);
+    EXPECT_NE(error, 0u);
+    // Output past the limit is read (the program is not stopped by a full
+    // pipe) but not kept.
+    EXPECT_EQ(sys::runCaptured({"sh", "-c", "head -c 300000 /dev/zero"}, "", &out, nullptr, 1000), 0);
+    EXPECT_EQ(out.size(), 1000u);
+    EXPECT_EQ(sys::runCaptured({"sh", "-c", "exit 5"}, "", nullptr), 5);
+}
+
+}  // namespace
