@@ -28,6 +28,7 @@
 #include "shell/file_commands.h"
 #include "shell/help_command.h"
 #include "shell/file_operation_commands.h"
+#include "shell/tool_commands.h"
 #include "shell/tree_commands.h"
 #include "tree/tree_view.h"
 #include "tree/histories.h"
@@ -36,7 +37,10 @@
 namespace {
 
 // Key and menu codes only this table uses; menu 1111 is the Alt-F8 code.
-enum : int { KEY_ALT_F5 = 1108, KEY_ALT_F8 = 1111, CMD_DIRECTORY_HISTORY = 2201 };
+enum : int {
+    KEY_CTRL_K = 11, KEY_ALT_F5 = 1108, KEY_ALT_F7 = 1110, KEY_ALT_F8 = 1111, CMD_COMPARE_DIRECTORIES = 2017,
+    CMD_DIRECTORY_HISTORY = 2201, CMD_CONFIGURATION = 2300, CMD_COLOURS = 2301, CMD_CONFIRMATIONS = 2309,
+};
 
 bool shiftHeld() { return (loopState().shift & 0x03) != 0; }
 bool ctrlHeld() { return (loopState().shift & 0x04) != 0; }
@@ -706,6 +710,12 @@ constexpr CommandEntry table[] = {
     {CMD_THOUSAND_SEP, onOptionToggle},
     {CMD_RETAIN_COUNT, onOptionToggle},
     {CMD_REREAD_RIGHT, onReread},
+    {KEY_CTRL_K, onCompareDirectories},
+    {KEY_ALT_F7, onFileFind},
+    {CMD_COMPARE_DIRECTORIES, onCompareDirectories},
+    {CMD_CONFIGURATION, onConfiguration},
+    {CMD_COLOURS, onColours},
+    {CMD_CONFIRMATIONS, onConfirmations},
 };
 
 }  // namespace

@@ -1,0 +1,200 @@
+// The walk reads directories through one descriptor each; entry kinds come
+// from d_type (a stat only when the file system leaves it unknown), so a walk
+// over a tree where few names match costs little more than reading the
+// directories themselves.
+#include "platform/dir_walk.h"
+
+#include "platform/attributes.h"
+#include "platform/clock.h"
+#include "platform/drives.h"
+#include "platform/errors.h"
+#include "platform/volume.h"
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <unistd.h>
+
+namespace sys {
+
+namespace {
+
+bool pseudoType(long type) {
+    switch (type) {
+    case 0x9fa0:      // proc
+    case 0x62656572:  // sysfs
+    case 0x1cd1:      // devpts
+    case 0x64626720:  // debugfs
+    case 0x73636673:  // securityfs
+    case 0x27e0eb:    // cgroup
+    case 0x63677270:  // cgroup2
+    case 0xcafe4a11:  // bpf
+    case 0x74726163:  // tracefs
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool pseudoPath(const std::string& host) {
+    for (const char* p : {"/proc", "/sys", "/dev", "/run"}) {
+        size_t n = std::strlen(p);
+        if (host.compare(0, n, p) == 0 && (host.size() == n || host[n] == '/')) return true;
+    }
+    return false;
+}
+
+// One statfs per file system: the answer is kept by device number.
+bool pseudoDevice(int fd, dev_t device) {
+    static std::mutex lock;
+    static std::map<dev_t, bool> known;
+    {
+        std::lock_guard<std::mutex> g(lock);
+        auto it = known.find(device);
+        if (it != known.end()) return it->second;
+    }
+    struct statfs fs;
+    bool pseudo = ::fstatfs(fd, &fs) == 0 && pseudoType(long(fs.f_type));
+    std::lock_guard<std::mutex> g(lock);
+    known[device] = pseudo;
+    return pseudo;
+}
+
+std::string joinHost(const std::string& dir, const std::string& name) {
+    return dir == "/" ? "/" + name : dir + "/" + name;
+}
+
+}  // namespace
+
+unsigned walkLocation(const std::string& systemPath, WalkLocation& out) {
+    std::string host;
+    if (unsigned rc = toHost(systemPath, host)) return rc;
+    while (host.size() > 1 && host.back() == '/') host.pop_back();
+    out.where = host;
+    return NO_ERROR;
+}
+
+WalkDirectory::~WalkDirectory() { close(); }
+
+void WalkDirectory::close() {
+    if (dir_) ::closedir(static_cast<DIR*>(dir_));
+    else if (fd_ >= 0) ::close(fd_);
+    dir_ = nullptr;
+    fd_ = -1;
+}
+
+unsigned WalkDirectory::open(const WalkLocation& where) {
+    close();
+    readError = 0;
+    hostDir_ = where.where;
+    fd_ = ::open(hostDir_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) {
+        unsigned rc = fromErrno(errno, hostDir_);
+        return rc == ERROR_FILE_NOT_FOUND ? ERROR_PATH_NOT_FOUND : rc;
+    }
+    struct stat st;
+    if (::fstat(fd_, &st) == 0) {
+        device = uint64_t(st.st_dev);
+        inode = uint64_t(st.st_ino);
+        pseudo = pseudoPath(hostDir_) || pseudoDevice(fd_, st.st_dev);
+    }
+    DIR* d = ::fdopendir(fd_);
+    if (!d) {
+        unsigned rc = fromErrno(errno, hostDir_);
+        close();
+        return rc;
+    }
+    dir_ = d;
+    return NO_ERROR;
+}
+
+bool WalkDirectory::next(WalkEntry& e) {
+    if (!dir_) return false;
+    DIR* d = static_cast<DIR*>(dir_);
+    for (;;) {
+        errno = 0;
+        dirent* de = ::readdir(d);
+        if (!de) {
+            if (errno) readError = fromErrno(errno, hostDir_);
+            return false;
+        }
+        const char* n = de->d_name;
+        if (n[0] == '.' && (n[1] == 0 || (n[1] == '.' && n[2] == 0))) continue;
+        unsigned char type = de->d_type;
+        if (type == DT_UNKNOWN) {
+            struct stat st;
+            if (::fstatat(fd_, n, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // gone since listed
+            type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISLNK(st.st_mode) ? DT_LNK : S_ISREG(st.st_mode) ? DT_REG : DT_FIFO;
+        }
+        e.kind = type == DT_DIR ? WALK_DIRECTORY : type == DT_LNK ? WALK_LINK : type == DT_REG ? WALK_FILE : WALK_OTHER;
+        e.hidden = n[0] == '.';
+        e.hostName.assign(n);
+        hostNameToSystem(hostDir_, n, e.name);
+        return true;
+    }
+}
+
+unsigned WalkDirectory::record(const WalkEntry& e, FindRecord& rec) {
+    struct stat st;
+    const char* n = e.hostName.c_str();
+    if (::fstatat(fd_, n, &st, 0) != 0 && ::fstatat(fd_, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fromErrno(errno, joinHost(hostDir_, e.hostName));
+    std::string full = joinHost(hostDir_, e.hostName);
+    uint32_t extra = knownExtraBitsAt(st, fd_, n, full.c_str());
+    rec.name = e.name;
+    toPacked(st.st_mtime, rec.writeDate, rec.writeTime);
+    rec.creationDate = rec.writeDate;
+    rec.creationTime = rec.writeTime;
+    toPacked(st.st_atime, rec.accessDate, rec.accessTime);
+    rec.size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
+    rec.allocated = uint64_t(st.st_blocks) * 512;
+    rec.attributes = hostAttributes(st.st_mode, n, extra);
+    return NO_ERROR;
+}
+
+WalkLocation WalkDirectory::location(const WalkEntry& e) const { return WalkLocation{joinHost(hostDir_, e.hostName)}; }
+
+unsigned openWalkFile(const WalkLocation& file, FileHandle& handle) {
+    handle = 0;
+    int fd = ::open(file.where.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0) return fromErrno(errno, file.where);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        // Devices, pipes and sockets are not read: a read could block for ever.
+        ::close(fd);
+        return ERROR_ACCESS_DENIED;
+    }
+    if (fd == 0) {  // 0 means "no handle" to our callers
+        int moved = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+        ::close(fd);
+        if (moved < 0) return fromErrno(errno, file.where);
+        fd = moved;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    handle = fd;
+    return NO_ERROR;
+}
+
+uint64_t openFileSize(FileHandle handle) {
+    struct stat st;
+    return handle > 0 && ::fstat(handle, &st) == 0 ? uint64_t(st.st_size) : 0;
+}
+
+std::string hostShellArgument(const std::string& systemPath) {
+    std::string host;
+    if (toHost(systemPath, host)) host = systemPath;
+    std::string out = "'";
+    for (char c : host) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    out += '\'';
+    return out;
+}
+
+}  // namespace sys

@@ -1,0 +1,74 @@
+#pragma once
+// Walking a directory tree for whole-tree work (file find, directory compare
+// by contents): one directory is read at a time and its entries' kinds come
+// from the listing itself, so names can be matched before any per-file system
+// call. The walk's rules: pseudo file systems (/proc, /sys, /dev, /run and the
+// like) are not entered, symbolic links to directories are not followed, and
+// each directory reports its identity so that the caller reads it only once.
+//
+// A WalkLocation names a listed directory or file for later use, from any
+// thread, without resolving its system path again; it is opaque above this
+// layer.
+#include <cstdint>
+#include <string>
+
+#include "platform/files.h"
+
+namespace sys {
+
+enum WalkKind : uint8_t { WALK_FILE = 0, WALK_DIRECTORY = 1, WALK_LINK = 2, WALK_OTHER = 3 };
+
+struct WalkLocation {
+    std::string where;  // opaque
+};
+
+struct WalkEntry {
+    std::string name;      // system name (process code page)
+    uint8_t kind = WALK_FILE;
+    bool hidden = false;   // the name shows it (begins with ".")
+    std::string hostName;  // opaque
+};
+
+// The location of a system path (a directory or a file); 3 when its drive or
+// directory does not exist.
+unsigned walkLocation(const std::string& systemPath, WalkLocation& out);
+
+class WalkDirectory {
+public:
+    WalkDirectory() = default;
+    ~WalkDirectory();
+    WalkDirectory(const WalkDirectory&) = delete;
+    WalkDirectory& operator=(const WalkDirectory&) = delete;
+
+    // Opens the directory for listing; the original result code on failure
+    // (5 for a directory that may not be read).
+    unsigned open(const WalkLocation& dir);
+    // The next entry other than "." and ".."; false at the end or on a read error
+    // (then readError holds the code).
+    bool next(WalkEntry& entry);
+    // The find record of an entry, following a symbolic link (a broken link
+    // describes the link itself); attributes as a directory listing gives them.
+    unsigned record(const WalkEntry& entry, FindRecord& rec);
+    WalkLocation location(const WalkEntry& entry) const;
+    void close();
+
+    uint64_t device = 0, inode = 0;  // identity of the open directory
+    bool pseudo = false;             // it lies on a pseudo file system
+    unsigned readError = 0;
+
+private:
+    void* dir_ = nullptr;  // DIR*
+    int fd_ = -1;
+    std::string hostDir_;
+};
+
+// Opens a listed file for reading (no share lock: the walk only reads).
+unsigned openWalkFile(const WalkLocation& file, FileHandle& handle);
+// Size of an open file's data; 0 when it cannot be asked.
+uint64_t openFileSize(FileHandle handle);
+
+// A path in the host's form quoted for the host's command processor, so that
+// a file name handed to a program is one argument and never part of a command.
+std::string hostShellArgument(const std::string& systemPath);
+
+}  // namespace sys

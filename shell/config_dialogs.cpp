@@ -1,0 +1,167 @@
+#include "shell/config_dialogs.h"
+
+#include <cstring>
+
+#include "dialogs/controls.h"
+#include "dialogs/dialog.h"
+#include "dialogs/field_histories.h"
+#include "dialogs/help_viewer.h"
+#include "foundation/config.h"
+#include "panels/country_settings.h"
+#include "panels/panel_display.h"
+#include "panels/panel_state.h"
+#include "screen/screen.h"
+#include "shell/clock.h"
+#include "shell/main_loop.h"
+#include "shell/panel_commands.h"
+
+namespace {
+
+enum : int { KEY_F1 = 1059, CODE_OK = 3201, CODE_CANCEL = KEY_ESC };
+
+// Runs a dialog until OK or Cancel, showing help for F1 and staying open.
+bool runUntilAnswer(Dialog& d, int helpTopic) {
+    for (;;) {
+        const int key = d.run();
+        if (key == KEY_F1) {
+            if (helpTopic >= 0) showHelp(helpTopic);
+            continue;
+        }
+        return key == CODE_OK || key == KEY_ENTER;
+    }
+}
+
+struct TextRow {
+    const char* caption;
+    int row;
+    Estring TCONFIG::*field;
+};
+
+const TextRow textRows[] = {
+    {"Viewer:", 1, &TCONFIG::Viewer},
+    {"Alternate Viewer:", 2, &TCONFIG::Viewer2},
+    {"Editor:", 3, &TCONFIG::Editor},
+    {"Alternate Editor:", 4, &TCONFIG::Editor2},
+    {"Left Startup Directory:", 6, &TCONFIG::Left},
+    {"Right Startup Directory:", 7, &TCONFIG::Right},
+    {"Separate Session Prefix:", 9, &TCONFIG::Background},
+    {"Tree Data Directory:", 10, &TCONFIG::TreeDir},
+    {"Case Filter File Systems:", 11, &TCONFIG::CaseFilter},
+    {"Path Extension:", 12, &TCONFIG::PathAppend},
+};
+
+}  // namespace
+
+void configurationDialog() {
+    TCONFIG& c = config();
+    const bool clockWasOn = c.Clock != 0;
+    if (clockWasOn) {
+        eraseClock();
+        c.Clock = 0;
+    }
+    if (c.Lines != 0 && c.Lines != screenRows) c.Lines = screenRows;
+    const TCONFIG copy = c;
+
+    // Check boxes speak bytes; NumLock is kept as a number.
+    uint8_t numLock = c.NumLock ? 1 : 0;
+    Dialog d(-1, -2, 76, 19, colour(colourMessages));
+    d.printCentred(-1, " Configuration ");
+    for (const TextRow& r : textRows) {
+        const int len = int(std::strlen(r.caption));
+        d.addStaticText(27 - len, r.row, r.caption);
+        d.addEstringField(28, r.row, true, c.*(r.field), 20, NO_HISTORY);
+    }
+    d.addCheckBox(51, 1, true, c.AutoSave, "Auto Save", true);
+    d.addCheckBox(51, 2, false, numLock, "Num Lock", true);
+    d.addCheckBox(51, 3, false, c.Use132, "Use 132 columns", true);
+    d.addCheckBox(51, 4, false, c.PMClip, "Use PM clipboard", true);
+    d.addCheckBox(51, 5, false, c.CtrlRDriveChng, "Ctrl-R Drv Change", true);
+    d.addCheckBox(51, 6, false, c.EscPanelSwitch, "ESC Panel Switch", true);
+    d.addCheckBox(51, 7, false, c.SizeCountPause, "Size Count Pause", true);
+    struct NumberRow {
+        const char* caption;
+        int row;
+        int32_t* value;
+    } numbers[] = {{"Lines", 9, &c.Lines}, {"Screen Saver", 10, &c.Saver}, {"Mouse Speed", 11, &c.MouSpeed},
+                   {"Scroll Delay", 12, &c.ScrollDelay}};
+    for (const NumberRow& n : numbers) {
+        d.addStaticText(64 - int(std::strlen(n.caption)), n.row, n.caption);
+        d.addIntegerField(65, n.row, true, *n.value, 3, false, NO_HISTORY);
+    }
+    d.addStaticText(49, 14, "Time Mode");
+    d.addRadioButton(61, 14, true, c.TimeMode, 12, "12 HR");
+    d.addRadioButton(61, 15, false, c.TimeMode, 24, "24 HR");
+    const int ok = d.addPushButton(23, 16, true, CODE_OK, "OK");
+    d.addPushButton(31, 16, false, CODE_CANCEL, "Cancel");
+    d.addPushButton(43, 16, false, KEY_F1, "Help");
+    d.setDefaultButton(ok);
+    const bool accepted = runUntilAnswer(d, HELP_CONFIGURATION);
+    if (!accepted) {
+        c = copy;
+    } else {
+        c.NumLock = numLock;
+        for (const TextRow& r : textRows) c.*(r.field) = (c.*(r.field)).trim();
+        readCountrySettings();
+        for (int side = 0; side < 2; ++side)
+            if (panels && panels[side].showing) rereadPanel(side);
+    }
+    if (c.Lines != copy.Lines || c.Use132 != copy.Use132) {
+        setScreenMode(c.Lines != 0 ? c.Lines : screenRows, c.Use132 != 0);
+        rebuildScreen();
+    }
+    if (clockWasOn) {
+        c.Clock = 1;
+        drawClock();
+    }
+}
+
+int colourDialog() {
+    TCONFIG& c = config();
+    uint8_t saved[colourSlotCount];
+    std::memcpy(saved, c.Colours, sizeof saved);
+    int32_t slot = 0;
+    Dialog d(-1, -2, 32, 21, colour(colourMessages));
+    d.printCentred(-1, " ZU/2 Colours ");
+    d.addColourSelector(1, 1, true, 28, 13, colourNames, colourSlotCount, slot, 0, c.Colours);
+    d.printCentred(15, "F=Foreground B=Background");
+    d.printCentred(16, "Shift-F/B=Change Backwards");
+    const int ok = d.addPushButton(6, 18, true, CODE_OK, "OK");
+    d.addPushButton(14, 18, false, CODE_CANCEL, "Cancel");
+    d.setDefaultButton(ok);
+    if (!runUntilAnswer(d, -1)) {
+        std::memcpy(c.Colours, saved, sizeof saved);
+        return -1;
+    }
+    c.Colours[colourMenuQuickKey] &= 0x0F;
+    return 0;
+}
+
+void confirmationsDialog() {
+    TCONFIG& c = config();
+    static const struct {
+        uint32_t bit;
+        const char* label;
+    } boxes[] = {
+        {confirmDeleteFile, "Delete File/Empty Directory"},
+        {confirmDeleteTagged, "Delete Tagged Files"},
+        {confirmDeleteNonEmpty, "Delete Non-empty Directory"},
+        {confirmQuit, "Quit ZU/2"},
+        {confirmYesNonEmpty, "\"YES\" prompt for Non-Empty Directory"},
+    };
+    uint8_t on[5];
+    Dialog d(-1, 5, 44, 5 + 14 - 1, colour(colourMessages));
+    d.printCentred(-1, " Confirmations ");
+    for (int i = 0; i < 5; ++i) {
+        on[i] = (c.Confirmations & boxes[i].bit) ? 0 : 1;
+        d.addCheckBox(1, 1 + i, i == 0, on[i], boxes[i].label, true);
+    }
+    const int ok = d.addPushButton(7, 7, true, CODE_OK, "OK");
+    d.addPushButton(15, 7, false, CODE_CANCEL, "Cancel");
+    d.addPushButton(27, 7, false, KEY_F1, "Help");
+    d.setDefaultButton(ok);
+    if (!runUntilAnswer(d, HELP_CONFIRMATIONS)) return;
+    uint32_t bits = c.Confirmations & ~uint32_t(0x1F);
+    for (int i = 0; i < 5; ++i)
+        if (!on[i]) bits |= boxes[i].bit;
+    c.Confirmations = bits;
+}

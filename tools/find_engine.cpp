@@ -1,0 +1,229 @@
+#include "tools/find_engine.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <set>
+#include <thread>
+#include <utility>
+
+#include "foundation/os_services.h"
+#include "panels/filter.h"
+#include "platform/break_state.h"
+#include "platform/dir_walk.h"
+#include "tools/text_search.h"
+
+namespace {
+
+constexpr size_t queueLimit = 512;  // files waiting for a contents search
+
+std::string joinPath(const std::string& dir, const std::string& name) {
+    return !dir.empty() && dir.back() == '\\' ? dir + name : dir + "\\" + name;
+}
+
+}  // namespace
+
+struct FindEngine::Job {
+    sys::WalkLocation where;
+    DirEntry* entry = nullptr;
+};
+
+struct FindEngine::Queue {
+    std::mutex lock;
+    std::condition_variable ready, room;
+    std::deque<Job> jobs;
+    bool closed = false;
+};
+
+DirEntry* makeFoundEntry(const std::string& name, uint64_t size, uint16_t date, uint16_t time,
+                         uint32_t attributes) {
+    DirEntry* e = allocateDirEntry(name.c_str(), name.size());
+    e->size = size;
+    e->date = date;
+    e->time = time;
+    e->attributes = uint16_t(attributes);
+    e->sortGroup = sortGroupOf(e->attributes);
+    return e;
+}
+
+FindEngine::~FindEngine() { clearResults(); }
+
+void FindEngine::clearResults() {
+    std::lock_guard<std::mutex> g(resultsLock);
+    for (FindResult& r : results) freeDirEntry(r.entry);
+    results.clear();
+    resultCount = 0;
+}
+
+void FindEngine::addResult(DirEntry* entry, int64_t offset) {
+    {
+        std::lock_guard<std::mutex> g(resultsLock);
+        if (int(results.size()) >= maxResults) {
+            freeDirEntry(entry);
+            return;
+        }
+        results.push_back({entry, offset});
+        resultCount = int(results.size());
+    }
+    if (resultsAdded) resultsAdded(context);
+}
+
+void FindEngine::searchJob(Job& job, std::vector<uint8_t>& buffer) {
+    if (stopRequested || full()) {
+        freeDirEntry(job.entry);
+        return;
+    }
+    sys::FileHandle h = 0;
+    int64_t offset;
+    if (sys::openWalkFile(job.where, h) != 0) {
+        offset = FIND_OPEN_ERROR;
+    } else {
+        offset = pattern_->searchFile(h, buffer, &stopRequested);
+        sys::closeFile(h);
+        if (offset <= -3) offset = FIND_OPEN_ERROR;  // a read error: listed as a file that cannot be read
+    }
+    if (offset == FIND_OPEN_ERROR) ++unreadableFiles;
+    if (offset >= 0 || offset == FIND_OPEN_ERROR) addResult(job.entry, offset);
+    else freeDirEntry(job.entry);  // not found, or broken off
+}
+
+void FindEngine::worker(void* self) {
+    FindEngine& engine = *static_cast<FindEngine*>(self);
+    Queue& q = *engine.queue_;
+    std::vector<uint8_t> buffer;
+    lowerPriority();
+    for (;;) {
+        Job job;
+        {
+            std::unique_lock<std::mutex> g(q.lock);
+            q.ready.wait(g, [&] { return q.closed || !q.jobs.empty(); });
+            if (q.jobs.empty()) return;
+            job = std::move(q.jobs.front());
+            q.jobs.pop_front();
+        }
+        q.room.notify_one();
+        engine.searchJob(job, buffer);
+    }
+}
+
+void FindEngine::run(const FindRequest& request) {
+    request_ = &request;
+    stopped = false;
+    unreadableFiles = 0;
+    unreadableDirectories = 0;
+    const bool contents = !request.containing.empty();
+    TextPattern pattern(request.containing, request.caseSensitive, request.wholeWord);
+    pattern_ = &pattern;
+    // A plain name pattern is decided by the name alone; size, date and
+    // attribute tests need each entry's record.
+    const bool needsRecord = std::strchr(request.mask.c_str(), '%') != nullptr;
+
+    Queue queue;
+    std::vector<ThreadHandle> threads;
+    std::vector<uint8_t> buffer;  // the walk's own, when it searches itself
+    if (contents) {
+        queue_ = &queue;
+        int n = request.workers;
+        if (n <= 0) n = int(std::min(4u, std::max(1u, std::thread::hardware_concurrency())));
+        for (int i = 0; i < n; ++i) {
+            ThreadHandle t;
+            t.set(beginThread(worker, this));
+            if (t.isRunning()) threads.push_back(t);
+        }
+    }
+    auto searchLater = [&](Job job) {
+        if (threads.empty()) {
+            searchJob(job, buffer);
+            return;
+        }
+        std::unique_lock<std::mutex> g(queue.lock);
+        queue.room.wait(g, [&] { return queue.jobs.size() < queueLimit; });
+        queue.jobs.push_back(std::move(job));
+        g.unlock();
+        queue.ready.notify_one();
+    };
+
+    struct Pending {
+        std::string path;
+        sys::WalkLocation where;
+    };
+    std::vector<Pending> pending;
+    std::set<std::pair<uint64_t, uint64_t>> seen;  // directories read, by identity
+    {
+        Pending start{request.start, {}};
+        if (sys::walkLocation(request.start, start.where) == 0) pending.push_back(std::move(start));
+    }
+    bool first = true;
+    sys::WalkEntry e;
+    sys::FindRecord rec;
+    DirEntryBuffer probe;
+    while (!pending.empty() && !stopRequested && !full()) {
+        Pending dir = std::move(pending.back());
+        pending.pop_back();
+        sys::WalkDirectory d;
+        if (d.open(dir.where) != 0) {
+            ++unreadableDirectories;
+            addResult(makeFoundEntry(dir.path, 0, 0, 0, 0x10), FIND_DIRECTORY_ERROR);
+            continue;
+        }
+        const bool isStart = first;
+        first = false;
+        if (!seen.insert({d.device, d.inode}).second) continue;
+        if (d.pseudo && !isStart) continue;
+        if (directoryTaken) directoryTaken(context, dir.path);
+        while (!stopRequested && !full() && d.next(e)) {
+            if (e.hidden && !request.hidden) continue;
+            bool haveRecord = false;
+            auto takeRecord = [&] {
+                if (!haveRecord) haveRecord = d.record(e, rec) == 0;
+                return haveRecord;
+            };
+            bool isDir = e.kind == sys::WALK_DIRECTORY;
+            if (e.kind == sys::WALK_LINK) isDir = takeRecord() && (rec.attributes & 0x10);
+            if (e.kind == sys::WALK_DIRECTORY && request.recurse)
+                pending.push_back({joinPath(dir.path, e.name), d.location(e)});
+            bool match;
+            if (needsRecord) {
+                if (!takeRecord()) continue;
+                DirEntry& pe = probe.entry;
+                std::memcpy(pe.name, e.name.c_str(), std::min(e.name.size() + 1, sizeof probe.room));
+                pe.name[sizeof probe.room - 1] = 0;
+                pe.size = rec.size;
+                pe.date = rec.writeDate;
+                pe.time = rec.writeTime;
+                pe.attributes = uint16_t(rec.attributes);
+                match = evaluateFilter(request.mask.c_str(), pe);
+            } else {
+                match = evaluateFilterName(request.mask.c_str(), e.name.c_str());
+            }
+            if (!match) continue;
+            if (contents && (isDir || e.kind == sys::WALK_OTHER)) continue;
+            if (!takeRecord()) continue;  // gone since it was listed
+            if ((rec.attributes & 0x02) && !request.hidden) continue;
+            DirEntry* found = makeFoundEntry(joinPath(dir.path, e.name), rec.size, rec.writeDate, rec.writeTime,
+                                             rec.attributes);
+            if (!contents) addResult(found, FIND_NO_TEXT);
+            else searchLater(Job{d.location(e), found});
+        }
+        if (d.readError) {
+            ++unreadableDirectories;
+            addResult(makeFoundEntry(dir.path, 0, 0, 0, 0x10), FIND_DIRECTORY_ERROR);
+        }
+        if (sys::busyState.load() == sys::BUSY_BREAK) stopRequested = true;
+    }
+    const bool walkDone = pending.empty();
+    if (!threads.empty()) {
+        {
+            std::lock_guard<std::mutex> g(queue.lock);
+            queue.closed = true;
+        }
+        queue.ready.notify_all();
+        for (ThreadHandle& t : threads) t.wait();
+        for (Job& j : queue.jobs) freeDirEntry(j.entry);
+    }
+    queue_ = nullptr;
+    pattern_ = nullptr;
+    request_ = nullptr;
+    stopped = stopRequested.load() || (!walkDone && !full());
+}
