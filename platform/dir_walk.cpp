@@ -139,28 +139,54 @@ bool WalkDirectory::next(WalkEntry& e) {
     }
 }
 
-unsigned WalkDirectory::record(const WalkEntry& e, FindRecord& rec) {
-    struct stat st;
-    const char* n = e.hostName.c_str();
-    if (::fstatat(fd_, n, &st, 0) != 0 && ::fstatat(fd_, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return fromErrno(errno, joinHost(hostDir_, e.hostName));
-    std::string full = joinHost(hostDir_, e.hostName);
-    uint32_t extra = knownExtraBitsAt(st, fd_, n, full.c_str());
-    rec.name = e.name;
+namespace {
+
+void fillRecord(const struct stat& st, uint32_t extra, const char* hostName, FindRecord& rec) {
     toPacked(st.st_mtime, rec.writeDate, rec.writeTime);
     rec.creationDate = rec.writeDate;
     rec.creationTime = rec.writeTime;
     toPacked(st.st_atime, rec.accessDate, rec.accessTime);
     rec.size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
     rec.allocated = uint64_t(st.st_blocks) * 512;
-    rec.attributes = hostAttributes(st.st_mode, n, extra);
+    rec.attributes = hostAttributes(st.st_mode, hostName, extra);
+}
+
+}  // namespace
+
+unsigned WalkDirectory::record(const WalkEntry& e, FindRecord& rec) {
+    struct stat st;
+    const char* n = e.hostName.c_str();
+    if (::fstatat(fd_, n, &st, 0) != 0 && ::fstatat(fd_, n, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return fromErrno(errno, joinHost(hostDir_, e.hostName));
+    std::string full = joinHost(hostDir_, e.hostName);
+    rec.name = e.name;
+    fillRecord(st, knownExtraBitsAt(st, fd_, n, full.c_str()), n, rec);
+    return NO_ERROR;
+}
+
+unsigned locationRecord(const WalkLocation& where, const std::string& name, FindRecord& rec) {
+    struct stat st;
+    const char* host = where.where.c_str();
+    if (::stat(host, &st) != 0 && ::lstat(host, &st) != 0) return fromErrno(errno, where.where);
+    const size_t slash = where.where.find_last_of('/');
+    const char* leaf = host + (slash == std::string::npos ? 0 : slash + 1);
+    rec.name = name;
+    fillRecord(st, storedExtraBits(host), leaf, rec);
     return NO_ERROR;
 }
 
 WalkLocation WalkDirectory::location(const WalkEntry& e) const { return WalkLocation{joinHost(hostDir_, e.hostName)}; }
 
-unsigned openWalkFile(const WalkLocation& file, FileHandle& handle) {
+WalkLocation childLocation(const WalkLocation& dir, const std::string& systemName) {
+    std::string hostName;
+    systemNameToHost(dir.where, systemName, hostName);
+    return WalkLocation{joinHost(dir.where, hostName)};
+}
+
+unsigned openWalkFile(const WalkLocation& file, FileHandle& handle, uint64_t* size) {
     handle = 0;
+    // O_NONBLOCK: opening a pipe must not wait for a writer; reads of a
+    // regular file do not heed it.
     int fd = ::open(file.where.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return fromErrno(errno, file.where);
     struct stat st;
@@ -175,14 +201,9 @@ unsigned openWalkFile(const WalkLocation& file, FileHandle& handle) {
         if (moved < 0) return fromErrno(errno, file.where);
         fd = moved;
     }
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (size) *size = uint64_t(st.st_size);
     handle = fd;
     return NO_ERROR;
-}
-
-uint64_t openFileSize(FileHandle handle) {
-    struct stat st;
-    return handle > 0 && ::fstat(handle, &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
 std::string hostShellArgument(const std::string& systemPath) {

@@ -62,10 +62,15 @@ private:
     std::string hostDir_;
 };
 
-// Opens a listed file for reading (no share lock: the walk only reads).
-unsigned openWalkFile(const WalkLocation& file, FileHandle& handle);
-// Size of an open file's data; 0 when it cannot be asked.
-uint64_t openFileSize(FileHandle handle);
+// The find record of a listed entry by its location (named `name` in the
+// record), as WalkDirectory::record gives it.
+unsigned locationRecord(const WalkLocation& where, const std::string& name, FindRecord& rec);
+// The location of an entry of a directory by its system name (as a listing
+// gave it).
+WalkLocation childLocation(const WalkLocation& dir, const std::string& systemName);
+// Opens a listed regular file for reading (no share lock: the walk only
+// reads); `size` (optional) gets its size. 5 for anything but a regular file.
+unsigned openWalkFile(const WalkLocation& file, FileHandle& handle, uint64_t* size = nullptr);
 
 // A path in the host's form quoted for the host's command processor, so that
 // a file name handed to a program is one argument and never part of a command.

@@ -1,9 +1,12 @@
 #include "tools/directory_compare.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogs/controls.h"
 #include "dialogs/dialog.h"
@@ -15,7 +18,9 @@
 #include "panels/filter.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
+#include "platform/dir_walk.h"
 #include "platform/files.h"
+#include "screen/screen.h"
 
 namespace {
 
@@ -50,11 +55,24 @@ std::string pathIn(const PanelState& p, const char* name) {
     return std::string(Estring(p.path).withBackslash().c_str()) + name;
 }
 
-DirEntry* partner(PanelState& right, const char* name) {
-    for (int i = 0; i < right.count; ++i)
-        if (compareNational(right.entries[i]->name, name) == 0) return right.entries[i];
-    return nullptr;
-}
+// The right panel's entries in name order (national, without regard to
+// case), equal names in listing order, so that a look-up finds the first
+// entry of a name as a search from the top would.
+class PartnerIndex {
+public:
+    explicit PartnerIndex(const PanelState& right) : sorted_(right.entries, right.entries + right.count) {
+        std::stable_sort(sorted_.begin(), sorted_.end(),
+                         [](const DirEntry* a, const DirEntry* b) { return compareNational(a->name, b->name) < 0; });
+    }
+    DirEntry* find(const char* name) const {
+        auto it = std::lower_bound(sorted_.begin(), sorted_.end(), name,
+                                   [](const DirEntry* e, const char* n) { return compareNational(e->name, n) < 0; });
+        return it != sorted_.end() && compareNational((*it)->name, name) == 0 ? *it : nullptr;
+    }
+
+private:
+    std::vector<DirEntry*> sorted_;
+};
 
 struct OpenedFile {
     sys::FileHandle handle = 0;
@@ -108,52 +126,86 @@ bool compareOptions(bool contentsOffered) {
     return true;
 }
 
-int compareContents(const char* leftPath, const char* rightPath) {
+namespace {
+
+// The "Comparing" window: the name of the left file and the share of it
+// compared so far. One window serves a whole compare; the screen is brought
+// up to date at most ten times a second.
+class CompareProgress {
+public:
+    CompareProgress() : dialog_(-1, -2, 40, 6, colour(colourMessages)) {
+        dialog_.print(0, 0, "Comparing");
+        dialog_.addProgressIndicator(0, 3, 36, fraction_);
+    }
+    void file(const char* leftPath) {
+        const char* leaf = std::strrchr(leftPath, '\\');
+        Estring name = shortenPath(leaf ? leaf + 1 : leftPath, 36);
+        char line[40];
+        std::snprintf(line, sizeof line, "%-36s", name.c_str());
+        dialog_.print(0, 1, line);
+        show(0);
+    }
+    void show(float fraction) {
+        fraction_ = fraction;
+        const double now = secondsNow();
+        if (now - lastFlush_ < 0.1) return;
+        lastFlush_ = now;
+        dialog_.redraw(-1);
+        flushScreen();
+    }
+
+private:
+    Dialog dialog_;
+    float fraction_ = 0;
+    double lastFlush_ = 0;
+};
+
+// Both files by their locations, in blocks of 262,144 bytes.
+int compareFiles(const sys::WalkLocation& leftFile, const sys::WalkLocation& rightFile, const char* leftPath,
+                 const char* rightPath, CompareProgress& progress, std::vector<uint8_t>& a, std::vector<uint8_t>& b) {
     OpenedFile left, right;
-    const unsigned mode = sys::OPEN_ACCESS_READONLY | sys::OPEN_SHARE_DENYWRITE;
-    if (sys::openFile(leftPath, sys::OPEN_ACTION_OPEN_IF_EXISTS | sys::OPEN_ACTION_FAIL_IF_NEW, mode, left.handle) ||
-        sys::openFile(rightPath, sys::OPEN_ACTION_OPEN_IF_EXISTS | sys::OPEN_ACTION_FAIL_IF_NEW, mode, right.handle))
-        return -1;
-    sys::FileStatus st;
-    const uint64_t total = sys::fileInfo(left.handle, st) == 0 ? st.size : 0;
-    std::unique_ptr<uint8_t[]> a(new uint8_t[compareBlock]), b(new uint8_t[compareBlock]);
-    float fraction = 0;
-    Dialog d(-1, -2, 40, 6, colour(colourMessages));
-    d.print(0, 0, "Comparing");
-    const char* leaf = std::strrchr(leftPath, '\\');
-    d.print(0, 1, shortenPath(leaf ? leaf + 1 : leftPath, 36).c_str());
-    d.addProgressIndicator(0, 3, 36, fraction);
-    d.redraw(-1);
+    uint64_t total = 0;
+    if (sys::openWalkFile(leftFile, left.handle, &total) || sys::openWalkFile(rightFile, right.handle)) return -1;
+    progress.file(leftPath);
+    a.resize(compareBlock);
+    b.resize(compareBlock);
     uint64_t done = 0;
     for (;;) {
         uint32_t na = 0, nb = 0;
-        if (unsigned rc = sys::readFile(left.handle, a.get(), compareBlock, na)) {
+        if (unsigned rc = sys::readFile(left.handle, a.data(), compareBlock, na)) {
             messageBox(systemMessageText(rc).c_str(), leftPath, MB_OK);
             return -1;
         }
         if (na == 0) {
             // The left file ended: the right one must end here too.
-            if (sys::readFile(right.handle, b.get(), 1, nb) == 0 && nb > 0) return 1;
+            if (sys::readFile(right.handle, b.data(), 1, nb) == 0 && nb > 0) return 1;
             return 0;
         }
-        if (unsigned rc = sys::readFile(right.handle, b.get(), compareBlock, nb)) {
-            messageBox(systemMessageText(rc).c_str(), rightPath, MB_OK);
-            return -1;
-        }
-        // A short read of a regular file is its end; fill up to the left count
-        // so that the two blocks are compared over the same bytes.
+        // A read may deliver less than asked; fill up to the left count so
+        // that the two blocks are compared over the same bytes.
         while (nb < na) {
             uint32_t more = 0;
-            if (sys::readFile(right.handle, b.get() + nb, na - nb, more) || more == 0) break;
+            if (unsigned rc = sys::readFile(right.handle, b.data() + nb, na - nb, more)) {
+                messageBox(systemMessageText(rc).c_str(), rightPath, MB_OK);
+                return -1;
+            }
+            if (more == 0) break;
             nb += more;
         }
-        if (na != nb || std::memcmp(a.get(), b.get(), na) != 0) return 1;
+        if (na != nb || std::memcmp(a.data(), b.data(), na) != 0) return 1;
         done += na;
-        if (total > compareBlock) {
-            fraction = float(double(done) / double(total));
-            d.redraw(-1);
-        }
+        if (total > 0) progress.show(float(double(done) / double(total)));
     }
+}
+
+}  // namespace
+
+int compareContents(const char* leftPath, const char* rightPath) {
+    sys::WalkLocation l, r;
+    if (sys::walkLocation(leftPath, l) || sys::walkLocation(rightPath, r)) return -1;
+    CompareProgress progress;
+    std::vector<uint8_t> a, b;
+    return compareFiles(l, r, leftPath, rightPath, progress, a, b);
 }
 
 bool compareTagPanels(PanelState& left, PanelState& right) {
@@ -163,10 +215,16 @@ bool compareTagPanels(PanelState& left, PanelState& right) {
         DirEntry* e = right.entries[i];
         e->tagged = c.CMPUnmatched && takesPart(*e) ? 1 : 0;
     }
+    const PartnerIndex partners(right);
+    // Contents are compared through the two directories' locations, resolved once.
+    sys::WalkLocation leftDir, rightDir;
+    const bool located = sys::walkLocation(left.path, leftDir) == 0 && sys::walkLocation(right.path, rightDir) == 0;
+    std::unique_ptr<CompareProgress> progress;
+    std::vector<uint8_t> a, b;
     for (int i = 0; i < left.count; ++i) {
         DirEntry* l = left.entries[i];
         if (!takesPart(*l)) continue;
-        DirEntry* r = partner(right, l->name);
+        DirEntry* r = partners.find(l->name);
         if (!r) {
             if (c.CMPUnmatched) l->tagged = 1;
             continue;
@@ -204,8 +262,11 @@ bool compareTagPanels(PanelState& left, PanelState& right) {
         if (c.CMPContents && !(l->tagged && r->tagged) && !l->isDirectory() && !r->isDirectory()) {
             if (l->size != r->size) {
                 l->tagged = r->tagged = 1;
-            } else if (compareContents(pathIn(left, l->name).c_str(), pathIn(right, r->name).c_str()) == 1) {
-                l->tagged = r->tagged = 1;
+            } else if (located) {
+                if (!progress) progress = std::make_unique<CompareProgress>();
+                if (compareFiles(sys::childLocation(leftDir, l->name), sys::childLocation(rightDir, r->name),
+                                 pathIn(left, l->name).c_str(), pathIn(right, r->name).c_str(), *progress, a, b) == 1)
+                    l->tagged = r->tagged = 1;
             }
         }
     }

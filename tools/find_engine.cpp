@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr size_t queueLimit = 512;  // files waiting for a contents search
+constexpr size_t queueLimit = 2048;  // files waiting for a contents search
 
 std::string joinPath(const std::string& dir, const std::string& name) {
     return !dir.empty() && dir.back() == '\\' ? dir + name : dir + "\\" + name;
@@ -26,13 +26,16 @@ std::string joinPath(const std::string& dir, const std::string& name) {
 
 struct FindEngine::Job {
     sys::WalkLocation where;
-    DirEntry* entry = nullptr;
+    std::string path;  // system path
 };
 
+// Files go to the workers a directory at a time, so that handing them over
+// costs a lock per directory rather than per file.
 struct FindEngine::Queue {
     std::mutex lock;
     std::condition_variable ready, room;
-    std::deque<Job> jobs;
+    std::deque<std::vector<Job>> batches;
+    size_t waiting = 0;  // files in the batches
     bool closed = false;
 };
 
@@ -69,41 +72,46 @@ void FindEngine::addResult(DirEntry* entry, int64_t offset) {
     if (resultsAdded) resultsAdded(context);
 }
 
+// The file's record is taken only for a result: most searched files hold no
+// match, and their names alone were enough to start the search.
 void FindEngine::searchJob(Job& job, std::vector<uint8_t>& buffer) {
-    if (stopRequested || full()) {
-        freeDirEntry(job.entry);
-        return;
-    }
+    if (stopRequested || full()) return;
     sys::FileHandle h = 0;
     int64_t offset;
-    if (sys::openWalkFile(job.where, h) != 0) {
+    uint64_t size = 0;
+    if (sys::openWalkFile(job.where, h, &size) != 0) {
         offset = FIND_OPEN_ERROR;
     } else {
-        offset = pattern_->searchFile(h, buffer, &stopRequested);
+        offset = pattern_->searchFile(h, buffer, &stopRequested, size);
         sys::closeFile(h);
         if (offset <= -3) offset = FIND_OPEN_ERROR;  // a read error: listed as a file that cannot be read
     }
+    if (offset < 0 && offset != FIND_OPEN_ERROR) return;  // not found, or broken off
+    sys::FindRecord rec;
+    if (sys::locationRecord(job.where, job.path, rec) != 0) return;  // gone meanwhile
+    if ((rec.attributes & 0x02) && !request_->hidden) return;
     if (offset == FIND_OPEN_ERROR) ++unreadableFiles;
-    if (offset >= 0 || offset == FIND_OPEN_ERROR) addResult(job.entry, offset);
-    else freeDirEntry(job.entry);  // not found, or broken off
+    addResult(makeFoundEntry(job.path, rec.size, rec.writeDate, rec.writeTime, rec.attributes), offset);
 }
 
 void FindEngine::worker(void* self) {
     FindEngine& engine = *static_cast<FindEngine*>(self);
     Queue& q = *engine.queue_;
     std::vector<uint8_t> buffer;
-    lowerPriority();
+    // Workers keep the priority of the thread that started them (the search
+    // thread's, one step below normal).
     for (;;) {
-        Job job;
+        std::vector<Job> batch;
         {
             std::unique_lock<std::mutex> g(q.lock);
-            q.ready.wait(g, [&] { return q.closed || !q.jobs.empty(); });
-            if (q.jobs.empty()) return;
-            job = std::move(q.jobs.front());
-            q.jobs.pop_front();
+            q.ready.wait(g, [&] { return q.closed || !q.batches.empty(); });
+            if (q.batches.empty()) return;
+            batch = std::move(q.batches.front());
+            q.batches.pop_front();
+            q.waiting -= batch.size();
         }
         q.room.notify_one();
-        engine.searchJob(job, buffer);
+        for (Job& job : batch) engine.searchJob(job, buffer);
     }
 }
 
@@ -132,16 +140,25 @@ void FindEngine::run(const FindRequest& request) {
             if (t.isRunning()) threads.push_back(t);
         }
     }
-    auto searchLater = [&](Job job) {
+    std::vector<Job> batch;
+    auto handOver = [&] {
+        if (batch.empty()) return;
         if (threads.empty()) {
-            searchJob(job, buffer);
+            for (Job& job : batch) searchJob(job, buffer);
+            batch.clear();
             return;
         }
         std::unique_lock<std::mutex> g(queue.lock);
-        queue.room.wait(g, [&] { return queue.jobs.size() < queueLimit; });
-        queue.jobs.push_back(std::move(job));
+        queue.room.wait(g, [&] { return queue.waiting < queueLimit || queue.batches.empty(); });
+        queue.waiting += batch.size();
+        queue.batches.push_back(std::move(batch));
+        batch = {};
         g.unlock();
         queue.ready.notify_one();
+    };
+    auto searchLater = [&](Job job) {
+        batch.push_back(std::move(job));
+        if (batch.size() >= 256) handOver();
     };
 
     struct Pending {
@@ -199,13 +216,17 @@ void FindEngine::run(const FindRequest& request) {
             }
             if (!match) continue;
             if (contents && (isDir || e.kind == sys::WALK_OTHER)) continue;
+            if (contents) {
+                searchLater(Job{d.location(e), joinPath(dir.path, e.name)});
+                continue;
+            }
             if (!takeRecord()) continue;  // gone since it was listed
             if ((rec.attributes & 0x02) && !request.hidden) continue;
             DirEntry* found = makeFoundEntry(joinPath(dir.path, e.name), rec.size, rec.writeDate, rec.writeTime,
                                              rec.attributes);
-            if (!contents) addResult(found, FIND_NO_TEXT);
-            else searchLater(Job{d.location(e), found});
+            addResult(found, FIND_NO_TEXT);
         }
+        handOver();
         if (d.readError) {
             ++unreadableDirectories;
             addResult(makeFoundEntry(dir.path, 0, 0, 0, 0x10), FIND_DIRECTORY_ERROR);
@@ -220,7 +241,6 @@ void FindEngine::run(const FindRequest& request) {
         }
         queue.ready.notify_all();
         for (ThreadHandle& t : threads) t.wait();
-        for (Job& j : queue.jobs) freeDirEntry(j.entry);
     }
     queue_ = nullptr;
     pattern_ = nullptr;

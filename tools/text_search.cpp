@@ -44,7 +44,7 @@ int64_t TextPattern::find(const uint8_t* d, size_t n, size_t from, size_t lastSt
 }
 
 int64_t TextPattern::searchFile(sys::FileHandle handle, std::vector<uint8_t>& buffer,
-                                const std::atomic<bool>* stop) const {
+                                const std::atomic<bool>* stop, uint64_t knownSize) const {
     const size_t m = pattern_.size();
     if (m == 0) return TEXT_NOT_FOUND;
     if (buffer.size() < blockSize + m + 1) buffer.resize(blockSize + m + 1);
@@ -56,7 +56,7 @@ int64_t TextPattern::searchFile(sys::FileHandle handle, std::vector<uint8_t>& bu
         uint32_t got = 0;
         if (unsigned rc = sys::readFile(handle, buf + kept, uint32_t(blockSize), got)) return -3 - int64_t(rc);
         const size_t n = kept + got;
-        const bool atEnd = got == 0;
+        const bool atEnd = got == 0 || (knownSize && uint64_t(base) + n >= knownSize);
         // Before the end of the file a whole-word start needs the byte after
         // the match in this block; blocks keep one byte before their first
         // unchecked start, so a start at 0 is only ever the file's first byte.

@@ -23,8 +23,10 @@ public:
 
     // Searches an open file from its start, reading blocks into `buffer`
     // (grown to blockSize). The offset of the first match; TEXT_NOT_FOUND;
-    // TEXT_BROKEN_OFF when `stop` was set; -3 - code for a read error.
-    int64_t searchFile(sys::FileHandle handle, std::vector<uint8_t>& buffer, const std::atomic<bool>* stop) const;
+    // TEXT_BROKEN_OFF when `stop` was set; -3 - code for a read error. A known
+    // size (not 0) spares the read that would find the end.
+    int64_t searchFile(sys::FileHandle handle, std::vector<uint8_t>& buffer, const std::atomic<bool>* stop,
+                       uint64_t knownSize = 0) const;
 
     size_t length() const { return pattern_.size(); }
     static constexpr size_t blockSize = 256 * 1024;
