@@ -137,12 +137,9 @@ public:
         dialog_.print(0, 0, "Comparing");
         dialog_.addProgressIndicator(0, 3, 36, fraction_);
     }
+    // The file now compared; drawn with the next update of the screen.
     void file(const char* leftPath) {
-        const char* leaf = std::strrchr(leftPath, '\\');
-        Estring name = shortenPath(leaf ? leaf + 1 : leftPath, 36);
-        char line[40];
-        std::snprintf(line, sizeof line, "%-36s", name.c_str());
-        dialog_.print(0, 1, line);
+        path_ = leftPath;
         show(0);
     }
     void show(float fraction) {
@@ -150,6 +147,10 @@ public:
         const double now = secondsNow();
         if (now - lastFlush_ < 0.1) return;
         lastFlush_ = now;
+        const char* leaf = std::strrchr(path_, '\\');
+        char line[40];
+        std::snprintf(line, sizeof line, "%-36s", shortenPath(leaf ? leaf + 1 : path_, 36).c_str());
+        dialog_.print(0, 1, line);
         dialog_.redraw(-1);
         flushScreen();
     }
@@ -158,14 +159,17 @@ private:
     Dialog dialog_;
     float fraction_ = 0;
     double lastFlush_ = 0;
+    const char* path_ = "";  // not owned; valid while its file is compared
 };
 
 // Both files by their locations, in blocks of 262,144 bytes.
 int compareFiles(const sys::WalkLocation& leftFile, const sys::WalkLocation& rightFile, const char* leftPath,
                  const char* rightPath, CompareProgress& progress, std::vector<uint8_t>& a, std::vector<uint8_t>& b) {
     OpenedFile left, right;
-    uint64_t total = 0;
-    if (sys::openWalkFile(leftFile, left.handle, &total) || sys::openWalkFile(rightFile, right.handle)) return -1;
+    uint64_t total = 0, rightSize = 0;
+    if (sys::openWalkFile(leftFile, left.handle, &total) || sys::openWalkFile(rightFile, right.handle, &rightSize))
+        return -1;
+    if (total != rightSize) return 1;
     progress.file(leftPath);
     a.resize(compareBlock);
     b.resize(compareBlock);
@@ -194,6 +198,8 @@ int compareFiles(const sys::WalkLocation& leftFile, const sys::WalkLocation& rig
         }
         if (na != nb || std::memcmp(a.data(), b.data(), na) != 0) return 1;
         done += na;
+        // Both files had this size when opened: no read is needed to see their end.
+        if (done == total) return 0;
         if (total > 0) progress.show(float(double(done) / double(total)));
     }
 }
