@@ -31,12 +31,14 @@ uint8_t recordPrompt(const char* message, const char*, int) {
 class ComparePair : public ::testing::Test {
 protected:
     TempTree left, right;
-    // A moment on an even second, well in the past.
+    // The start of a minute, well in the past: the packed times count two
+    // seconds as one unit only within a minute.
     fs::file_time_type base = [] {
         auto t = std::chrono::time_point_cast<std::chrono::seconds>(fs::file_time_type::clock::now()) -
                  std::chrono::hours(48);
-        if (t.time_since_epoch().count() % 2) t -= std::chrono::seconds(1);
-        return t;
+        return t - std::chrono::seconds(std::chrono::duration_cast<std::chrono::seconds>(
+                                            std::chrono::system_clock::now().time_since_epoch()).count() % 60) -
+               std::chrono::minutes(1);
     }();
 
     void SetUp() override {
