@@ -160,7 +160,7 @@ unsigned WalkDirectory::record(const WalkEntry& e, FindRecord& rec) {
         return fromErrno(errno, joinHost(hostDir_, e.hostName));
     std::string full = joinHost(hostDir_, e.hostName);
     rec.name = e.name;
-    fillRecord(st, knownExtraBitsAt(st, fd_, n, full.c_str()), n, rec);
+    fillRecord(st, storedExtraBitsAt(fd_, n, full.c_str()), n, rec);
     return NO_ERROR;
 }
 
@@ -204,18 +204,6 @@ unsigned openWalkFile(const WalkLocation& file, FileHandle& handle, uint64_t* si
     if (size) *size = uint64_t(st.st_size);
     handle = fd;
     return NO_ERROR;
-}
-
-std::string hostShellArgument(const std::string& systemPath) {
-    std::string host;
-    if (toHost(systemPath, host)) host = systemPath;
-    std::string out = "'";
-    for (char c : host) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
-    }
-    out += '\'';
-    return out;
 }
 
 }  // namespace sys

@@ -72,8 +72,5 @@ WalkLocation childLocation(const WalkLocation& dir, const std::string& systemNam
 // reads); `size` (optional) gets its size. 5 for anything but a regular file.
 unsigned openWalkFile(const WalkLocation& file, FileHandle& handle, uint64_t* size = nullptr);
 
-// A path in the host's form quoted for the host's command processor, so that
-// a file name handed to a program is one argument and never part of a command.
-std::string hostShellArgument(const std::string& systemPath);
 
 }  // namespace sys

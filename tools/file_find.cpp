@@ -15,7 +15,8 @@
 #include <memory>
 #include <mutex>
 
-#include "commands/enter_command.h"
+#include "commands/launcher.h"
+#include "commands/macros.h"
 #include "dialogs/controls.h"
 #include "dialogs/dialog.h"
 #include "dialogs/help_viewer.h"
@@ -27,6 +28,7 @@
 #include "foundation/os_services.h"
 #include "panels/associations.h"
 #include "panels/change_dir.h"
+#include "panels/change_directory.h"
 #include "panels/number_format.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
@@ -35,6 +37,7 @@
 #include "platform/break_state.h"
 #include "platform/dir_walk.h"
 #include "screen/screen.h"
+#include "tree/dir_tree.h"
 #include "viewer/viewer.h"
 #include "viewer/viewer_state.h"
 
@@ -357,10 +360,15 @@ void FileFinder::viewOrEdit(int key) {
         if (view) viewFile(path.c_str(), containing.empty() ? -1 : offset);
         else editFile(path.c_str(), containing.empty() ? -1 : offset, containing.empty() ? 0 : int32_t(containing.size()));
         dialog_->setHidden(false);
-    } else if (enterHooks.runCommand) {
-        dialog_->setHidden(true);
-        enterHooks.runCommand(both_, side_, std::string(command.c_str()) + " " + sys::hostShellArgument(path));
-        dialog_->setHidden(false);
+    } else {
+        // The file completes the command as the cursor file would (quoted for
+        // the host's shell by the macro expansion).
+        std::string line = command.trim().c_str();
+        if (expandMacros(line, path.c_str(), side_, MACRO_FILE) >= 0) {
+            dialog_->setHidden(true);
+            executeCommand(line.c_str(), side_, line.c_str(), EXEC_USER);
+            dialog_->setHidden(false);
+        }
     }
     std::lock_guard<std::recursive_mutex> hold(dialog_->lock);
     dialog_->redraw(-1);
@@ -376,10 +384,8 @@ void FileFinder::deleteSelected() {
         const uint8_t answer = messageBox("Do you wish to delete", shortenPath(path.c_str(), 70).c_str(), MB_OK_CANCEL);
         if (answer != MB_RESULT_OK) return;
     }
-    if (int rc = deleteFoundEntry(path.c_str(), directory)) {
-        messageBox(systemMessageText(unsigned(rc)).c_str(), shortenPath(path.c_str(), 70).c_str(), MB_OK);
-        return;
-    }
+    if (deleteFoundEntry(path.c_str(), directory) != 1) return;
+    if (directory) saveTree(both_[side_]);
     std::lock_guard<std::mutex> lock(engine_.resultsLock);
     // The result may have moved while the question was asked: find it again.
     auto& res = engine_.results;
@@ -438,7 +444,7 @@ void FileFinder::goToSelected() {
     const std::string name = path.substr(cut + 1);
     if (dir.size() == 2 && dir[1] == ':') dir += '\\';
     PanelState& p = both_[side_];
-    if (!changePanelPath(p, dir.c_str())) {
+    if (!changeDirectory(p, dir.c_str())) {
         messageBox("Invalid Directory", dir.c_str(), MB_OK);
         return;
     }

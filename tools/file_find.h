@@ -25,6 +25,6 @@ char* findContainingText();  // "Containing:" (256 bytes)
 // Tests: forgets the kept results, texts and selection.
 void resetFileFind();
 
-// Deletes a found file or directory; 0 when done, else the system's code.
-// Directories are removed only when empty.
+// Deletes a found file or directory as Delete does (a directory that is not
+// empty after its question); 1 when deleted, 0 not, -1 cancelled.
 int deleteFoundEntry(const char* path, bool directory);

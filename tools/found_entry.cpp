@@ -3,7 +3,7 @@
 
 #include "dialogs/message_lines.h"
 #include "panels/number_format.h"
-#include "platform/files.h"
+#include "fileops/delete.h"
 #include "screen/screen.h"
 #include "tools/file_find.h"
 
@@ -31,5 +31,5 @@ std::string foundLine(const FindResult& r, int width) {
 }
 
 int deleteFoundEntry(const char* path, bool directory) {
-    return int(directory ? sys::removeDir(path) : sys::deleteFile(path));
+    return directory ? deleteDirectory(path) : deleteFile(path, DELETE_SINGLE);
 }
