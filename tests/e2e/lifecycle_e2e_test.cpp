@@ -56,6 +56,27 @@ TEST(LifecycleE2E, QuitWithoutConfirmationWritesTheExitFile)
     EXPECT_EQ(slurp(exitFile), "C:\r\ncd \"" + dir + "\"\r\n");
 }
 
+// A start directory typed in other letter case is shown and handed back with
+// the letter case the disk has.
+TEST(LifecycleE2E, AStartDirectoryTakesItsLetterCaseFromTheDisk)
+{
+    VnSession s;
+    e2e::fs::create_directories(s.work / "small" / "sub1");
+    s.writeIni("Confirmations=8\r\n");
+    const e2e::fs::path exitFile = s.root / "out.cmd";
+    std::string typed = e2e::systemPath(s.work / "small" / "sub1");
+    for (char& c : typed)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    ASSERT_TRUE(s.start(80, 25, {"/l", typed, "/x", exitFile.string()}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    const std::string dir = e2e::systemPath(s.work / "small" / "sub1");
+    EXPECT_TRUE(s.waitRow(23, dir + ">"));
+    EXPECT_NE(s.row(0).find("\\small\\sub1\\ "), std::string::npos) << s.row(0);
+    s.keys({"F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(slurp(exitFile), "C:\r\ncd \"" + dir.substr(2) + "\"\r\n");
+}
+
 TEST(LifecycleE2E, ShiftF9SavesTheSettings)
 {
     VnSession s;

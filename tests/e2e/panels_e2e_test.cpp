@@ -219,4 +219,81 @@ TEST_F(PanelsE2E, CommandLineTakesTextAndItsKeys)
     ASSERT_TRUE(s.waitFor(dir + ">\n"));
 }
 
+// A terminal's bracketed paste is typed on the command line, the first line
+// only and cut at the line's 511 bytes; a paste whose end marker never comes
+// ends after a second of silence, and keys work again.
+TEST_F(PanelsE2E, TerminalPastesReachTheCommandLineAndEndWithoutTheirMarker)
+{
+    const std::string dir = e2e::systemPath(s.work);
+    const std::string pasted = "echo " + std::string(500, 'a') + "XYZ" + std::string(100, 'c');
+    s.bytes("\x1b[200~" + pasted + "\nsecond line\x1b[201~");
+    // 511 bytes kept: "echo ", the a's, XYZ and three c's; the line shows its end.
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) {
+        std::string r = s.row(23);
+        while (!r.empty() && r.back() == ' ') r.pop_back();
+        return r.size() > 10 && r.compare(r.size() - 10, 10, "aaaaXYZccc") == 0;
+    }, "the cut paste at the end of the command line"));
+    EXPECT_EQ(s.screen().find("second"), std::string::npos);
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitFor(dir + ">\n"));
+
+    s.bytes("\x1b[200~xyz");  // no end marker
+    ASSERT_TRUE(s.waitFor(dir + ">xyz", 4000));
+    s.keys({"F10"});
+    ASSERT_TRUE(s.waitFor("Are you sure you want to exit ZU/2 ?"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Are you sure"));
+}
+
+// Choosing a drive shows its listing, title and prompt at once: from the
+// drive dialog (Alt-F1, Alt-F2, also to an empty directory) and from a letter
+// typed into the "Error reading drive" prompt.
+TEST(DrivesE2E, AChosenDriveIsShownAtOnce)
+{
+    VnSession s;
+    e2e::writeFile(s.work / "old-entry.txt", 5);
+    e2e::writeFile(s.root / "d" / "on-d.txt", 5);
+    e2e::fs::create_directories(s.root / "e");
+    s.extraEnvironment = {"VN_DRIVES=D=" + (s.root / "d").string() + ";E=" + (s.root / "e").string() +
+                          ";F=" + (s.root / "gone").string()};
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.waitRow(2, "\u2551old-entry.txt"));
+    // The left half (panel) and the right half of row r.
+    auto half = [&](int r, bool right) {
+        const std::string row = s.row(r);
+        size_t at = 0;  // the byte where column 40 starts (UTF-8: one column per character)
+        for (int col = 0; at < row.size(); ++at)
+            if ((static_cast<unsigned char>(row[at]) & 0xC0) != 0x80 && col++ == 40)
+                break;
+        return right ? row.substr(at) : row.substr(0, at);
+    };
+
+    s.keys({"M-F1"});
+    ASSERT_TRUE(s.waitFor("Choose left drive:"));
+    s.keys({"d"});
+    ASSERT_TRUE(s.waitRow(23, "D:\\>"));
+    EXPECT_NE(half(0, false).find(" D:\\ "), std::string::npos) << s.screen();
+    EXPECT_NE(half(1, false).find("\u2551on-d.txt"), std::string::npos) << s.screen();
+    EXPECT_EQ(half(2, false).find("old-entry"), std::string::npos) << s.screen();
+
+    s.keys({"M-F2"});
+    ASSERT_TRUE(s.waitFor("Choose right drive:"));
+    s.keys({"e"});
+    ASSERT_TRUE(s.waitGone("old-entry"));
+    EXPECT_NE(half(0, true).find(" E:\\ "), std::string::npos) << s.screen();
+    EXPECT_NE(half(21, true).find("Directory is empty"), std::string::npos) << s.screen();
+
+    s.keys({"M-F2"});
+    ASSERT_TRUE(s.waitFor("Choose right drive:"));
+    s.keys({"f"});
+    ASSERT_TRUE(s.waitFor("Error reading drive. Press ENTER to retry,"));
+    s.keys({"d"});
+    ASSERT_TRUE(s.waitGone("Error reading drive."));
+    EXPECT_TRUE(s.waitUntil([&](const std::string&) { return half(1, true).find("\u2551on-d.txt") != std::string::npos; },
+                            "D: listed in the right panel"));
+    EXPECT_NE(half(0, true).find(" D:\\ "), std::string::npos) << s.screen();
+    EXPECT_TRUE(s.waitRow(23, "D:\\>"));  // the left panel is still the active one
+}
+
 }  // namespace
