@@ -315,7 +315,8 @@ TEST(LauncherE2E, ShiftF1ShowsTheManualPageBesideTheProgram)
     VnSession s;
     if (e2e::runProgram({"sh", "-c", "command -v man"}) != 0)
         GTEST_SKIP() << "man is not installed";
-    fs::copy_file(fs::path(VN_SOURCE_DIR) / "help" / "vn.1", s.root / "vn.1");
+    // The manual page the build puts beside the program goes beside the copy.
+    fs::copy_file(fs::path(VN_BINARY_DIR) / "vn.1", s.root / "vn.1");
     startIn(s);
     s.keys({"S-F1"});
     ASSERT_TRUE(s.waitFor("two-panel text-mode file manager"));
