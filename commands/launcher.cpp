@@ -311,13 +311,10 @@ int runInTerminal(const std::vector<std::string>& argv, const std::string& displ
     sys::Terminal& term = sys::terminal();
     const bool live = term.started() && !term.onSink();
     const int tty = live ? term.inputFd() : -1;
-    const bool onUserScreen = userScreenShown();
     sys::holdInterrupts();
     // The reader lets go of the terminal first, so no key meant for the child is taken.
     suspendInput();
     suspendScreen();
-    // On the user screen the command line is where the transcript goes on.
-    if (onUserScreen) term.writeSuspended("\r\x1b[J");
     if (!display.empty()) term.writeSuspended(sgrOf(colour(colourCommandLine)) + utf8Of(display) + "\x1b[0m\r\n");
     const uint8_t before = sys::busyState.exchange(sys::BUSY_CHILD);
     const int r = sys::runForeground(argv, tty, startError);

@@ -205,6 +205,13 @@ bool onlyBottomRows(const sys::VideoBuffer& b) {
     return true;
 }
 
+// On the normal screen: the cursor to where the output of the commands run
+// ends, and everything below it cleared.
+std::string transcriptEnd(const ScreenModel& m) {
+    if (m.userCursorRow <= 0) return "\r\x1b[J";
+    return "\x1b[" + std::to_string(m.userCursorRow) + ";1H\x1b[J";
+}
+
 // The last two rows drawn over the normal screen, when they changed.
 void flushUserScreen(ScreenModel& m) {
     const sys::VideoBuffer& b = m.buffer;
@@ -257,7 +264,9 @@ void flushScreen() {
         return;
     }
     if (m.userShown) {
-        m.term->write("\x1b[?1049h");
+        // The normal screen keeps only the output: the two rows go, and the
+        // cursor saved by the switch is where the next output is to go on.
+        m.term->write(transcriptEnd(m) + "\x1b[?1049h");
         m.userShown = false;
         m.writer->invalidate();
         m.buffer.damageAll();
@@ -289,7 +298,11 @@ void suspendScreen() {
     ScreenModel& m = model();
     if (!m.term) return;
     flushScreen();
+    const bool onUserScreen = m.userShown;
     m.term->suspend();
+    // The command line and key bar were drawn below the output: the child's
+    // output goes on where the earlier output ended, over those two rows.
+    if (onUserScreen) m.term->writeSuspended(transcriptEnd(m));
 }
 
 void resumeScreen() {

@@ -81,6 +81,52 @@ TEST(LauncherE2E, TypedCommandRunsAndCtrlOShowsItsOutput)
     EXPECT_EQ(s.waitExit(), 0);
 }
 
+// The output of each command follows the one before it on the user screen,
+// whether the panels were on or off in between, and the command line and key
+// bar drawn there leave nothing behind.
+TEST(LauncherE2E, OutputGoesOnWhereTheLastEnded)
+{
+    VnSession s;
+    startIn(s);
+    auto lineAfter = [&](const std::string& text) {
+        const std::vector<std::string> all = s.lines();
+        for (size_t r = 0; r + 1 < all.size(); ++r)
+            if (all[r].find(text) != std::string::npos)
+                return all[r + 1];
+        return std::string("(no line holding " + text + ")");
+    };
+    auto countOf = [&](const std::string& text) {
+        int n = 0;
+        for (const std::string& line : s.lines())
+            n += line.find(text) != std::string::npos;
+        return n;
+    };
+    run(s, "seq -f n%g 30");   // more than a screen: the output has scrolled
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitFor("n30"));
+    run(s, "echo after-\"\"one");
+    ASSERT_TRUE(s.waitFor("after-one"));
+    EXPECT_NE(lineAfter("n30").find(">echo after-"), std::string::npos) << s.screen();
+    EXPECT_EQ(countOf(">echo after-"), 1) << "no stale command line:\n" << s.screen();
+    EXPECT_EQ(lineAfter("after-one").find_first_not_of(' '), std::string::npos) << s.screen();
+    // Panels on and off again, then a command from the panels.
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.waitGone("after-one"));
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitFor("after-one"));
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitGone("after-one"));
+    run(s, "echo third-\"\"one");
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitFor("third-one"));
+    EXPECT_NE(lineAfter("after-one").find(">echo third-"), std::string::npos) << s.screen();
+    EXPECT_EQ(countOf(">echo third-"), 1) << s.screen();
+    EXPECT_EQ(countOf("10Quit"), 1) << s.screen();
+}
+
 TEST(LauncherE2E, ChildReadsTheTerminalAndCtrlCEndsOnlyTheChild)
 {
     VnSession s;
