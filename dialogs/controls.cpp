@@ -154,5 +154,5 @@ void ProgressIndicator::draw() {
     if (n > width) n = width;
     Estring bar(n, char(219));
     bar += Estring(width - n, char(176));
-    dialog->print(x, y, bar, textColour(*this));
+    dialog->printGlyphs(x, y, bar, textColour(*this));
 }

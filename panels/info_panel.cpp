@@ -1,3 +1,4 @@
+#include "foundation/display_text.h"
 #include "panels/info_panel.h"
 
 #include <algorithm>
@@ -33,15 +34,17 @@ struct InfoPage {
     int lastRow;    // rows below this one belong to the frame
 
     void text(int col, int row, const Estring& s, uint8_t c) const {
-        if (row < lastRow) w.print(col + 1, row + 1, s.left(width - col), c);
+        if (row < lastRow) w.print(col + 1, row + 1, s.left(static_cast<unsigned>(fitCells(s.c_str(), width - col))), c);
     }
     int centreColumn(int length) const { return length < width ? (width - length) / 2 : 0; }
-    void centred(int row, const Estring& s, uint8_t c) const { text(centreColumn(s.length()), row, s, c); }
+    void centred(int row, const Estring& s, uint8_t c) const { text(centreColumn(displayWidth(s.c_str())), row, s, c); }
     void figure(int row, const Estring& number, const char* caption) const {
         text(numberEnd - number.length(), row, number, colour(colourTagged));
         text(numberEnd, row, Estring(caption), colour(colourPanel));
     }
-    void line(int row) const { text(0, row, Estring(width, kLine), colour(colourPanel)); }
+    void line(int row) const {
+        if (row < lastRow) w.printGlyphs(1, row + 1, Estring(width, kLine), colour(colourPanel));
+    }
 };
 
 void drawBorders(PanelState& p) {
@@ -50,13 +53,13 @@ void drawBorders(PanelState& p) {
     const int rows = panelRowsNow();
     const uint8_t c = colour(colourPanel);
     for (int y = 1; y <= rows + 2; ++y) {
-        w.print(0, y, Estring(1, kVertical), c);
-        w.print(outer - 1, y, Estring(1, kVertical), c);
+        w.printGlyphs(0, y, Estring(1, kVertical), c);
+        w.printGlyphs(outer - 1, y, Estring(1, kVertical), c);
     }
     Estring bottom(outer, kDouble);
     bottom[0] = kBottomLeft;
     bottom[outer - 1] = kBottomRight;
-    w.print(0, rows + 3, bottom, c);
+    w.printGlyphs(0, rows + 3, bottom, c);
     drawFrame(p, &p == &panels[activeSide()], config().Clock != 0);
 }
 

@@ -199,7 +199,7 @@ void drawVisibleRow(PanelState& p, int row) {
     const int index = p.top + row;
     w.moveCursor(1, 1 + row);
     if (index < p.count) drawEntry(w, *p.entries[index], p.style, 0, -1);
-    else w.printAtCursor(emptyLine(p.style), panelColour());
+    else w.printGlyphs(w.curX, w.curY, emptyLine(p.style), panelColour());
 }
 
 void drawSeparatorAndBottom(PanelState& p) {
@@ -217,9 +217,9 @@ void drawSeparatorAndBottom(PanelState& p) {
         for (int i = 0; i < f.count; ++i) line[f.at[i]] = kLineDown;
     }
     for (int i = 0; i < s.count; ++i) line[s.at[i]] = kLineUp;
-    w.print(0, rows + 1, line, panelColour());
-    w.print(0, rows + 2, Estring(1, kVertical), panelColour());
-    w.print(width - 1, rows + 2, Estring(1, kVertical), panelColour());
+    w.printGlyphs(0, rows + 1, line, panelColour());
+    w.printGlyphs(0, rows + 2, Estring(1, kVertical), panelColour());
+    w.printGlyphs(width - 1, rows + 2, Estring(1, kVertical), panelColour());
     Estring bottom(width, kDouble);
     bottom[0] = kBottomLeft;
     bottom[width - 1] = kBottomRight;
@@ -227,7 +227,7 @@ void drawSeparatorAndBottom(PanelState& p) {
         Separators f = separatorsOf(STYLE_FULL);
         for (int i = 0; i < f.count; ++i) bottom[f.at[i]] = kBottomJoint;
     }
-    w.print(0, rows + 3, bottom, panelColour());
+    w.printGlyphs(0, rows + 3, bottom, panelColour());
 }
 
 }  // namespace
@@ -246,10 +246,10 @@ void redrawPanel(PanelState& p) {
     }
     Win& w = *p.window;
     for (int row = 0; row < rows; ++row) {
-        w.print(0, 1 + row, Estring(1, kVertical), panelColour());
-        w.print(panelWidth() - 1, 1 + row, Estring(1, kVertical), panelColour());
+        w.printGlyphs(0, 1 + row, Estring(1, kVertical), panelColour());
+        w.printGlyphs(panelWidth() - 1, 1 + row, Estring(1, kVertical), panelColour());
         if (p.style == STYLE_BRIEF) {
-            w.print(1, 1 + row, emptyLine(STYLE_BRIEF), panelColour());
+            w.printGlyphs(1, 1 + row, emptyLine(STYLE_BRIEF), panelColour());
             for (int col = 0; col < 3; ++col)
                 if (p.top + col * rows + row < p.count) drawEntryAt(p, p.top + col * rows + row, row, col);
         } else {
@@ -334,7 +334,7 @@ void drawFrame(PanelState& p, bool active, bool clockShown) {
         Separators s = separatorsOf(p.style);
         for (int i = 0; i < s.count; ++i) top[s.at[i]] = kTopJoint;
     }
-    w.print(0, 0, top, panelColour());
+    w.printGlyphs(0, 0, top, panelColour());
 
     const int clockWidth = (clockShown && p.side == 1) ? (config().TimeMode == 12 ? 6 : 5) : 0;
     Estring title;

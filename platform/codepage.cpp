@@ -62,6 +62,7 @@ const CodePageTables* tablesFor(unsigned codePage) {
 // Decodes text of any code page into code points (-1 for what cannot be decoded).
 void decode(const std::string& text, unsigned codePage, std::u32string& out, bool& ok) {
     ok = true;
+    codePage = canonicalCodePage(codePage);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     if (codePage == 1208) {
         for (size_t i = 0; i < text.size();) {
@@ -97,6 +98,7 @@ void decode(const std::string& text, unsigned codePage, std::u32string& out, boo
 
 void encode(const std::u32string& text, unsigned codePage, std::string& out, bool& ok) {
     ok = true;
+    codePage = canonicalCodePage(codePage);
     if (codePage == 1208) {
         for (char32_t u : text) appendUtf8(out, u);
         return;
@@ -138,6 +140,13 @@ locale_t utf8Locale() {
 unsigned codePageForLocale(const char* localeName) {
     if (!localeName || !*localeName) return 437;
     std::string lang(localeName);
+    // A UTF-8 character set makes the process code page UTF-8.
+    size_t dot = lang.find('.');
+    if (dot != std::string::npos) {
+        std::string charset = lang.substr(dot + 1, lang.find('@', dot) - dot - 1);
+        for (char& c : charset) c = char(std::tolower((unsigned char)c));
+        if (charset == "utf-8" || charset == "utf8") return 1208;
+    }
     lang = lang.substr(0, lang.find_first_of("_.@"));
     for (char& c : lang) c = char(std::tolower((unsigned char)c));
     if (lang == "c" || lang == "posix" || lang == "en" || lang.empty()) return 437;
@@ -152,14 +161,20 @@ unsigned codePageForLocale(const char* localeName) {
 
 unsigned processCodePage() {
     if (unsigned cp = codePageSetting.load()) return cp;
-    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* v = std::getenv(var);
-        if (v && *v) return codePageForLocale(v);
-    }
-    return 437;
+    // The locale does not change while the program runs.
+    static const unsigned fromLocale = [] {
+        for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+            const char* v = std::getenv(var);
+            if (v && *v) return codePageForLocale(v);
+        }
+        return 437u;
+    }();
+    return fromLocale;
 }
 
-void setCodePageSetting(unsigned codePage) { codePageSetting = codePage; }
+void setCodePageSetting(unsigned codePage) { codePageSetting = canonicalCodePage(codePage); }
+
+unsigned canonicalCodePage(unsigned codePage) { return codePage == 65001 ? 1208 : codePage; }
 
 const char* iconvName(unsigned codePage) {
     switch (codePage) {
@@ -189,12 +204,14 @@ const char* iconvName(unsigned codePage) {
     case 1256: return "CP1256";
     case 1257: return "CP1257";
     case 1004: return "CP1252";
-    case 1208: return "UTF-8";
+    case 1208: case 65001: return "UTF-8";
     default: return nullptr;
     }
 }
 
-bool isSingleByte(unsigned codePage) { return codePage != 1208 && iconvName(codePage) != nullptr; }
+bool isSingleByte(unsigned codePage) {
+    return canonicalCodePage(codePage) != 1208 && iconvName(codePage) != nullptr;
+}
 
 const uint32_t* codePageToUnicode(unsigned codePage) {
     const CodePageTables* t = tablesFor(codePage);
@@ -258,7 +275,7 @@ unsigned translate(const std::string& text, unsigned fromCodePage, unsigned toCo
 unsigned upperCaseMap(unsigned codePage, unsigned char table[256]) {
     for (unsigned i = 0; i < 256; ++i) table[i] = (unsigned char)i;
     for (unsigned i = 'a'; i <= 'z'; ++i) table[i] = (unsigned char)(i - 32);
-    if (codePage == 1208) return NO_ERROR;  // bytes of a multi-byte text: ASCII only
+    if (canonicalCodePage(codePage) == 1208) return NO_ERROR;  // bytes of a multi-byte text: ASCII only
     const CodePageTables* t = tablesFor(codePage);
     if (!t) return ERROR_INVALID_PARAMETER;
     locale_t loc = utf8Locale();

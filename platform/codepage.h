@@ -8,10 +8,13 @@
 namespace sys {
 
 // The process code page: the CodePage setting when it is not 0, else from the
-// locale's language (866 ru/uk/be/bg, 852 pl/cs/sk/hu/hr/sl/ro, 857 tr, 862 he,
-// 869 el, 437 en and C, 850 other languages).
+// locale: 1208 (UTF-8) when its character set is UTF-8, otherwise by its
+// language (866 ru/uk/be/bg, 852 pl/cs/sk/hu/hr/sl/ro, 857 tr, 862 he, 869 el,
+// 437 en and C, 850 other languages).
 unsigned processCodePage();
 void setCodePageSetting(unsigned codePage);  // 0 = from the locale
+// 65001 is another name for 1208; every other number is itself.
+unsigned canonicalCodePage(unsigned codePage);
 // Code page for a locale name such as "ru_RU.UTF-8".
 unsigned codePageForLocale(const char* localeName);
 

@@ -81,7 +81,7 @@ void appendUtf8(char32_t c, char* out, uint8_t& len) {
 
 GlyphTable::GlyphTable(int codePage, const char* charset) : codePage_(codePage) {
     char name[32];
-    iconvName(codePage, name, sizeof name);
+    iconvName(codePage == 1208 ? 437 : codePage, name, sizeof name);
     iconv_t cd = iconv_open("UTF-32LE", name);
     if (cd == reinterpret_cast<iconv_t>(-1)) {
         codePage_ = 437;
@@ -99,6 +99,7 @@ GlyphTable::GlyphTable(int codePage, const char* charset) : codePage_(codePage) 
     if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
 
     bool utf8 = charset == nullptr || strcasecmp(charset, "UTF-8") == 0 || strcasecmp(charset, "UTF8") == 0;
+    utf8Output_ = utf8;
     iconv_t to = reinterpret_cast<iconv_t>(-1);
     if (!utf8) {
         char target[64];

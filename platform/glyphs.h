@@ -19,12 +19,14 @@ struct Glyph {
 class GlyphTable {
 public:
     // Builds the table for a code page (437, 850, 866, ... ; unknown ones fall
-    // back to 437) and an output charset ("UTF-8", or a locale's codeset, into
+    // back to 437; UTF-8, 1208, draws its glyph bytes as 437 does) and an output charset ("UTF-8", or a locale's codeset, into
     // which the glyphs are transliterated; box drawing that does not survive
     // becomes + - |).
     explicit GlyphTable(int codePage = 437, const char* charset = "UTF-8");
 
     int codePage() const { return codePage_; }
+    // The terminal takes UTF-8 (text cells are sent as themselves).
+    bool utf8Output() const { return utf8Output_; }
     const Glyph& operator[](uint8_t byte) const { return out_[byte]; }
     // The code-page byte for a typed Unicode character; -1 when the code page
     // has none. Bytes 0x80-0xFF and ASCII win over the 0x01-0x1F glyphs.
@@ -34,6 +36,7 @@ public:
 
 private:
     int codePage_;
+    bool utf8Output_ = true;
     std::array<Glyph, 256> out_;
     std::array<char32_t, 256> unicode_;
     // Sorted (unicode, byte) pairs for fromUnicode.

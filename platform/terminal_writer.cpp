@@ -1,6 +1,9 @@
 #include "platform/terminal_writer.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include "platform/text_cells.h"
 
 namespace sys {
 namespace {
@@ -85,14 +88,33 @@ void TerminalWriter::invalidate() {
     lastCursor_ = CursorState{-1, -1, -1};
 }
 
-void TerminalWriter::putCell(std::string& out, Cell c) {
+void TerminalWriter::putCell(std::string& out, Cell c, int width) {
     if (c.attr != curAttr_) {
         out += sgr(c.attr, curAttr_);
         curAttr_ = c.attr;
     }
-    out += (*glyphs_)[c.ch].view();
     ++counters_.cellsWritten;
-    if (++curCol_ >= shownCols_) curCol_ = -1;  // pending wrap: position unknown
+    if (!isTextCell(c.ch)) {
+        out += (*glyphs_)[static_cast<uint8_t>(c.ch)].view();
+        if (++curCol_ >= shownCols_) curCol_ = -1;  // pending wrap: position unknown
+        return;
+    }
+    char bytes[8];
+    uint8_t len = 0;
+    std::string_view cluster;
+    textCellUtf8(c.ch, bytes, len, cluster);
+    if (width == 0 || (len == 0 && cluster.empty())) {
+        out += ' ';  // half a wide character: a blank
+    } else if (!glyphs_->utf8Output()) {
+        out.append(static_cast<size_t>(width), '?');
+    } else {
+        out.append(bytes, len);
+        out += cluster;
+    }
+    // The terminal's idea of a wide character or a cluster may differ from
+    // ours: after one, the next cell is placed explicitly.
+    if (width == 2 || !cluster.empty()) curCol_ = -1;
+    else if (++curCol_ >= shownCols_) curCol_ = -1;
 }
 
 void TerminalWriter::moveTo(std::string& out, const VideoBuffer& buf, int row, int col) {
@@ -104,12 +126,14 @@ void TerminalWriter::moveTo(std::string& out, const VideoBuffer& buf, int row, i
         const Cell* cells = buf.rowCells(row);
         bool ok = true;
         for (int c = curCol_; c < col && ok; ++c) {
-            if (cells[c].attr != curAttr_ || !(cells[c] == shown_[static_cast<size_t>(row) * shownCols_ + c])) ok = false;
-            cost += (*glyphs_)[cells[c].ch].len;
+            if (cells[c].attr != curAttr_ || !(cells[c] == shown_[static_cast<size_t>(row) * shownCols_ + c]) ||
+                isTextCell(cells[c].ch))
+                ok = false;
+            if (ok) cost += (*glyphs_)[static_cast<uint8_t>(cells[c].ch)].len;
             if (cost >= moveCost) ok = false;
         }
         if (ok) {
-            for (int c = curCol_; c < col; ++c) putCell(out, cells[c]);
+            for (int c = curCol_; c < col; ++c) putCell(out, cells[c], 1);
             return;
         }
         out += "\x1b[";
@@ -161,7 +185,7 @@ bool TerminalWriter::flush(VideoBuffer& buf, const CursorState& cursor) {
     const bool sync = !options_.linuxVt;
     if (buf.dirty()) {
         for (int r = 0; r < shownRows_; ++r) {
-            int first = buf.damageFirst(r), last = buf.damageLast(r);
+            int first = buf.damageFirst(r), last = buf.damageLast(r);  // last grows past a cut wide character
             const Cell* cells = buf.rowCells(r);
             Cell* shown = &shown_[static_cast<size_t>(r) * shownCols_];
             for (int c = first; c <= last; ++c) {
@@ -174,9 +198,30 @@ bool TerminalWriter::flush(VideoBuffer& buf, const CursorState& cursor) {
                     if (cursorVisible_ != 0) out += "\x1b[?25l";
                     cursorVisible_ = 0;
                 }
-                moveTo(out, buf, r, c);
-                putCell(out, cells[c]);
-                shown[c] = cells[c];
+                // A wide character is sent from its left half, and so is one the
+                // terminal shows across this cell; a half without its other half
+                // shows as a blank.
+                int at = c;
+                while (at > 0 && ((isWideTail(cells[at].ch) && isWideLead(cells[at - 1].ch)) ||
+                                  (isWideTail(shown[at].ch) && isWideLead(shown[at - 1].ch))))
+                    --at;
+                int p = at;
+                while (p <= c) {
+                    int width = 1;
+                    if (isWideLead(cells[p].ch)) width = p + 1 < shownCols_ && isWideTail(cells[p + 1].ch) ? 2 : 0;
+                    else if (isWideTail(cells[p].ch)) width = 0;
+                    moveTo(out, buf, r, p);
+                    putCell(out, cells[p], width);
+                    shown[p] = cells[p];
+                    if (width == 2) shown[p + 1] = cells[p + 1];
+                    p += width == 2 ? 2 : 1;
+                }
+                // The right half of a wide character just overwritten goes blank.
+                if (p < shownCols_ && isWideTail(shown[p].ch)) {
+                    shown[p] = Cell{0xFFFFFFFF, 0};
+                    last = std::max(last, p);
+                }
+                c = p - 1;
             }
         }
         buf.clearDamage();
@@ -208,10 +253,23 @@ bool TerminalWriter::flush(VideoBuffer& buf, const CursorState& cursor) {
 void TerminalWriter::setTitle(std::string_view codePageText) {
     if (options_.linuxVt) return;
     std::string s = "\x1b]2;";
-    for (char ch : codePageText) {
-        auto b = static_cast<uint8_t>(ch);
-        if (b < 0x20 || b == 0x7F) continue;
-        s += (*glyphs_)[b].view();
+    if (glyphs_->codePage() == 1208 && glyphs_->utf8Output()) {
+        const auto* p = reinterpret_cast<const unsigned char*>(codePageText.data());
+        for (size_t i = 0, end; i < codePageText.size(); i = end) {
+            uint32_t ch;
+            utf8Unit(p, codePageText.size(), i, end, &ch);
+            if (!isTextCell(ch)) {
+                if (ch >= 0x20 && ch != 0x7F) s += (*glyphs_)[static_cast<uint8_t>(ch)].view();
+            } else {
+                s.append(codePageText.substr(i, end - i));
+            }
+        }
+    } else {
+        for (char ch : codePageText) {
+            auto b = static_cast<uint8_t>(ch);
+            if (b < 0x20 || b == 0x7F) continue;
+            s += (*glyphs_)[b].view();
+        }
     }
     s += "\x1b\\";
     sink_(s);

@@ -73,7 +73,8 @@ public:
 private:
     void buildSgr();
     void moveTo(std::string& out, const VideoBuffer& buf, int row, int col);
-    void putCell(std::string& out, Cell c);
+    // width: cells the character covers; 0 for half of a wide one alone.
+    void putCell(std::string& out, Cell c, int width);
     void cursorShape(std::string& out, int size);
 
     Sink sink_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/text_cells.h"
+
 namespace sys {
 
 VideoBuffer::VideoBuffer(int rows, int cols)
@@ -38,7 +40,36 @@ void VideoBuffer::write(int row, int col, const Cell* cells, int n) {
     damage(row, col, col + n - 1);
 }
 
-void VideoBuffer::writeText(int row, int col, const char* text, int n, uint8_t attr) {
+namespace {
+
+// UTF-8 text as cells: a wide character's right half is a tail cell.
+void utf8ToCells(const char* text, int n, uint8_t attr, std::vector<Cell>& out) {
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    const auto size = static_cast<size_t>(std::max(n, 0));
+    out.clear();
+    out.reserve(size);
+    for (size_t i = 0, end; i < size; i = end) {
+        uint32_t ch;
+        const int width = utf8Unit(s, size, i, end, &ch);
+        out.push_back(Cell{ch, attr});
+        if (width == 2) out.push_back(Cell{CELL_WIDE_TAIL, attr});
+    }
+}
+
+}  // namespace
+
+int VideoBuffer::writeText(int row, int col, const char* text, int n, uint8_t attr) {
+    if (utf8_) {
+        std::vector<Cell> cells;
+        utf8ToCells(text, n, attr, cells);
+        write(row, col, cells.data(), static_cast<int>(cells.size()));
+        return static_cast<int>(cells.size());
+    }
+    writeGlyphs(row, col, text, n, attr);
+    return n;
+}
+
+void VideoBuffer::writeGlyphs(int row, int col, const char* text, int n, uint8_t attr) {
     auto guard = lock();
     int skip;
     if (!clip(row, col, n, &skip)) return;
@@ -47,13 +78,23 @@ void VideoBuffer::writeText(int row, int col, const char* text, int n, uint8_t a
     damage(row, col, col + n - 1);
 }
 
-void VideoBuffer::writeChars(int row, int col, const char* text, int n) {
+int VideoBuffer::writeChars(int row, int col, const char* text, int n) {
     auto guard = lock();
+    if (utf8_) {
+        std::vector<Cell> cells;
+        utf8ToCells(text, n, 0, cells);
+        const int taken = static_cast<int>(cells.size());
+        for (int i = 0; i < taken; ++i) cells[i].attr = at(row, col + i).attr;
+        write(row, col, cells.data(), taken);
+        return taken;
+    }
+    const int taken = n;
     int skip;
-    if (!clip(row, col, n, &skip)) return;
+    if (!clip(row, col, n, &skip)) return taken;
     Cell* dst = &cells_[static_cast<size_t>(row) * cols_ + col];
     for (int i = 0; i < n; ++i) dst[i].ch = static_cast<uint8_t>(text[skip + i]);
     damage(row, col, col + n - 1);
+    return taken;
 }
 
 void VideoBuffer::fill(int row, int col, int n, Cell c) {

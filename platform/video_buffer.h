@@ -1,7 +1,7 @@
 #pragma once
 // The screen's cells: the truth that windows read back, not a cache.
 //
-// rows x cols cells of {code-page byte, attribute}, with a damaged column range
+// rows x cols cells of {character, attribute}, with a damaged column range
 // per row for the writer. One recursive mutex covers writes, reads and flush:
 // progress windows draw from worker threads while the interface thread waits
 // for input; lock() holds it across a read-modify-write such as a shadow.
@@ -11,12 +11,12 @@
 
 namespace sys {
 
+// ch: a code-page byte, or with UTF-8 text one of the forms in text_cells.h.
 struct Cell {
-    uint8_t ch = ' ';
+    uint32_t ch = ' ';
     uint8_t attr = 0x07;
     bool operator==(const Cell&) const = default;
 };
-static_assert(sizeof(Cell) == 2);
 
 class VideoBuffer {
 public:
@@ -25,11 +25,20 @@ public:
     int rows() const { return rows_; }
     int cols() const { return cols_; }
 
-    // All writes clip to the screen.
+    // Text is in the process code page: with UTF-8 on, each character of the
+    // text takes its cells (two for a wide one); otherwise each byte one cell.
+    void setUtf8Text(bool on) { utf8_ = on; }
+    bool utf8Text() const { return utf8_; }
+
+    // All writes clip to the screen. The text writes return the cells the text
+    // takes.
     void write(int row, int col, const Cell* cells, int n);
-    void writeText(int row, int col, const char* text, int n, uint8_t attr);
+    int writeText(int row, int col, const char* text, int n, uint8_t attr);
     // Characters only: the attributes stay.
-    void writeChars(int row, int col, const char* text, int n);
+    int writeChars(int row, int col, const char* text, int n);
+    // Code-page bytes drawn as their glyphs (lines, arrows, shades), one cell
+    // each whatever the text is.
+    void writeGlyphs(int row, int col, const char* glyphs, int n, uint8_t attr);
     void fill(int row, int col, int n, Cell c);
     // Reads n cells; cells outside the screen read as a blank in attribute 0x07.
     void read(int row, int col, Cell* out, int n) const;
@@ -59,6 +68,7 @@ private:
     std::vector<Cell> cells_;
     std::vector<Range> damage_;
     bool dirty_ = false;
+    bool utf8_ = false;
     mutable std::recursive_mutex mutex_;
 };
 

@@ -13,6 +13,8 @@
 #include "platform/terminal.h"
 #include "platform/terminal_writer.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
+#include "platform/text_cells.h"
 
 int screenRows = 25;
 int screenCols = 80;
@@ -68,8 +70,8 @@ void putText(int col, int row, const char* text) { putText(col, row, text, stati
 
 void putText(int col, int row, const char* text, int length) {
     ScreenModel& m = model();
-    m.buffer.writeText(row, col, text, length, m.state.attribute);
-    setCursorPos(col + length, row);
+    const int cells = m.buffer.writeText(row, col, text, length, m.state.attribute);
+    setCursorPos(col + cells, row);
 }
 
 void clearToLineEnd() {
@@ -130,6 +132,19 @@ void drawKeyBar(const char* const labels[10]) {
         for (int c = w * i, k = 0; labels[i][k] && c < screenCols; ++k, ++c) row[c].ch = static_cast<uint8_t>(labels[i][k]);
     }
     model().buffer.write(screenRows - 1, 0, row.data(), screenCols);
+    // UTF-8 labels: each written as text over its own field.
+    if (model().buffer.utf8Text())
+        for (int i = 0; i < 10; ++i) {
+            if (!labels[i]) continue;
+            const std::string_view label(labels[i]);
+            const int room = i == 9 ? screenCols - w * i : w;
+            bool ascii = true;
+            for (char ch : label) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
+            if (ascii) continue;
+            const size_t n = fitCells(label, room);
+            model().buffer.fill(screenRows - 1, w * i, room, sys::Cell{' ', colour(colourMenuBar)});
+            model().buffer.writeText(screenRows - 1, w * i, label.data(), static_cast<int>(n), colour(colourMenuBar));
+        }
 }
 
 void setScreenLines(int rows) {
@@ -176,6 +191,7 @@ unsigned startScreen() {
     m.testTerm.reset();
     m.term = &t;
     sys::setGlyphCodePage(static_cast<int>(sys::processCodePage()));
+    m.buffer.setUtf8Text(sys::processCodePage() == 1208);
     makeWriter(m);
     int rows = screenRows, cols = screenCols;
     t.size(rows, cols);
@@ -242,7 +258,11 @@ void flushUserScreen(ScreenModel& m) {
                 const sys::Cell cell = bar[static_cast<size_t>(r * cols + c)];
                 out += m.writer->sgr(cell.attr, previous);
                 previous = cell.attr;
-                out += sys::glyphs()[cell.ch].view();
+                char bytes[8];
+                uint8_t len = 0;
+                std::string_view cluster;
+                if (!sys::textCellUtf8(cell.ch, bytes, len, cluster)) out += sys::glyphs()[static_cast<uint8_t>(cell.ch)].view();
+                else out += std::string_view(bytes, len), out += cluster;
             }
         }
         out += "\x1b[0m";
@@ -321,8 +341,10 @@ void setTerminalTitle(const char* text) {
 }
 
 void setScreenCodePage(int codePage) {
+    codePage = static_cast<int>(sys::canonicalCodePage(static_cast<unsigned>(codePage)));
     sys::setGlyphCodePage(codePage);
     ScreenModel& m = model();
+    m.buffer.setUtf8Text(codePage == 1208);
     if (m.writer) m.writer->setGlyphs(&sys::glyphs());
 }
 
@@ -335,6 +357,7 @@ void resetScreenForTest(int rows, int cols) {
     m.testTerm->startOnSink(&m.testOutput, rows, cols);
     m.exactColours = exactColoursOff;  // the palette, whatever the environment says
     makeWriter(m);
+    m.buffer.setUtf8Text(sys::processCodePage() == 1208);
     m.buffer.resize(rows, cols);
     for (int r = 0; r < rows; ++r) m.buffer.fill(r, 0, cols, sys::Cell{});
     m.state = ConsoleState{};

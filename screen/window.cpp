@@ -7,6 +7,7 @@
 #include "platform/codepage.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 
@@ -58,8 +59,8 @@ void Win::place(int x, int y, int rightOrWidth, int bottomOrHeight, int colourAr
 
     auto guard = videoBuffer().lock();
     savedSize = 0;
-    forEachSavedRun([&](int, int, int n) { savedSize += 2 * n; });
-    saved = std::make_unique<uint8_t[]>(static_cast<size_t>(savedSize));
+    forEachSavedRun([&](int, int, int n) { savedSize += n; });
+    saved = std::make_unique<sys::Cell[]>(static_cast<size_t>(savedSize));
     saveArea(saved.get());
 
     if (colourArg < 0) {
@@ -98,25 +99,19 @@ void Win::forEachSavedRun(Fn fn) const {
     if (hasShadow) fn(bottom + 1, left + 2, w);
 }
 
-void Win::saveArea(uint8_t* into) const {
+void Win::saveArea(sys::Cell* into) const {
     const sys::VideoBuffer& buf = videoBuffer();
-    std::vector<sys::Cell> cells;
     forEachSavedRun([&](int row, int col, int n) {
-        cells.resize(static_cast<size_t>(n));
-        buf.read(row, col, cells.data(), n);
-        std::memcpy(into, cells.data(), 2 * static_cast<size_t>(n));
-        into += 2 * n;
+        buf.read(row, col, into, n);
+        into += n;
     });
 }
 
-void Win::restoreArea(const uint8_t* from) const {
+void Win::restoreArea(const sys::Cell* from) const {
     sys::VideoBuffer& buf = videoBuffer();
-    std::vector<sys::Cell> cells;
     forEachSavedRun([&](int row, int col, int n) {
-        cells.resize(static_cast<size_t>(n));
-        std::memcpy(cells.data(), from, 2 * static_cast<size_t>(n));
-        buf.write(row, col, cells.data(), n);
-        from += 2 * n;
+        buf.write(row, col, from, n);
+        from += n;
     });
 }
 
@@ -167,9 +162,8 @@ void Win::moveCursor(int x, int y) {
 }
 
 void Win::print(int x, int y, const char* text, int attribute) {
-    const int len = static_cast<int>(std::strlen(text));
-    videoBuffer().writeText(originY + y, originX + x, text, len,
-                            attribute < 0 ? colour : static_cast<uint8_t>(attribute));
+    const int len = videoBuffer().writeText(originY + y, originX + x, text, static_cast<int>(std::strlen(text)),
+                                            attribute < 0 ? colour : static_cast<uint8_t>(attribute));
     curX = x + len;
     curY = y;
     setCursorPos(originX + x, originY + y);
@@ -177,8 +171,16 @@ void Win::print(int x, int y, const char* text, int attribute) {
 
 void Win::printAtCursor(const char* text, int attribute) { print(curX, curY, text, attribute); }
 
+void Win::printGlyphs(int x, int y, const char* glyphs, int attribute) {
+    const int len = static_cast<int>(std::strlen(glyphs));
+    videoBuffer().writeGlyphs(originY + y, originX + x, glyphs, len, attribute < 0 ? colour : static_cast<uint8_t>(attribute));
+    curX = x + len;
+    curY = y;
+    setCursorPos(originX + x, originY + y);
+}
+
 void Win::printCentred(int y, const char* text, int attribute) {
-    const int len = static_cast<int>(std::strlen(text));
+    const int len = displayWidth(text);
     print((right - left - len - 1) / 2, y, text, attribute);
 }
 
@@ -198,9 +200,10 @@ void Win::printHot(int x, int y, const char* text, const char* hotChars, int att
         const char* at = std::strchr(text, static_cast<char>(cf.upper[b]));
         if (!at) at = std::strchr(text, static_cast<char>(cf.lower[b]));
         if (!at) continue;
-        sys::Cell c = videoBuffer().at(originY + y, originX + x + static_cast<int>(at - text));
+        const int col = originX + x + cellsBefore(text, static_cast<size_t>(at - text));
+        sys::Cell c = videoBuffer().at(originY + y, col);
         c.attr = hot;
-        videoBuffer().write(originY + y, originX + x + static_cast<int>(at - text), &c, 1);
+        videoBuffer().write(originY + y, col, &c, 1);
     }
 }
 
@@ -209,11 +212,11 @@ void Win::printWrapped(int x, int y, const char* text, int attribute) {
     std::string rest(text);
     while (!rest.empty()) {
         int take = std::max(width - x + 1, 1);
-        std::string piece = rest.substr(0, static_cast<size_t>(take));
-        if (static_cast<int>(rest.size()) > take) {
+        std::string piece = rest.substr(0, fitCells(rest, take));
+        if (displayWidth(rest) > take) {
             size_t space = piece.find_last_of(' ');
             if (space != std::string::npos) piece.resize(space);
-            else piece.resize(static_cast<size_t>(std::max(width - x, 1)));
+            else piece.resize(std::max<size_t>(fitCells(rest, std::max(width - x, 1)), nextCharEnd(rest, 0)));
         }
         print(x, y, piece.c_str(), attribute);
         size_t drop = piece.size();
@@ -228,7 +231,7 @@ void Win::printWrapped(int x, int y, const char* text, int attribute) {
 void Win::putCells(int x, int y, const uint8_t* cells) {
     const int n = static_cast<int>(std::strlen(reinterpret_cast<const char*>(cells))) / 2;
     std::vector<sys::Cell> run(static_cast<size_t>(n));
-    std::memcpy(run.data(), cells, 2 * static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) run[i] = sys::Cell{cells[2 * i], cells[2 * i + 1]};
     videoBuffer().write(originY + y, originX + x, run.data(), n);
 }
 
@@ -268,7 +271,7 @@ void Win::scroll(int x, int y, int w, int h, int n) {
 void Win::setHidden(bool flag) {
     if (static_cast<bool>(hidden) == flag) return;
     auto guard = videoBuffer().lock();
-    auto now = std::make_unique<uint8_t[]>(static_cast<size_t>(savedSize));
+    auto now = std::make_unique<sys::Cell[]>(static_cast<size_t>(savedSize));
     saveArea(now.get());
     restoreArea(saved.get());
     saved = std::move(now);

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/video_buffer.h"
+
 // Something drawn on the screen that lays itself out again when the terminal
 // changes size while it is open (a dialog, the viewer, the editor). Listeners
 // are told in the order they were added, so that what lies beneath is rebuilt
@@ -58,6 +60,8 @@ public:
     // attribute < 0: the window colour.
     void print(int x, int y, const char* text, int attribute = -1);
     void printAtCursor(const char* text, int attribute = -1);
+    // Code-page glyph bytes (lines, bars, arrows): one cell each, whatever the text is.
+    void printGlyphs(int x, int y, const char* glyphs, int attribute = -1);
     void printCentred(int y, const char* text, int attribute = -1);
     void printHot(int x, int y, const char* text, const char* hotChars, int attribute = -1);
     void printWrapped(int x, int y, const char* text, int attribute = -1);
@@ -82,7 +86,7 @@ public:
     // The attribute of a hot-key letter drawn in attribute a.
     static uint8_t hotAttribute(uint8_t a);
 
-    std::unique_ptr<uint8_t[]> saved;  // char/attribute pairs under the window and shadow, row by row
+    std::unique_ptr<sys::Cell[]> saved;  // the cells under the window and shadow, row by row
     int32_t left, top, right, bottom;
     int32_t originX, originY;
     int32_t curX = 0, curY = 0;
@@ -90,14 +94,14 @@ public:
     uint8_t hasShadow = 0;
     uint8_t hasBorder = 0;
     uint8_t hidden = 0;
-    int32_t savedSize = 0;
+    int32_t savedSize = 0;  // cells
 
 private:
     void place(int x, int y, int rightOrWidth, int bottomOrHeight, int colour, int borderColour, bool noShadow);
     template <class Fn>
     void forEachSavedRun(Fn fn) const;
-    void saveArea(uint8_t* into) const;
-    void restoreArea(const uint8_t* from) const;
+    void saveArea(sys::Cell* into) const;
+    void restoreArea(const sys::Cell* from) const;
     void drawShadow() const;
     void drawBorder(uint8_t attribute) const;
     void fillClient(int firstRow, int lastRow) const;

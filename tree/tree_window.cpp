@@ -138,7 +138,7 @@ void TreeWindow::draw()
         Estring text = i < listing.count ? treeEntryLine(*listing.entries[i], lineWidth) : Estring(lineWidth, ' ');
         w.print(1, r, text, r == listing.cursorRow ? bar : menu);
     }
-    w.print(0, rows, Estring(width, '\xC4'), menu);
+    w.printGlyphs(0, rows, Estring(width, '\xC4'), menu);
     Estring path = listing.count ? treeLinePath(listing, current(listing)) : Estring();
     w.print(1, rows + 1, shortenPath(path, lineWidth).padRight(static_cast<unsigned>(lineWidth)), menu);
     w.print(1, rows + 2, "Search:", menu);

@@ -198,10 +198,10 @@ int64_t ViewLayout::drawLine(int row, int64_t offset, int horizontalOffset) {
         }
         column = to;
     }
-    video.writeText(row, 0, cells.data(), width, textColour);
+    video.writeGlyphs(row, 0, cells.data(), width, textColour);
     if (cut) {
         char m = static_cast<char>(cutMark);
-        video.writeText(row, width - 1, &m, 1, markColour);
+        video.writeGlyphs(row, width - 1, &m, 1, markColour);
     }
     return next;
 }
@@ -229,7 +229,7 @@ int64_t ViewLayout::drawHexLine(int row, int64_t offset) {
         bytes[n] = static_cast<uint8_t>(b);
     }
     if (n == 0) {
-        video.writeText(row, 0, cells.data(), width, textColour);
+        video.writeGlyphs(row, 0, cells.data(), width, textColour);
         return -1;
     }
     std::string line;
@@ -250,7 +250,7 @@ int64_t ViewLayout::drawHexLine(int row, int64_t offset) {
     if (line.size() < charCol) line.append(charCol - line.size(), ' ');
     for (int i = 0; i < n; ++i) line += bytes[i] < 32 ? '.' : static_cast<char>(bytes[i]);
     for (size_t i = 0; i < line.size() && i < cells.size(); ++i) cells[i] = line[i];
-    video.writeText(row, 0, cells.data(), width, textColour);
+    video.writeGlyphs(row, 0, cells.data(), width, textColour);
     return offset + n >= static_cast<int64_t>(file.length) ? -1 : offset + 16;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/codepage.h"
 #include "../dialogs/dialog_fixture.h"
 #include "../screen/screen_picture.h"
 #include "dialogs/field_histories.h"
@@ -75,6 +76,8 @@ private:
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The single-byte editor, whatever the locale; UTF-8 tests ask for 1208.
+        sys::setCodePageSetting(437);
         resetScreenForTest(25, 80);
         resetConfig();
         resetInputState();
@@ -92,6 +95,7 @@ protected:
         sys::putClipboardText("");
     }
     void TearDown() override {
+        sys::setCodePageSetting(0);
         setEventSource(nullptr);
         setIniFileOverride(Estring());
         resetFieldHistories();

@@ -29,12 +29,20 @@ TEST(CodePage, UpperCaseMapAndLocaleChoice) {
     ASSERT_EQ(upperCaseMap(866, upper), NO_ERROR);
     EXPECT_EQ(upper[0xA0], 0x80);  // а -> А
     struct Case { const char* locale; unsigned cp; } cases[] = {
-        {"ru_RU.UTF-8", 866}, {"pl_PL", 852}, {"tr_TR.UTF-8", 857}, {"he_IL", 862}, {"el_GR", 869},
-        {"de_DE.UTF-8", 850}, {"en_US.UTF-8", 437}, {"C", 437}, {"", 437},
+        {"ru_RU.KOI8-R", 866}, {"pl_PL", 852}, {"tr_TR.ISO-8859-9", 857}, {"he_IL", 862}, {"el_GR", 869},
+        {"de_DE.ISO-8859-1", 850}, {"en_US", 437}, {"C", 437}, {"", 437},
+        // A UTF-8 character set, however it is spelt, is code page 1208.
+        {"ru_RU.UTF-8", 1208}, {"en_US.utf8", 1208}, {"C.UTF-8", 1208}, {"de_DE.UTF-8@euro", 1208},
     };
     for (auto& c : cases) EXPECT_EQ(codePageForLocale(c.locale), c.cp) << c.locale;
     setCodePageSetting(852);
     EXPECT_EQ(processCodePage(), 852u);
+    setCodePageSetting(65001);  // another name for UTF-8
+    EXPECT_EQ(processCodePage(), 1208u);
+    EXPECT_FALSE(isSingleByte(65001));
+    std::string out;
+    EXPECT_EQ(translate("caf\x82", 850, 65001, out), NO_ERROR);
+    EXPECT_EQ(out, "caf\xc3\xa9");
     setCodePageSetting(0);
 }
 

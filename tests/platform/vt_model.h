@@ -3,6 +3,7 @@
 // cursor visibility and shape, synchronized output, OSC 2, and UTF-8 text. Any
 // other sequence, a raw control byte, or text after the last column (which would
 // wrap, or scroll at the bottom) is an error.
+#include "platform/text_cells.h"
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,14 +101,68 @@ struct VtModel {
         }
     }
 
+    // The right half of a wide character.
+    static constexpr const char* TAIL = "\x01tail";
+
+    static char32_t codePoint(const std::string& g) {
+        const auto* p = reinterpret_cast<const unsigned char*>(g.data());
+        if (g.size() == 1) return p[0];
+        if (g.size() == 2) return char32_t((p[0] & 0x1F) << 6 | (p[1] & 0x3F));
+        if (g.size() == 3) return char32_t((p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F));
+        return char32_t((p[0] & 0x07) << 18 | (p[1] & 0x3F) << 12 | (p[2] & 0x3F) << 6 | (p[3] & 0x3F));
+    }
+
     bool put(std::string glyph) {
+        const int width = sys::charWidth(codePoint(glyph));
+        if (width == 0) {  // a combining mark joins the character before it
+            int at = pendingWrap ? col : col - 1;
+            if (at >= 0 && text[row * cols + at] == TAIL) --at;
+            if (at < 0) return fail("combining mark with nothing before it");
+            text[row * cols + at] += glyph;
+            return true;
+        }
         if (pendingWrap) return fail("text after the last column at row " + std::to_string(row));
-        text[row * cols + col] = std::move(glyph);
-        attr[row * cols + col] = fg | ((bg | (blink ? 8 : 0)) << 4);
+        if (width == 2 && col == cols - 1) return fail("wide character in the last column");
+        // Writing over half of a wide character blanks its other half.
+        auto cell = [&](int c) -> std::string& { return text[row * cols + c]; };
+        if (cell(col) == TAIL && col > 0) cell(col - 1) = " ";
+        if (col + width < cols && cell(col + width) == TAIL) cell(col + width) = " ";
+        const int a = fg | ((bg | (blink ? 8 : 0)) << 4);
+        cell(col) = std::move(glyph);
+        attr[row * cols + col] = a;
+        if (width == 2) {
+            cell(col + 1) = TAIL;
+            attr[row * cols + col + 1] = a;
+        }
         touchedRows[row] = true;
-        if (col == cols - 1) pendingWrap = true;
-        else ++col;
+        if (col + width >= cols) {
+            col = cols - 1;
+            pendingWrap = true;
+        } else {
+            col += width;
+        }
         return true;
+    }
+
+    // What a terminal shows for a buffer cell, and in which attribute.
+    static std::string shownText(const sys::VideoBuffer& buf, const sys::GlyphTable& g, int r, int c, int& a) {
+        const sys::Cell cell = buf.at(r, c);
+        a = cell.attr;
+        if (sys::isWideTail(cell.ch)) {
+            if (c > 0 && sys::isWideLead(buf.at(r, c - 1).ch)) {
+                a = buf.at(r, c - 1).attr;
+                return TAIL;
+            }
+            return " ";
+        }
+        if (!sys::isTextCell(cell.ch)) return std::string(g[static_cast<uint8_t>(cell.ch)].view());
+        if (sys::isWideLead(cell.ch) && !(c + 1 < buf.cols() && sys::isWideTail(buf.at(r, c + 1).ch))) return " ";
+        char bytes[8];
+        uint8_t len = 0;
+        std::string_view cluster;
+        sys::textCellUtf8(cell.ch, bytes, len, cluster);
+        std::string out = std::string(bytes, len) + std::string(cluster);
+        return out;
     }
 
     bool feed(std::string_view s) {
@@ -146,9 +201,11 @@ struct VtModel {
     std::string differs(const sys::VideoBuffer& buf, const sys::GlyphTable& g) const {
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
-                sys::Cell cell = buf.at(r, c);
-                if (text[r * cols + c] != g[cell.ch].view() || attr[r * cols + c] != cell.attr)
-                    return "cell " + std::to_string(r) + "," + std::to_string(c);
+                int a;
+                const std::string want = shownText(buf, g, r, c, a);
+                if (text[r * cols + c] != want || attr[r * cols + c] != a)
+                    return "cell " + std::to_string(r) + "," + std::to_string(c) + ": '" + text[r * cols + c] +
+                           "' for '" + want + "'";
             }
         return {};
     }

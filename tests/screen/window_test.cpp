@@ -47,7 +47,7 @@ TEST_F(WinTest, BorderedWindowWithShadow) {
     EXPECT_TRUE(w.hasBorder);
     EXPECT_EQ(w.originX, 3);
     EXPECT_EQ(w.originY, 2);
-    EXPECT_EQ(w.savedSize, 2 * (8 * 4 + 2 * 3 + 8));
+    EXPECT_EQ(w.savedSize, 8 * 4 + 2 * 3 + 8);
     EXPECT_EQ(w.curX, 2);
     int col, row;
     getCursorPos(col, row);

@@ -1,0 +1,29 @@
+#pragma once
+// Text as the screen shows it. Under a single-byte code page every byte is one
+// cell; under UTF-8 (code page 1208) a character takes one or two cells and
+// combining marks none. Display measurements (widths, padding, cutting,
+// centring) go through these; storage limits stay in bytes.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// The process code page is UTF-8.
+bool utf8Display();
+
+// Cells the text takes.
+int displayWidth(std::string_view text);
+// Bytes of the longest head of text that fits in cells; never ends inside a
+// character.
+size_t fitCells(std::string_view text, int cells);
+// Start byte of the longest tail of text that fits in cells.
+size_t tailForCells(std::string_view text, int cells);
+// The text cut to cells and padded with blanks to exactly that width.
+std::string padCells(std::string_view text, int cells);
+// The byte after the character at i, and the start of the one before i.
+size_t nextCharEnd(std::string_view text, size_t i);
+size_t prevCharStart(std::string_view text, size_t i);
+// Cells taken by text[0, bytes).
+int cellsBefore(std::string_view text, size_t bytes);
+// The byte at which cell `cell` starts (the character covering it), or the
+// text's size when it is beyond the end.
+size_t byteAtCell(std::string_view text, int cell);
