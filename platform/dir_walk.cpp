@@ -3,6 +3,7 @@
 // over a tree where few names match costs little more than reading the
 // directories themselves.
 #include "platform/dir_walk.h"
+#include "platform/pseudo_fs.h"
 
 #include "platform/attributes.h"
 #include "platform/clock.h"
@@ -24,23 +25,6 @@ namespace sys {
 
 namespace {
 
-bool pseudoType(long type) {
-    switch (type) {
-    case 0x9fa0:      // proc
-    case 0x62656572:  // sysfs
-    case 0x1cd1:      // devpts
-    case 0x64626720:  // debugfs
-    case 0x73636673:  // securityfs
-    case 0x27e0eb:    // cgroup
-    case 0x63677270:  // cgroup2
-    case 0xcafe4a11:  // bpf
-    case 0x74726163:  // tracefs
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool pseudoPath(const std::string& host) {
     for (const char* p : {"/proc", "/sys", "/dev", "/run"}) {
         size_t n = std::strlen(p);
@@ -59,7 +43,7 @@ bool pseudoDevice(int fd, dev_t device) {
         if (it != known.end()) return it->second;
     }
     struct statfs fs;
-    bool pseudo = ::fstatfs(fd, &fs) == 0 && pseudoType(long(fs.f_type));
+    bool pseudo = ::fstatfs(fd, &fs) == 0 && pseudoFileSystemType(static_cast<unsigned long>(fs.f_type));
     std::lock_guard<std::mutex> g(lock);
     known[device] = pseudo;
     return pseudo;

@@ -6,6 +6,7 @@
 // as a link, and a copy of a link is a new link with the same text. Special
 // files (FIFOs, sockets, devices) are never opened for reading.
 #include "platform/file_tree.h"
+#include "platform/pseudo_fs.h"
 
 #include "platform/attributes.h"
 #include "platform/clock.h"
@@ -274,22 +275,7 @@ bool refInside(const FileRef& target, const FileRef& dir) {
 bool refIsPseudo(const FileRef& dir) {
     for (const char* p : {"/proc", "/sys", "/dev", "/run"})
         if (dir.host == p) return true;
-    struct statfs fs;
-    if (::statfs(dir.host.c_str(), &fs) != 0) return false;
-    switch (fs.f_type) {
-    case 0x9fa0:      // proc
-    case 0x62656572:  // sysfs
-    case 0x1cd1:      // devpts
-    case 0x64626720:  // debugfs
-    case 0x73636673:  // securityfs
-    case 0x27e0eb:    // cgroup
-    case 0x63677270:  // cgroup2
-    case 0xcafe4a11:  // bpf
-    case 0x74726163:  // tracefs
-        return true;
-    default:
-        return false;
-    }
+    return pseudoFileSystemAt(dir.host);
 }
 
 unsigned listRef(const FileRef& dir, std::vector<RefEntry>& entries) {

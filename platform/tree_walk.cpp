@@ -4,6 +4,7 @@
 // lists itself completely, closes its descriptor and opens its subdirectories
 // by full path.
 #include "platform/tree_walk.h"
+#include "platform/pseudo_fs.h"
 
 #include "platform/drives.h"
 #include "platform/errors.h"
@@ -23,46 +24,6 @@ namespace {
 
 constexpr int keptDescriptors = 200;
 constexpr int openFlags = O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
-
-bool pseudoPath(const std::string& host)
-{
-    for (const char* p : {"/proc", "/sys", "/dev", "/run"}) {
-        const size_t n = std::strlen(p);
-        if (host.compare(0, n, p) == 0 && (host.size() == n || host[n] == '/'))
-            return true;
-    }
-    return false;
-}
-
-bool pseudoType(int fd)
-{
-    struct statfs fs;
-    if (::fstatfs(fd, &fs) != 0)
-        return false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0x9fa0:      // proc
-    case 0x62656572:  // sysfs
-    case 0x1cd1:      // devpts
-    case 0x64626720:  // debugfs
-    case 0x73636673:  // securityfs
-    case 0x27e0eb:    // cgroup
-    case 0x63677270:  // cgroup2
-    case 0xcafe4a11:  // bpf
-    case 0x74726163:  // tracefs
-    case 0x0187:      // autofs: entering it would mount things
-    case 0x19800202:  // mqueue
-    case 0x6165676c:  // pstore
-    case 0x62656570:  // configfs
-    case 0x65735543:  // fusectl
-    case 0x42494e4d:  // binfmt_misc
-    case 0x6e736673:  // nsfs
-    case 0xde5e81e4:  // efivarfs
-    case 0xf97cff8c:  // selinuxfs
-        return true;
-    default:
-        return false;
-    }
-}
 
 struct Walk {
     unsigned flags;
@@ -127,7 +88,7 @@ uint64_t Walk::list(int fd, std::string& hostPath, dev_t device, int depth)
             struct stat st;
             bool enter = ::fstat(child, &st) == 0;
             // A mount point: pseudo file systems stay closed.
-            if (enter && st.st_dev != device && (pseudoPath(hostPath) || pseudoType(child)))
+            if (enter && st.st_dev != device && (pseudoHostPath(hostPath) || pseudoDirectory(child)))
                 enter = false;
             if (enter)
                 below = list(child, hostPath, st.st_dev, depth + 1);
@@ -164,7 +125,7 @@ unsigned walkTree(const std::string& systemDir, unsigned flags, TreeWalker& walk
         host.clear();  // children are "/" + name
     Walk walk{flags, walker, false, {}};
     uint64_t total = 0;
-    if (pseudoPath(host) || pseudoType(fd))
+    if (pseudoHostPath(host) || pseudoDirectory(fd))
         ::close(fd);
     else
         total = walk.list(fd, host, st.st_dev, 0);

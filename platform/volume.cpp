@@ -1,4 +1,5 @@
 #include "platform/volume.h"
+#include "platform/pseudo_fs.h"
 
 #include "platform/drives.h"
 #include "platform/errors.h"
@@ -226,24 +227,7 @@ bool isRemoteDrive(char letter) {
 bool isPseudoFileSystem(const std::string& systemPath) {
     std::string host;
     if (toHost(systemPath, host)) return false;
-    for (const char* p : {"/proc", "/sys", "/dev", "/run"})
-        if (host == p || host.compare(0, std::strlen(p) + 1, std::string(p) + "/") == 0) return true;
-    struct statfs fs;
-    if (::statfs(host.c_str(), &fs) != 0) return false;
-    switch (fs.f_type) {
-    case 0x9fa0:      // proc
-    case 0x62656572:  // sysfs
-    case 0x1cd1:      // devpts
-    case 0x64626720:  // debugfs
-    case 0x73636673:  // securityfs
-    case 0x27e0eb:    // cgroup
-    case 0x63677270:  // cgroup2
-    case 0xcafe4a11:  // bpf
-    case 0x74726163:  // tracefs
-        return true;
-    default:
-        return false;
-    }
+    return pseudoDirectory(host);
 }
 
 }  // namespace sys
