@@ -45,8 +45,36 @@ Estring lineName(const char* line, const char** rest) {
 }
 
 Estring quotedName(const char* name) {
-    if (std::strchr(name, ' ') || std::strchr(name, '%') || name[0] == '-') return Estring("\"") + name + "\"";
+    if (std::strpbrk(name, " \t%") || name[0] == '-') return Estring("\"") + name + "\"";
     return Estring(name);
+}
+
+// A name a line can give back: one holding a double quote or a line end would
+// read as another name.
+bool describable(const char* name) { return *name && !std::strpbrk(name, "\"\r\n"); }
+
+std::string readAll(StdFile& file) {
+    std::string all;
+    char chunk[4096];
+    uint32_t got = 0;
+    file.rewind();
+    while (file.read(chunk, sizeof chunk, &got) == 0 && got > 0) all.append(chunk, got);
+    return all;
+}
+
+// Each line of the text (without its line end) with its start and the start
+// of the next; f returns false to stop.
+template <typename F>
+void eachLine(const std::string& all, F f) {
+    size_t start = 0;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        end = end == std::string::npos ? all.size() : end + 1;
+        std::string line = all.substr(start, end - start);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+        if (!f(line, start, end)) return;
+        start = end;
+    }
 }
 
 }  // namespace
@@ -69,17 +97,17 @@ int openDescriptions(const char* path, Estring* name, StdFile& file, bool write,
 
 bool findDescription(StdFile& file, const char* name, Estring& description) {
     if (!file.handle) return false;
-    file.rewind();
-    static thread_local char line[4097];
-    while (file.readLine(line, sizeof line) == 0) {
+    // The whole file at once, so that a line of any length is one line: a
+    // piece of a long description never reads as another file's line.
+    bool found = false;
+    eachLine(readAll(file), [&](const std::string& line, size_t, size_t) {
         const char* rest = nullptr;
-        const Estring n = lineName(line, &rest);
-        if (compareNational(n, name) == 0) {
-            description = rest;
-            return true;
-        }
-    }
-    return false;
+        if (compareNational(lineName(line.c_str(), &rest), name) != 0) return true;
+        description = rest;
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 void copyDescription(const char* source, const char* target, StdFile& file) {
@@ -89,10 +117,17 @@ void copyDescription(const char* source, const char* target, StdFile& file) {
 
 void appendDescription(const char* target, const char* text) {
     removeDescription(target, nullptr);
+    if (!describable(lastComponent(target))) return;
     StdFile file;
     Estring name;
     if (openDescriptions(target, &name, file, true, true)) return;
-    const Estring line = quotedName(name) + " " + text + "\r\n";
+    // A last line without its line end (a file edited by hand) gets one, so
+    // that the new line does not join it.
+    const std::string before = readAll(file);
+    Estring line = !before.empty() && before.back() != '\n' ? "\r\n" : "";
+    line += quotedName(name) + " ";
+    for (const char* t = text; *t; ++t) line += *t == '\r' || *t == '\n' ? ' ' : *t;
+    line += "\r\n";
     file.write(line.c_str(), uint32_t(line.length()));
     const Estring path(file.name);
     file.close();
@@ -103,32 +138,26 @@ bool removeDescription(const char* path, StdFile* other) {
     StdFile file;
     Estring name;
     if (openDescriptions(path, &name, file, true, false)) return false;
+    // Every line of the name goes, so a file edited by hand to hold two
+    // leaves none behind to be found.
+    const std::string old = readAll(file);
     std::string all;
-    char chunk[4096];
-    uint32_t got = 0;
-    file.rewind();
-    while (file.read(chunk, sizeof chunk, &got) == 0 && got > 0) all.append(chunk, got);
-    size_t start = 0;
-    bool removed = false;
-    while (start < all.size()) {
-        size_t end = all.find('\n', start);
-        end = end == std::string::npos ? all.size() : end + 1;
-        std::string line = all.substr(start, end - start);
-        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    size_t first = std::string::npos;
+    eachLine(old, [&](const std::string& line, size_t start, size_t end) {
         const char* rest = nullptr;
         if (compareNational(lineName(line.c_str(), &rest), name) == 0) {
-            const std::string after = all.substr(end);
-            file.seek(uint32_t(start));
-            if (!after.empty()) file.write(after.data(), uint32_t(after.size()));
-            file.flush();
-            file.setSize(uint32_t(start + after.size()));
-            all.erase(start, end - start);
-            removed = true;
-            break;
+            if (first == std::string::npos) first = all.size();
+        } else {
+            all.append(old, start, end - start);
         }
-        start = end;
+        return true;
+    });
+    if (first != std::string::npos) {
+        file.seek(uint32_t(first));
+        if (all.size() > first) file.write(all.data() + first, uint32_t(all.size() - first));
+        file.flush();
+        file.setSize(uint32_t(all.size()));
     }
-    (void)removed;
     if (!all.empty()) return false;
     const Estring dp(file.name);
     file.close();

@@ -3,6 +3,7 @@
 // that shows the drive, stored in a small data file per drive and kept in step
 // with listings and file operations.
 #include <cstdint>
+#include <string>
 
 #include "foundation/estring.h"
 
@@ -23,6 +24,11 @@ public:
 void scanDrive(PanelState& panel);
 // Reads the drive's tree data file; returns the root (never none).
 DirNode* loadTree(char drive, uint32_t serial, int32_t& nodeCount);
+// The tree held in the bytes of a tree data file: the root alone when the
+// serial differs; the records up to the first damaged one otherwise.
+DirNode* readTreeData(const std::string& bytes, char drive, uint32_t serial, int32_t& nodeCount);
+// The records of the tree data file for the tree under root, appended to out.
+void appendTreeRecords(const DirNode* root, std::string& out);
 // Sorts and writes the panel's tree (only a complete tree is written).
 void saveTree(PanelState& panel);
 void treeFileName(Estring& out, const char* rootName);

@@ -34,7 +34,9 @@ bool writableName(const Estring& name)
     return n > 0 && static_cast<size_t>(n) <= maxRecordName && name.find('\n') < 0 && name[n - 1] != '\r';
 }
 
-void appendRecords(const DirNode* root, std::string& out)
+}  // namespace
+
+void appendTreeRecords(const DirNode* root, std::string& out)
 {
     struct Item {
         const DirNode* node;
@@ -58,6 +60,8 @@ void appendRecords(const DirNode* root, std::string& out)
             stack.push_back({*it, item.level + 1});
     }
 }
+
+namespace {
 
 // Writes the bytes to a new temporary file beside `name`, then renames it over.
 unsigned writeReplacing(const Estring& name, const std::string& bytes)
@@ -123,7 +127,7 @@ void saveTree(PanelState& panel)
     std::string bytes;
     for (int i = 0; i < 4; ++i)
         bytes += static_cast<char>((panel.treeSerial >> (8 * i)) & 0xFF);
-    appendRecords(panel.treeRoot, bytes);
+    appendTreeRecords(panel.treeRoot, bytes);
     const unsigned rc = name.empty() ? unsigned(sys::ERROR_PATH_NOT_FOUND) : writeReplacing(name, bytes);
     if (rc) {
         Estring message;
@@ -148,6 +152,12 @@ DirNode* loadTree(char drive, uint32_t serial, int32_t& nodeCount)
             file.close();
         }
     }
+    return readTreeData(bytes, drive, serial, nodeCount);
+}
+
+DirNode* readTreeData(const std::string& bytes, char drive, uint32_t serial, int32_t& nodeCount)
+{
+    const char rootName[3] = {drive, ':', 0};
     DirNode* root = nullptr;
     nodeCount = 0;
     uint32_t stored = 0;
@@ -169,11 +179,12 @@ DirNode* loadTree(char drive, uint32_t serial, int32_t& nodeCount)
                 break;
             const int level = static_cast<unsigned char>(line[0]) - '0';
             const std::string recordName = line.substr(1);
-            if (level < 0 || level > maxLevel || recordName.size() > maxRecordName || recordName.empty())
+            // A name no directory can have (empty, holding a NUL) is damage.
+            if (level < 0 || level > maxLevel || recordName.size() > maxRecordName || recordName.empty() ||
+                recordName.find('\0') != std::string::npos)
                 break;
             if (!root) {
-                root = makeDirNode(nullptr, recordName.c_str());
-                root->name[0] = drive;
+                root = makeDirNode(nullptr, rootName);  // the drive asked for, whatever the record says
                 previous = root;
                 previousLevel = 0;
                 nodeCount = 1;
@@ -199,9 +210,10 @@ DirNode* loadTree(char drive, uint32_t serial, int32_t& nodeCount)
                 node->next = at->next;
                 at->next = node;
             }
-            node->depth = static_cast<uint8_t>(level);
+            // Its depth is where it went (a deeper jump made it the first
+            // child), so the levels read next compare with the real nesting.
             previous = node;
-            previousLevel = level;
+            previousLevel = node->depth;
             ++nodeCount;
         }
     }

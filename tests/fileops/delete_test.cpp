@@ -83,6 +83,42 @@ TEST_F(DeleteTest, DeletingAFileRemovesItsDescriptionAndTheLastOneTheFile) {
     EXPECT_FALSE(exists("descript.ion"));
 }
 
+// Description files as hands and other programs leave them: every line reads
+// back as the file it names, and a new line never joins or splits another.
+TEST_F(DeleteTest, DescriptionLinesStayWholeInFilesEditedByHand) {
+    const std::string longLine = "a " + std::string(5000, 'd') + " b wrong\r\n";
+    struct Row {
+        const char* what;
+        std::string before;
+        const char* name;
+        const char* text;  // null: remove the name's lines
+        std::string after;
+    } rows[] = {
+        {"a last line without its line end", "a first", "b", "new", "a first\r\nb new\r\n"},
+        {"every line of a name goes", "a one\r\nb second\r\na two\r\n", "a", nullptr, "b second\r\n"},
+        {"a name with a tab is quoted", "", "t\tx", "desc", "\"t\tx\" desc\r\n"},
+        {"a name with a double quote gets no line", "a first\r\n", "q\"x y", "desc", "a first\r\n"},
+        {"line ends in the text become blanks", "", "a", "one\r\ntwo", "a one  two\r\n"},
+        {"a long line is one line", longLine, "b", "right", longLine + "b right\r\n"},
+    };
+    for (const Row& r : rows) {
+        fs::remove(host("descript.ion"));
+        if (!r.before.empty()) makeFile("descript.ion", r.before);
+        if (r.text) appendDescription(r.name, r.text);
+        else removeDescription(r.name, nullptr);
+        EXPECT_EQ(readFile("descript.ion"), r.after) << r.what;
+        StdFile file;
+        Estring found;
+        ASSERT_EQ(openDescriptions(r.name, nullptr, file, false, false), 0) << r.what;
+        const bool any = findDescription(file, r.name, found);
+        EXPECT_EQ(any, r.text && std::string(r.name).find('"') == std::string::npos) << r.what;
+        if (any) {
+            EXPECT_STREQ(found.c_str(), std::string(r.text).find('\n') != std::string::npos ? "one  two" : r.text)
+                << r.what;
+        }
+    }
+}
+
 TEST_F(DeleteTest, EscStopsATreeDeletionAndKeepsTheRest) {
     for (int i = 0; i < 50; ++i) makeFile("big/f" + std::to_string(i), "x");
     script().treeAnswers = {'y'};

@@ -93,8 +93,11 @@ TEST_F(TreeData, LoadTakesWhatTheFileHolds)
         {"only the serial", s, 7, "T:\n"},
         {"the root's drive letter is the one asked for", s + "0Q:\n1a\n", 7, "T:\n  a\n"},
         {"a deeper jump is the first child", s + "0T:\n1a\n3deep\n1b\n", 7, "T:\n  a\n    deep\n  b\n"},
+        {"after a jump, levels count from where the record went", s + "0T:\n1a\n5b\n3c\n", 7,
+         "T:\n  a\n    b\n      c\n"},
         {"a level past 63 ends the reading", s + "0T:\n1a\n\x7f" "bad\n1b\n", 7, "T:\n  a\n"},
         {"a line longer than 300 ends it", s + "0T:\n1a\n1" + std::string(301, 'n') + "\n1b\n", 7, "T:\n  a\n"},
+        {"a name holding a NUL ends it", s + "0T:\n1a\n1b" + std::string(1, '\0') + "c\n1d\n", 7, "T:\n  a\n"},
         {"carriage returns are line ends", s + "0T:\r\n1a\r\n2b\r\n", 7, "T:\n  a\n    b\n"},
     };
     for (const Row& r : rows) {
