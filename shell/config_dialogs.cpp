@@ -91,6 +91,13 @@ void configurationDialog() {
     d.addStaticText(49, 14, "Time Mode");
     d.addRadioButton(61, 14, true, c.TimeMode, 12, "12 HR");
     d.addRadioButton(61, 15, false, c.TimeMode, 24, "24 HR");
+    // Exact VGA colours, the terminal's palette, or exact where it announces
+    // 24-bit colour.
+    int32_t exactColours = c.ExactColours;
+    d.addStaticText(4, 14, "Exact Colours");
+    d.addRadioButton(19, 14, true, exactColours, exactColoursOn, "On");
+    d.addRadioButton(27, 14, false, exactColours, exactColoursOff, "Off");
+    d.addRadioButton(36, 14, false, exactColours, exactColoursAuto, "Auto");
     const int ok = d.addPushButton(23, 16, true, CODE_OK, "OK");
     d.addPushButton(31, 16, false, CODE_CANCEL, "Cancel");
     d.addPushButton(43, 16, false, KEY_F1, "Help");
@@ -100,6 +107,8 @@ void configurationDialog() {
         c = copy;
     } else {
         c.NumLock = numLock;
+        c.ExactColours = static_cast<uint8_t>(exactColours);
+        if (c.ExactColours != copy.ExactColours) setExactColours(c.ExactColours);
         for (const TextRow& r : textRows) c.*(r.field) = (c.*(r.field)).trim();
         readCountrySettings();
         for (int side = 0; side < 2; ++side)

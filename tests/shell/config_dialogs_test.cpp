@@ -107,6 +107,29 @@ TEST_F(ConfigDialogs, CheckBoxesNumbersAndTimeModeReachTheirSettings) {
         EXPECT_NE(ini.find(line), std::string::npos) << line;
 }
 
+// The three values of ExactColours, from the default "auto".
+TEST_F(ConfigDialogs, ExactColoursTakesEachOfItsValues) {
+    struct Row {
+        std::vector<int> keys;
+        uint8_t value;
+        const char* line;
+    } rows[] = {{{KEY_UP}, exactColoursOff, "ExactColours=off\r\n"},
+                {{KEY_UP, KEY_UP}, exactColoursOn, "ExactColours=on\r\n"},
+                {{}, exactColoursAuto, "ExactColours=auto\r\n"}};
+    for (const Row& r : rows) {
+        resetConfig();
+        std::vector<Step> steps = tabs(16);
+        for (int k : r.keys) {
+            steps.push_back(ScriptedEventSource::idle());
+            steps.push_back(key(k));
+        }
+        play(steps + keys({KEY_ENTER}));
+        configurationDialog();
+        EXPECT_EQ(config().ExactColours, r.value) << r.line;
+        EXPECT_NE(savedIni().find(r.line), std::string::npos) << r.line;
+    }
+}
+
 TEST_F(ConfigDialogs, CancelChangesNothingAndKeepsTheScreen) {
     resetConfig();
     config().Viewer = "view-old";
