@@ -5,6 +5,7 @@
 // event; a left click released outside closes the window.
 #include "dialogs/help_viewer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -63,13 +64,22 @@ public:
           lines_(page.lines),
           visible_(screenRows - 7),
           win_(-1, -2, 74, screenRows - 5, colour(colourMessages), colour(colourMessages)) {
-        win_.print(3, -1, " Help ");
-        win_.printCentred(-1, " Dudoro/2 2.12 ");
-        win_.print(58, screenRows - 7, " Esc to Exit ");
+        drawFrameTexts();
     }
 
     void run() {
         bool redraw = true;
+        // A resize: the window is centred again at the new height, its page
+        // drawn again at once.
+        OnResize resize([this] {
+            visible_ = screenRows - 7;
+            win_.relocate(-1, -2, 74, screenRows - 5, colour(colourMessages), colour(colourMessages));
+            drawFrameTexts();
+            const int count = static_cast<int>(lines_.size());
+            if (top_ + visible_ > count) top_ = std::max(0, count - visible_);
+            drawMarks();
+            for (int r = 0; r < visible_; ++r) drawLine(r);
+        });
         for (;;) {
             drawMarks();
             if (redraw) {
@@ -129,6 +139,12 @@ public:
     }
 
 private:
+    void drawFrameTexts() {
+        win_.print(3, -1, " Help ");
+        win_.printCentred(-1, " Dudoro/2 2.12 ");
+        win_.print(58, screenRows - 7, " Esc to Exit ");
+    }
+
     void drawLine(int row) {
         const size_t index = static_cast<size_t>(top_ + row);
         win_.moveCursor(0, row);

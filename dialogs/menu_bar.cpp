@@ -44,8 +44,13 @@ int lastItem(const Menu& m) { return stepItem(m, 0, -1); }
 class PullDown {
 public:
     explicit PullDown(const Menu& m) : menu_(m) {
-        int x = std::max(0, std::min(m.column, screenCols - m.width - 2));
+        const int x = left();
         win_ = std::make_unique<Win>(x, 1, x + m.width + 1, m.count + 2, colour(colourMenu), colour(colourMenuBar));
+    }
+    // After a resize: placed again under its title, kept on the screen.
+    void relocate() {
+        const int x = left();
+        win_->relocate(x, 1, x + menu_.width + 1, menu_.count + 2, colour(colourMenu), colour(colourMenuBar));
     }
 
     // The item under a screen cell; -1 for none (the border, a separator, outside).
@@ -63,6 +68,7 @@ public:
     }
 
 private:
+    int left() const { return std::max(0, std::min(menu_.column, screenCols - menu_.width - 2)); }
     void drawItem(int i, bool current) const {
         const MenuItem& item = menu_.items[i];
         const int w = menu_.width;
@@ -103,6 +109,12 @@ public:
         uint32_t console = saveConsoleState();
         setCursorSize(0);
         bar_ = std::make_unique<Win>(0, 0, screenCols - 1, 0, colour(colourMenuBar));
+        // A resize: the bar takes the new width, the open pull-down is placed again.
+        OnResize resize([this] {
+            bar_->relocate(0, 0, screenCols - 1, 0, colour(colourMenuBar));
+            if (pull_) pull_->relocate();
+            draw();
+        });
         int chosen = -1;
         while (chosen < 0) {
             draw();

@@ -119,14 +119,22 @@ void drawLine(TLabelShow& show, Win& w, const LetterLine& line, int x0, int high
 // The retry prompt: the next letter to try, or 0 on Esc.
 char retryPrompt(char letter) {
     Win w(-1, -2, 48, 4, colour(colourErrors), colour(colourErrors));
-    w.print(1, 0, "Error reading drive. Press ENTER to retry,");
     const char* second = "ESC to abort or a new drive letter:";
-    for (;;) {
+    auto draw = [&] {
+        w.print(1, 0, "Error reading drive. Press ENTER to retry,");
         w.print(1, 1, second);
         const char text[3] = {letter, ' ', 0};
         const int x = 1 + static_cast<int>(std::char_traits<char>::length(second)) + 1;
         w.print(x, 1, text, colour(colourInputFields));
         w.moveCursor(x + 1, 1);
+    };
+    // A resize: centred again and drawn at once.
+    OnResize resize([&] {
+        w.relocate(-1, -2, 48, 4, colour(colourErrors), colour(colourErrors));
+        draw();
+    });
+    for (;;) {
+        draw();
         setCursorSize(10);
         uint8_t scan = 0;
         MouseEvent mouse;
@@ -178,13 +186,17 @@ char driveDialog(int side, char current) {
 
     const int inner = line.text.length() > 18 ? line.text.length() : 18;
     const int width = inner + 4;
-    const int panelLeft = side == 0 ? 0 : panelWidth();
-    int x = panelLeft + (panelWidth() - width) / 2;
-    if (config().Shadows && x + width + 2 > screenCols) x = screenCols - width - 2;
-    if (x + width > screenCols) x = screenCols - width;
-    if (x < 0) x = 0;
+    // Centred over the panel, kept on the screen.
+    auto left = [&] {
+        const int panelLeft = side == 0 ? 0 : panelWidth();
+        int x = panelLeft + (panelWidth() - width) / 2;
+        if (config().Shadows && x + width + 2 > screenCols) x = screenCols - width - 2;
+        if (x + width > screenCols) x = screenCols - width;
+        return x < 0 ? 0 : x;
+    };
     const int attribute = colour(colourMessages);
     auto show = std::make_shared<TLabelShow>();
+    int x = left();
     auto* w = new Win(x, 5, x + width - 1, 11, attribute, attribute);
     const int x0 = (w->right - w->left - 1 - line.text.length()) / 2;
     char title[32];
@@ -197,6 +209,16 @@ char driveDialog(int side, char current) {
         if (line.letters[i] == upperLetter(static_cast<uint8_t>(current))) highlighted = i;
     char chosen = 0;
     int shown = -1;
+    // A resize: the window is placed again over its panel and drawn at once.
+    OnResize resize([&] {
+        show->mutex.request();
+        x = left();
+        w->relocate(x, 5, x + width - 1, 11, attribute, attribute);
+        w->printCentred(1, title);
+        show->mutex.release();
+        drawLine(*show, *w, line, x0, highlighted);
+        showLabelOf(show, line.letters[highlighted]);
+    });
     for (bool done = false; !done;) {
         drawLine(*show, *w, line, x0, highlighted);
         if (shown != highlighted) {

@@ -7,6 +7,7 @@
 // All text positions are relative to (originX, originY): the window's top-left
 // cell, or one inside the border for a bordered window.
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "platform/video_buffer.h"
@@ -35,6 +36,18 @@ public:
 
 private:
     ResizeListener* listener_;
+};
+
+// A screen that lays itself out again by one function: listens for as long as
+// it lives.
+class OnResize : public ResizeListener {
+public:
+    explicit OnResize(std::function<void()> relayout) : relayout_(std::move(relayout)), listening_(this) {}
+    void screenResized() override { relayout_(); }
+
+private:
+    std::function<void()> relayout_;
+    ResizeListening listening_;
 };
 
 class Win {

@@ -32,13 +32,17 @@ constexpr int wideWidth = 70;
 
 class TreeWindow {
 public:
-    TreeWindow(PanelState& treeHolder, int windowWidth) : holder(treeHolder), width(windowWidth) { listing.side = holder.side; }
+    TreeWindow(PanelState& treeHolder, int windowWidth) : holder(treeHolder), width(windowWidth), wanted(windowWidth)
+    {
+        listing.side = holder.side;
+    }
 
     int run(Estring& out);
 
 private:
     // keepLine < 0: the line of the holder's directory.
     void build(int keepLine);
+    void place();
     void draw();
     void moveTo(int line);
     bool search(int from, const std::string& text);
@@ -48,6 +52,7 @@ private:
     PanelState& holder;
     PanelState listing;
     int width;
+    int wanted;  // the width asked for, taken again when the screen grows
     int rows = 1;
     std::unique_ptr<Win> window;
     std::string searchText;
@@ -128,6 +133,17 @@ bool TreeWindow::search(int from, const std::string& text)
     return false;
 }
 
+// The window at the right of the screen, as high as the screen allows.
+void TreeWindow::place()
+{
+    const uint8_t menu = colour(colourMenu);
+    if (window)
+        window->relocate(screenCols - width - 6, 2, screenCols - 5, screenRows - 4, menu, menu);
+    else
+        window = std::make_unique<Win>(screenCols - width - 6, 2, screenCols - 5, screenRows - 4, menu, menu);
+    window->printCentred(-1, " Directory Tree ");
+}
+
 void TreeWindow::draw()
 {
     Win& w = *window;
@@ -152,9 +168,18 @@ int TreeWindow::run(Estring& out)
 {
     rows = std::max(1, screenRows - 10);
     build(-1);
-    const uint8_t menu = colour(colourMenu);
-    window = std::make_unique<Win>(screenCols - width - 6, 2, screenCols - 5, screenRows - 4, menu, menu);
-    window->printCentred(-1, " Directory Tree ");
+    place();
+    // A resize: the window is placed again at the new size, the cursor line
+    // kept in view, and drawn at once.
+    OnResize resize([this] {
+        const int line = current(listing);
+        rows = std::max(1, screenRows - 10);
+        width = std::clamp(wanted, 20, std::max(20, screenCols - 8));
+        place();
+        listing.top = std::min(listing.top, std::max(0, listing.count - rows));
+        moveTo(line);
+        draw();
+    });
     const uint32_t savedConsole = saveConsoleState();
     int result = -1;
     for (bool done = false; !done;) {

@@ -171,6 +171,66 @@ TEST(LifecycleE2E, OpenDialogViewerAndEditorRedrawAtTheNewSize)
     }
 }
 
+// The other screens that wait for keys (the menu bar with a pull-down, the
+// drive dialog and its retry prompt, help, the Directory Tree window) are laid
+// out again at the new size at once, and their keys still work.
+TEST(LifecycleE2E, MenusHelpDriveAndTreeWindowsRedrawAtTheNewSize)
+{
+    struct Case {
+        const char* what;
+        std::vector<std::string> open;
+        const char* shows;
+        int row, col;  // where `shows` starts on the 100 x 30 screen (-1: anywhere)
+        std::vector<std::string> close;
+    } cases[] = {
+        {"pull-down menu", {"F9", "Enter"}, "Re-Read", -1, -1, {"Escape", "Escape"}},
+        {"drive dialog", {"M-F1"}, "Choose left drive:", 7, 11, {"Escape"}},
+        {"retry prompt", {"M-F2", "f"}, "Error reading drive.", 14, 28, {"Escape"}},
+        {"help", {"F1"}, "Esc to Exit", 26, -1, {"Escape"}},
+        {"directory tree", {"M-F10"}, "Search:", 25, -1, {"Escape"}},
+    };
+    // The row and display column where text starts, or -1, -1.
+    auto place = [](const std::string& screen, const std::string& text) {
+        std::istringstream in(screen);
+        std::string line;
+        for (int row = 0; std::getline(in, line); ++row) {
+            const size_t at = line.find(text);
+            if (at == std::string::npos)
+                continue;
+            int col = 0;  // UTF-8 continuation bytes take no column
+            for (size_t i = 0; i < at; ++i)
+                col += (static_cast<unsigned char>(line[i]) & 0xC0) != 0x80;
+            return std::pair{row, col};
+        }
+        return std::pair{-1, -1};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        VnSession s;
+        e2e::fs::create_directories(s.work / "sub");
+        s.extraEnvironment = {"VN_DRIVES=T=" + s.work.string() + ";F=" + (s.root / "gone").string()};
+        ASSERT_TRUE(s.start());
+        ASSERT_TRUE(s.waitFor("10Quit"));
+        for (const std::string& k : c.open)
+            s.keys({k});
+        ASSERT_TRUE(s.waitFor(c.shows));
+        s.resize(100, 30);
+        ASSERT_TRUE(s.waitRow(29, "1Help     2Menu")) << s.screen();
+        ASSERT_TRUE(s.waitFor(c.shows)) << s.screen();
+        const auto [row, col] = place(s.screen(), c.shows);
+        if (c.row >= 0) {
+            EXPECT_EQ(row, c.row) << s.screen();
+        }
+        if (c.col >= 0) {
+            EXPECT_EQ(col, c.col) << s.screen();
+        }
+        for (const std::string& k : c.close)
+            s.keys({k});
+        EXPECT_TRUE(s.waitGone(c.shows)) << "the keys still work";
+        EXPECT_TRUE(s.waitRow(28, "T:\\>"));
+    }
+}
+
 TEST(LifecycleE2E, TinyAndHugeTerminalsWork)
 {
     for (auto [cols, rows] : {std::pair{20, 10}, std::pair{300, 100}}) {
