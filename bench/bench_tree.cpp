@@ -132,8 +132,8 @@ void BM_SizeCount(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_FindTypeD)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ScanDrive)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_DuS)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SizeCount)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FindTypeD)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_ScanDrive)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_DuS)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_SizeCount)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK_MAIN();

@@ -117,9 +117,14 @@ bool changeDirectory(PanelState& panel, const char* path)
             std::string inside = next.size() > shown.size() ? next.substr(shown.size()) : std::string();
             while (!inside.empty() && inside[0] == '\\')
                 inside.erase(0, 1);
-            // A member that is itself an archive would first have to be
-            // taken out; only directories inside the archive are walked.
-            ok = archiveHasDirectory(*inner, inside);
+            // A directory of the archive is walked into; any other member is
+            // handed to the archive layer, which opens it as a nested source.
+            if (archiveHasDirectory(*inner, inside)) {
+                ok = true;
+            } else if (ListingSource* opened = openMemberSource(*inner, inside.c_str())) {
+                inner = opened;
+                ok = true;
+            }
         } else if (component.find_first_of("*?") == std::string::npos) {
             sys::FindHandle h = 0;
             sys::FindRecord rec;

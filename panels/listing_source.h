@@ -39,3 +39,13 @@ public:
 using ListingOpener = ListingSource* (*)(const char* file, ListingSource* outer);
 void setListingOpener(ListingOpener opener);
 ListingSource* openListingSource(const char* file, ListingSource* outer);
+
+// Opens the member `member` of `outer` (its path inside, no leading backslash)
+// as a nested listing source: the archive layer takes it out and reads it.
+// The nested source's outerSource() is `outer` and its displayPath() the
+// outer's followed by a backslash and `member`.
+// Null when the member is no archive or cannot be taken out. Filled in by the
+// program's wiring; without it a walk stops at members.
+using MemberOpener = ListingSource* (*)(ListingSource& outer, const char* member);
+void setMemberOpener(MemberOpener opener);
+ListingSource* openMemberSource(ListingSource& outer, const char* member);

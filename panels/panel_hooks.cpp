@@ -5,8 +5,7 @@
 
 TreeHooks treeHooks;
 
-void releaseArchiveChain(PanelState& p)
-{
+void releaseArchiveChain(PanelState& p) {
     while (p.archive) {
         ListingSource* a = p.archive;
         p.archive = a->outerSource();
@@ -16,11 +15,17 @@ void releaseArchiveChain(PanelState& p)
 
 namespace {
 ListingOpener listingOpener = nullptr;
-}
+MemberOpener memberOpener = nullptr;
+}  // namespace
 
 void setListingOpener(ListingOpener opener) { listingOpener = opener; }
 
-ListingSource* openListingSource(const char* file, ListingSource* outer)
-{
+ListingSource* openListingSource(const char* file, ListingSource* outer) {
     return listingOpener ? listingOpener(file, outer) : nullptr;
+}
+
+void setMemberOpener(MemberOpener opener) { memberOpener = opener; }
+
+ListingSource* openMemberSource(ListingSource& outer, const char* member) {
+    return memberOpener ? memberOpener(outer, member) : nullptr;
 }
