@@ -53,11 +53,12 @@ void toggleDestination(Estring& text, const PanelState& other) {
     else text = panelDirectory(other).withBackslash() + text;
 }
 
-bool askDestination(PanelState& source, PanelState& other, bool move, const DirEntry* single, Estring& text) {
+// single: the name of the one entry (a tree line's full path), or none for tagged entries.
+bool askDestination(PanelState& source, PanelState& other, bool move, const char* single, Estring& text) {
     char title[400];
     if (single) {
         std::snprintf(title, sizeof title, "%s \"%s\" to", move ? "Move/Rename" : "Copy",
-                      shortenPath(single->name, 55).c_str());
+                      shortenPath(single, 55).c_str());
     } else {
         std::snprintf(title, sizeof title, "%s %d file%c to", move ? "Move" : "Copy", source.taggedCount,
                       source.taggedCount > 1 ? 's' : ' ');
@@ -202,7 +203,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         } else {
             dest = tagged ? Estring() : Estring(leafOf(cursorName));
         }
-        if (!askDestination(p, other, move, tagged ? nullptr : cursor, dest)) return;
+        if (!askDestination(p, other, move, tagged ? nullptr : cursorName.c_str(), dest)) return;
     }
     if (dest.empty()) return;
 

@@ -62,6 +62,29 @@ TEST_F(TreeE2E, AltF10PicksADirectoryByName)
     EXPECT_TRUE(s.waitRow(0, " T:\\gamma\\proj\\ "));
 }
 
+TEST_F(TreeE2E, F10InTheCopyDialogPicksTheDestination)
+{
+    e2e::writeFile(s.work / "note.txt", 42);
+    s.keys({"C-r"});
+    s.keys({"End"});
+    ASSERT_TRUE(s.waitRow(21, "note.txt"));
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Copy \"note.txt\" to"));
+    s.keys({"F10"});
+    ASSERT_TRUE(s.waitFor(" Directory Tree "));
+    s.literal("pro");
+    ASSERT_TRUE(s.waitFor("T:\\gamma\\proj"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone(" Directory Tree "));
+    ASSERT_TRUE(s.waitFor("Copy \"note.txt\" to")) << "back in the dialog";
+    EXPECT_NE(s.screen().find("T:\\gamma\\proj"), std::string::npos) << s.screen();
+    s.keys({"Enter"});
+    for (int i = 0; i < 100 && !e2e::fs::exists(s.work / "gamma/proj/note.txt"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(e2e::fs::exists(s.work / "gamma/proj/note.txt"));
+    EXPECT_EQ(e2e::fs::file_size(s.work / "gamma/proj/note.txt"), 42u);
+}
+
 TEST_F(TreeE2E, CtrlQCountsTheDirectoryUnderTheCursor)
 {
     s.keys({"Home"});
