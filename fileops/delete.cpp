@@ -304,6 +304,11 @@ int deleteDirectory(const char* path) {
         askUser("Directory does not exist, cannot delete", path, MB_OK);
         return 0;
     }
+    // A link that the panel lists as a directory goes itself; what it points
+    // to is never reached.
+    sys::RefInfo info;
+    if (sys::refInfo(item.ref, info) == 0 && info.kind == sys::KIND_LINK)
+        return deleteFileItem(item, deletionWindow().window ? DELETE_SERIES : DELETE_SINGLE, true);
     return deleteDirectoryItem(item, full);
 }
 

@@ -65,6 +65,16 @@ TEST_F(DeleteTest, NonEmptyDirectoryNeedsTheAnswerAndHiddenFilesCount) {
     EXPECT_EQ(deleteDirectory(".."), 0);
 }
 
+TEST_F(DeleteTest, ALinkToADirectoryGoesItselfAndWhatItPointsToStays) {
+    makeFile("target/kept", "k");
+    fs::create_directory_symlink(root / "target", root / "link");
+    script().treeAnswers = {'y'};
+    EXPECT_EQ(deleteDirectory("link"), 1);
+    EXPECT_FALSE(fs::is_symlink(root / "link"));
+    EXPECT_TRUE(exists("target/kept"));
+    EXPECT_TRUE(script().asked.empty()) << "no question about the contents of the target";
+}
+
 TEST_F(DeleteTest, ConfirmationBitSkipsTheTreeQuestion) {
     makeFile("tree/a/b", "b");
     config().Confirmations = confirmDeleteNonEmpty;
