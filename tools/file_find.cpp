@@ -83,7 +83,10 @@ private:
     void deleteSelected();
     void sortResults(int key);
     void goToSelected();
-    const FindResult* selectedResult();
+    // A copy of the selected result, taken under resultsLock: the search may
+    // add results (and move the table) meanwhile; the entry itself stays put
+    // until this thread deletes it or starts a new search.
+    bool selectedResult(FindResult& out);
 
     static void searchThread(void* self);
     static void blinkThread(void* self);
@@ -188,12 +191,14 @@ void FileFinder::takeNewResults() {
 void FileFinder::tellList() {
     std::lock_guard<std::mutex> g(engine_.resultsLock);
     if (toldCount_ >= lineCount_) return;
+    // The selection belongs to the list, which the interface thread moves
+    // under the dialog's lock.
+    std::lock_guard<std::recursive_mutex> hold(dialog_->lock);
     const bool wasOnLast = toldCount_ > 0 && selected_ == toldCount_ - 1;
     DialogEvent e;
     e.type = EV_ITEM_COUNT;
     e.key = lineCount_;
     auto* list = static_cast<ListBox*>(dialog_->control(listControl_));
-    std::lock_guard<std::recursive_mutex> hold(dialog_->lock);
     if (follow_ && (wasOnLast || toldCount_ == 0)) {
         selected_ = lineCount_ - 1;
     } else if (toldCount_ > 0) {
@@ -324,19 +329,20 @@ void FileFinder::stopSearch() {
     sys::busyState = sys::BUSY_REST;
 }
 
-const FindResult* FileFinder::selectedResult() {
+bool FileFinder::selectedResult(FindResult& out) {
     std::lock_guard<std::mutex> g(engine_.resultsLock);
-    if (selected_ < 0 || selected_ >= int(engine_.results.size())) return nullptr;
-    return &engine_.results[size_t(selected_)];
+    if (selected_ < 0 || selected_ >= int(engine_.results.size())) return false;
+    out = engine_.results[size_t(selected_)];
+    return true;
 }
 
 void FileFinder::viewOrEdit(int key) {
     std::lock_guard<std::timed_mutex> g(dialogLock_);
-    const FindResult* r = selectedResult();
-    if (!r || r->entry->isDirectory() || r->offset == FIND_DIRECTORY_ERROR) return;
+    FindResult r;
+    if (!selectedResult(r) || r.entry->isDirectory() || r.offset == FIND_DIRECTORY_ERROR) return;
     follow_ = false;
-    const std::string path = r->entry->name;
-    const int64_t offset = r->offset >= 0 ? r->offset : -1;
+    const std::string path = r.entry->name;
+    const int64_t offset = r.offset >= 0 ? r.offset : -1;
     const bool view = key == KEY_F3 || key == KEY_ALT_F3;
     const bool alternate = key == KEY_ALT_F3 || key == KEY_ALT_F4;
     TCONFIG& c = config();
@@ -376,10 +382,10 @@ void FileFinder::viewOrEdit(int key) {
 
 void FileFinder::deleteSelected() {
     std::lock_guard<std::timed_mutex> g(dialogLock_);
-    const FindResult* r = selectedResult();
-    if (!r) return;
-    const std::string path = r->entry->name;
-    const bool directory = r->entry->isDirectory();
+    FindResult r;
+    if (!selectedResult(r)) return;
+    const std::string path = r.entry->name;
+    const bool directory = r.entry->isDirectory();
     if (!(config().Confirmations & confirmDeleteFile)) {
         const uint8_t answer = messageBox("Do you wish to delete", shortenPath(path.c_str(), 70).c_str(), MB_OK_CANCEL);
         if (answer != MB_RESULT_OK) return;
@@ -432,12 +438,9 @@ void FileFinder::sortResults(int key) {
 }
 
 void FileFinder::goToSelected() {
-    std::string path;
-    {
-        const FindResult* r = selectedResult();
-        if (!r) return;
-        path = r->entry->name;
-    }
+    FindResult r;
+    if (!selectedResult(r)) return;
+    std::string path = r.entry->name;
     const size_t cut = path.find_last_of('\\');
     if (cut == std::string::npos) return;
     std::string dir = path.substr(0, cut);
