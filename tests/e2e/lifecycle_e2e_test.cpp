@@ -334,6 +334,59 @@ TEST(LifecycleE2E, AnUnreadableDirectoryIsReportedAndLeft)
     EXPECT_TRUE(s.waitRow(21, "\u2551locked"));
 }
 
+// The process running `program`, or -1.
+pid_t processOf(const e2e::fs::path& program)
+{
+    std::error_code ec;
+    for (const auto& e : e2e::fs::directory_iterator("/proc", ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        if (e2e::fs::read_symlink(e.path() / "exe", ec) == program)
+            return static_cast<pid_t>(std::stoi(name));
+    }
+    return -1;
+}
+
+// SIGINT is ignored (Ctrl-C is a key in raw mode); a signal that ends the
+// program gives the terminal back first.
+TEST(LifecycleE2E, InterruptIsIgnoredAndTerminateRestoresTheTerminal)
+{
+    VnSession s;
+    e2e::fs::create_directories(s.work / "sub");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    const pid_t vn = processOf(s.program);
+    ASSERT_GT(vn, 0);
+    ASSERT_EQ(kill(vn, SIGINT), 0);
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "\u2551sub")) << "still running after SIGINT";
+    ASSERT_EQ(kill(vn, SIGTERM), 0);
+    EXPECT_EQ(s.waitExit(), 128 + SIGTERM);
+    expectTerminalRestored(s);
+}
+
+// The terminal goes away without a SIGHUP reaching vn (another user's process
+// on a terminal server that is killed): the end of input is a hang-up, so vn
+// ends at once and, as for SIGHUP, writes no settings.
+TEST(LifecycleE2E, ALostTerminalEndsTheProgramWithoutSaving)
+{
+    VnSession s;
+    if (geteuid() == 0 && !s.runAsUser("nobody"))
+        GTEST_SKIP() << "running as root without runuser";
+    const std::string ini = "[General Options]\r\nAutoSave=on\r\n";
+    std::ofstream(s.root / "vn.ini", std::ios::binary) << ini;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    const pid_t vn = processOf(s.program);
+    ASSERT_GT(vn, 0);
+    s.tmux({"kill-server"});
+    const bool ended = s.waitUntil([&](const std::string&) { return processOf(s.program) < 0; }, "vn to end");
+    if (!ended)
+        kill(vn, SIGKILL);  // the test cleans up what it started
+    EXPECT_EQ(slurp(s.root / "vn.ini"), ini);
+}
+
 class BigDirectoryE2E : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
