@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,7 +97,7 @@ struct Program {
 double startToFrame(const Program& p, const fs::path& dir, const fs::path& home)
 {
     std::vector<double> samples;
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < 15; ++i) {
         const auto t0 = Clock::now();
         startSession(dir, p.command, home);
         if (waitFor("10Quit"))
@@ -212,7 +213,9 @@ int main()
         std::snprintf(name, sizeof name, "f%06d.txt", i);
         std::ofstream(big / name);
     }
-    fs::copy_file(fs::path(VN_BINARY_DIR) / "vn", root / "vn");
+    // VN_BENCH_BINARY measures another build of vn (an older one, say) in its place.
+    const char* other = std::getenv("VN_BENCH_BINARY");
+    fs::copy_file(other && *other ? fs::path(other) : fs::path(VN_BINARY_DIR) / "vn", root / "vn");
 
     std::vector<Program> programs = {{"vn", {(root / "vn").string(), "/r", (root / "small").string()}}};
     std::string which;
@@ -236,7 +239,7 @@ int main()
     const Program launch{"floor", {"sh", "-c", "printf '10Quit'; exec sleep 60"}};
     std::printf("%-6s %20.1f %26s %22s %24.1f\n", "floor", startToFrame(launch, small, home), "", "",
                 listingFloor(big));
-    std::printf("(medians of 5; tmux capture-pane polling included in all but the listing floor)\n");
+    std::printf("(medians of 15 starts and of 5 of the rest; tmux capture-pane polling included in all but the listing floor)\n");
     fs::remove_all(root);
     return 0;
 }

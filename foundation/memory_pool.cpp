@@ -246,13 +246,15 @@ void MemoryPool::release(void* p) {
     uint32_t next = block + size;
 
     uint32_t merged = block;
+    bool listed = false;  // merged is a free block still on its class list
     if (h->prevTag != 0 && !(h->prevTag & inUse)) {
         merged = block - h->prevTag;
-        unlink(merged);
+        listed = true;
         size += h->prevTag;
     }
     BlockHeader* f = header(merged);
     if (next == top_) {
+        if (listed) unlink(merged);
         f->sizeWord = size + sizeOf(top_);
         top_ = merged;
         if (f->sizeWord > giveBackAbove) {
@@ -267,9 +269,15 @@ void MemoryPool::release(void* p) {
         unlink(next);
         size += sizeOf(next);
     }
+    // A block freed after its neighbour mostly stays in the neighbour's class
+    // (the classes above 1 KB are wide): it then keeps its place in the list.
+    if (listed && classOf(sizeOf(merged)) != classOf(size)) {
+        unlink(merged);
+        listed = false;
+    }
     f->sizeWord = size;
     header(merged + size)->prevTag = size;
-    link(merged);
+    if (!listed) link(merged);
 }
 
 bool MemoryPool::owns(const void* p) {
