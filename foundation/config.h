@@ -91,6 +91,7 @@ struct TCONFIG {
     uint8_t RightShowing = 1;
     uint8_t AutoSave = 0;
     uint8_t Use132 = 0;
+    uint8_t FixedPanels = 0;    // panels 40 or 66 wide rather than half the screen each
     uint8_t StickyAlt = 1;
     uint8_t TagDirs = 0;
     uint8_t PMClip = 1;

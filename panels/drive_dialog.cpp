@@ -188,8 +188,7 @@ char driveDialog(int side, char current) {
     const int width = inner + 4;
     // Centred over the panel, kept on the screen.
     auto left = [&] {
-        const int panelLeft = side == 0 ? 0 : panelWidth();
-        int x = panelLeft + (panelWidth() - width) / 2;
+        int x = panelLeft(side) + (panelWidthOf(side) - width) / 2;
         if (config().Shadows && x + width + 2 > screenCols) x = screenCols - width - 2;
         if (x + width > screenCols) x = screenCols - width;
         return x < 0 ? 0 : x;

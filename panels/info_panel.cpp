@@ -49,7 +49,7 @@ struct InfoPage {
 
 void drawBorders(PanelState& p) {
     Win& w = *p.window;
-    const int outer = panelWidth();
+    const int outer = panelWidthOf(p.side);
     const int rows = panelRowsNow();
     const uint8_t c = colour(colourPanel);
     for (int y = 1; y <= rows + 2; ++y) {
@@ -153,8 +153,8 @@ void drawInfo(PanelState& p) {
     win.clear();
     drawBorders(p);
 
-    const int width = panelWidth() - 2;
-    const int k = width == 64 ? 13 : 0;
+    const int width = panelWidthOf(p.side) - 2;
+    const int k = width >= 64 ? 13 : 0;
     const InfoPage page{win, width, k + 12, panelRowsNow() + 2};
     const uint8_t plain = colour(colourPanel);
 

@@ -1,10 +1,12 @@
 #include "panels/panel_display.h"
 
 #include <algorithm>
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "dialogs/message_lines.h"
+#include "foundation/display_text.h"
 #include "foundation/os_services.h"
 #include "panels/number_format.h"
 #include "panels/panel_hooks.h"
@@ -34,53 +36,111 @@ struct Separators {
     int at[3];
 };
 
-bool wide() { return panelWidth() == 66; }
+// Column geometry of a panel `width` cells wide (frame included). At 40 and 66
+// it is the text-screen layout; wider panels give the room to the names.
+struct Geometry {
+    int width, inner;
+    bool wideSize;   // the size column is 10 wide rather than 8
+    int sizeWidth;
+    int fullName;    // name column of the full style
+    int spacing;     // from one brief column to the next
+    int briefName;
+    int wideName;    // name column of the wide style
+};
 
-Separators separatorsOf(int style) {
-    const bool w = wide();
+Geometry geometryOf(int width) {
+    Geometry g;
+    g.width = width;
+    g.inner = width - 2;
+    g.wideSize = width >= 66;
+    g.sizeWidth = g.wideSize ? 10 : 8;
+    g.fullName = g.inner - g.sizeWidth - 17;  // size, date 8, time 6 and three bars
+    g.spacing = width / 3;
+    g.briefName = std::min(g.spacing - 1, g.inner - 2 * g.spacing);
+    g.wideName = g.inner - g.sizeWidth - 1;
+    return g;
+}
+
+Separators separatorsOf(int style, const Geometry& g) {
     switch (style) {
-        case STYLE_FULL: return w ? Separators{3, {38, 49, 58}} : Separators{3, {14, 23, 32}};
-        case STYLE_BRIEF: return w ? Separators{2, {22, 44, 0}} : Separators{2, {13, 26, 0}};
-        case STYLE_WIDE: return w ? Separators{1, {11, 0, 0}} : Separators{1, {9, 0, 0}};
+        case STYLE_FULL:
+            return Separators{3, {g.fullName + 1, g.fullName + g.sizeWidth + 2, g.fullName + g.sizeWidth + 11}};
+        case STYLE_BRIEF: return Separators{2, {g.spacing, 2 * g.spacing, 0}};
+        case STYLE_WIDE: return Separators{1, {g.sizeWidth + 1, 0, 0}};
         default: return Separators{0, {0, 0, 0}};
     }
 }
 
-int nameWidth(int style) {
-    const bool w = wide();
+int nameWidth(int style, const Geometry& g) {
     switch (style) {
-        case STYLE_FULL: return w ? 37 : 13;
-        case STYLE_BRIEF: return w ? 20 : 12;
-        case STYLE_WIDE: return w ? 53 : 29;
-        default: return panelWidth() - 2;
+        case STYLE_FULL: return g.fullName;
+        case STYLE_BRIEF: return g.briefName;
+        case STYLE_WIDE: return g.wideName;
+        default: return g.inner;
     }
 }
 
-int briefSpacing() { return wide() ? 22 : 13; }
-int innerWidth() { return panelWidth() - 2; }
-bool codePage437() { return sys::processCodePage() == 437; }
+const Geometry& geometryOf(const PanelState& p) {
+    static thread_local Geometry cached[2];
+    Geometry& g = cached[p.side & 1];
+    const int width = panelWidthOf(p.side & 1);
+    if (g.width != width) g = geometryOf(width);
+    return g;
+}
+
+bool codePage437() {
+    const unsigned cp = sys::processCodePage();
+    return cp == 437 || cp == 1208;  // UTF-8 draws its lines as 437 does
+}
+
+// Text cut and padded to exactly `cells` cells.
+Estring fitted(const char* text, int cells) { return Estring(padCells(text, cells).c_str()); }
+
+// A name as shown under UTF-8: bytes that are not UTF-8 become '?', so that
+// the glyph bytes drawn after it stay glyphs.
+const char* shownName(const char* name, std::string& scratch) {
+    if (!utf8Display()) return name;
+    bool plain = true;
+    for (const char* c = name; *c && plain; ++c) plain = static_cast<unsigned char>(*c) < 0x80;
+    if (plain) return name;
+    const auto* b = reinterpret_cast<const unsigned char*>(name);
+    const size_t size = std::strlen(name);
+    scratch.clear();
+    for (size_t i = 0; i < size;) {
+        const size_t at = i;
+        if (sys::decodeUtf8(b, size, i) < 0) scratch += '?';
+        else scratch.append(name + at, i - at);
+    }
+    return scratch.c_str();
+}
 
 Estring nameField(const DirEntry& e, int width, int offset, bool markHidden) {
-    const char* name = e.name;
-    int len = static_cast<int>(std::strlen(name));
+    std::string scratch;
+    const char* name = shownName(e.name, scratch);
+    int len = displayWidth(name);
     if (offset > 0) {
         while (offset > 0 && len - offset < width) --offset;
-        name += offset;
-        len -= offset;
+        const size_t skip = byteAtCell(name, offset);
+        len -= cellsBefore(name, skip);
+        name += skip;
     }
     Estring field;
     if (len > width) {
-        field = Estring(name).left(width - 1);
+        field = fitted(name, width - 1);
         field += kMore;
     } else {
-        field = Estring(name).padRight(static_cast<unsigned>(width));
+        field = fitted(name, width);
     }
-    if (markHidden && (e.attributes & 0x06) && width > 0) field[width - 1] = kShade;
+    if (markHidden && (e.attributes & 0x06) && width > 0) {
+        // The shade takes the last cell.
+        field = fitted(field, width - 1);
+        field += kShade;
+    }
     return field;
 }
 
-Estring sizeField(const DirEntry& e) {
-    const bool w = wide();
+Estring sizeField(const DirEntry& e, const Geometry& g) {
+    const bool w = g.wideSize;
     if (e.isDirectory() && !e.sizeKnown) {
         const char* word = e.isDotDot() ? "UP-DIR" : "SUBDIR";
         Estring text;
@@ -113,13 +173,14 @@ Estring treeLine(const DirEntry& e, int width) {
         for (int k = 1; k < level; ++k) line += (k < 32 && (branches & (1u << k))) ? "\xB3 " : "  ";
         line += (level < 32 && (branches & (1u << level))) ? "\xC3\xC4" : "\xC0\xC4";
     }
-    line += e.name;
-    return line.left(width).padRight(static_cast<unsigned>(width));
+    std::string scratch;
+    line += shownName(e.name, scratch);
+    return fitted(line, width);
 }
 
-Estring emptyLine(int style) {
-    Estring line = Estring(innerWidth(), ' ');
-    Separators s = separatorsOf(style);
+Estring emptyLine(int style, const Geometry& g) {
+    Estring line = Estring(g.inner, ' ');
+    Separators s = separatorsOf(style, g);
     for (int i = 0; i < s.count; ++i) line[s.at[i] - 1] = kBar;
     return line;
 }
@@ -128,13 +189,19 @@ uint8_t panelColour() { return colour(colourPanel); }
 
 }  // namespace
 
-int panelWidth() { return screenCols > 131 ? 66 : 40; }
+int panelWidthOf(int side) {
+    if (config().FixedPanels) return screenCols > 131 ? 66 : 40;
+    return std::max(side == 0 ? screenCols / 2 : screenCols - screenCols / 2, 40);
+}
+int panelWidth() { return panelWidthOf(0); }
+int panelLeft(int side) { return side == 0 ? 0 : panelWidthOf(0); }
+int briefColumnSpacing(int side) { return geometryOf(panelWidthOf(side)).spacing; }
 int panelRowsNow() { return config().panelRows; }
 
 void makePanelWindow(PanelState& p) {
     if (p.window) return;
-    const int x = p.side == 0 ? 0 : panelWidth();
-    p.window = new Win(x, 0, x + panelWidth() - 1, panelRowsNow() + 3, panelColour(), -1, true);
+    const int x = panelLeft(p.side);
+    p.window = new Win(x, 0, x + panelWidthOf(p.side) - 1, panelRowsNow() + 3, panelColour(), -1, true);
     p.window->setOrigin(0, 0);
 }
 
@@ -145,20 +212,34 @@ void destroyPanelWindow(PanelState& p) {
 
 Estring treeEntryLine(const DirEntry& e, int width) { return treeLine(e, width); }
 
-Estring entryLine(const DirEntry& e, int style, int nameOffset) {
-    if (style == STYLE_TREE) return treeLine(e, nameWidth(style));
-    Estring name = nameField(e, nameWidth(style), nameOffset, true);
+Estring entryLine(const DirEntry& e, int style, int nameOffset, int width) {
+    const Geometry g = geometryOf(width < 0 ? panelWidthOf(0) : width);
+    if (style == STYLE_TREE) return treeLine(e, nameWidth(style, g));
+    Estring name = nameField(e, nameWidth(style, g), nameOffset, true);
     if (style == STYLE_BRIEF) return name;
-    Estring size = sizeField(e);
-    char buf[160];
+    Estring size = sizeField(e, g);
+    std::string line;
+    auto column = [&line](const char* text, int cells, bool right) {
+        const int w = displayWidth(text);
+        if (right && w < cells) line.append(static_cast<size_t>(cells - w), ' ');
+        line += text;
+        if (!right && w < cells) line.append(static_cast<size_t>(cells - w), ' ');
+    };
     if (style == STYLE_WIDE) {
-        std::snprintf(buf, sizeof buf, wide() ? "%10s\xB3%-53s" : "%8s\xB3%-29s", size.c_str(), name.c_str());
+        column(size, g.sizeWidth, true);
+        line += kBar;
+        column(name, g.wideName, false);
     } else {
         Estring date = formatPackedDate(e.date), time = formatPackedTime(e.time);
-        std::snprintf(buf, sizeof buf, wide() ? "%-37s\xB3%10s\xB3%s\xB3%s" : "%-13s\xB3%8s\xB3%s\xB3%s",
-                      name.c_str(), size.c_str(), date.c_str(), time.c_str());
+        column(name, g.fullName, false);
+        line += kBar;
+        column(size, g.sizeWidth, true);
+        line += kBar;
+        line += date.c_str();
+        line += kBar;
+        line += time.c_str();
     }
-    return Estring(buf).left(innerWidth());
+    return Estring(line.substr(0, fitCells(line, g.inner)).c_str());
 }
 
 uint8_t entryColour(const PanelState&, const DirEntry& e) {
@@ -176,16 +257,17 @@ void drawEntry(Win& w, const DirEntry& e, int style, uint8_t colourArg, int name
         Estring phrase;
         if (!e.tagged && colourAssociations().lookupEntry(e, phrase)) c = parseColour(phrase, c);
     }
-    w.printAtCursor(entryLine(e, style, nameOffset), c);
+    w.printAtCursor(entryLine(e, style, nameOffset, w.right - w.left + 1), c);
 }
 
 namespace {
 
 void drawEntryAt(PanelState& p, int index, int row, int column) {
     Win& w = *p.window;
-    w.moveCursor(1 + column * briefSpacing(), 1 + row);
+    const Geometry& g = geometryOf(p);
+    w.moveCursor(1 + column * g.spacing, 1 + row);
     if (index < p.count) drawEntry(w, *p.entries[index], p.style, 0, -1);
-    else w.printAtCursor(Estring(nameWidth(STYLE_BRIEF), ' '), panelColour());
+    else w.printAtCursor(Estring(nameWidth(STYLE_BRIEF, g), ' '), panelColour());
 }
 
 // The entry (or blank) that belongs on one visible row of one brief column.
@@ -199,21 +281,22 @@ void drawVisibleRow(PanelState& p, int row) {
     const int index = p.top + row;
     w.moveCursor(1, 1 + row);
     if (index < p.count) drawEntry(w, *p.entries[index], p.style, 0, -1);
-    else w.printGlyphs(w.curX, w.curY, emptyLine(p.style), panelColour());
+    else w.printGlyphs(w.curX, w.curY, emptyLine(p.style, geometryOf(p)), panelColour());
 }
 
 void drawSeparatorAndBottom(PanelState& p) {
     Win& w = *p.window;
-    const int width = panelWidth();
+    const Geometry& g = geometryOf(p);
+    const int width = g.width;
     const bool cp437 = codePage437();
     const int rows = panelRowsNow();
     Estring line(width, kLine);
     line[0] = cp437 ? kLeftJoint : kVertical;
     line[width - 1] = cp437 ? kRightJoint : kVertical;
-    Separators s = separatorsOf(p.style);
+    Separators s = separatorsOf(p.style, g);
     const bool fullStatus = p.style == STYLE_BRIEF || p.style == STYLE_WIDE;
     if (fullStatus) {
-        Separators f = separatorsOf(STYLE_FULL);
+        Separators f = separatorsOf(STYLE_FULL, g);
         for (int i = 0; i < f.count; ++i) line[f.at[i]] = kLineDown;
     }
     for (int i = 0; i < s.count; ++i) line[s.at[i]] = kLineUp;
@@ -224,7 +307,7 @@ void drawSeparatorAndBottom(PanelState& p) {
     bottom[0] = kBottomLeft;
     bottom[width - 1] = kBottomRight;
     if (fullStatus && cp437) {
-        Separators f = separatorsOf(STYLE_FULL);
+        Separators f = separatorsOf(STYLE_FULL, g);
         for (int i = 0; i < f.count; ++i) bottom[f.at[i]] = kBottomJoint;
     }
     w.printGlyphs(0, rows + 3, bottom, panelColour());
@@ -245,11 +328,12 @@ void redrawPanel(PanelState& p) {
         p.cursorRow = p.pageSize - 1;
     }
     Win& w = *p.window;
+    const Geometry& g = geometryOf(p);
     for (int row = 0; row < rows; ++row) {
         w.printGlyphs(0, 1 + row, Estring(1, kVertical), panelColour());
-        w.printGlyphs(panelWidth() - 1, 1 + row, Estring(1, kVertical), panelColour());
+        w.printGlyphs(g.width - 1, 1 + row, Estring(1, kVertical), panelColour());
         if (p.style == STYLE_BRIEF) {
-            w.printGlyphs(1, 1 + row, emptyLine(STYLE_BRIEF), panelColour());
+            w.printGlyphs(1, 1 + row, emptyLine(STYLE_BRIEF, g), panelColour());
             for (int col = 0; col < 3; ++col)
                 if (p.top + col * rows + row < p.count) drawEntryAt(p, p.top + col * rows + row, row, col);
         } else {
@@ -264,33 +348,34 @@ void redrawPanel(PanelState& p) {
 
 void drawStatus(PanelState& p) {
     if (!p.showing || !p.window || p.window->hidden || p.panelType == PANEL_INFO) return;
-    const int n = innerWidth();
+    const int n = geometryOf(p).inner;
     const int row = panelRowsNow() + 2;
     Win& w = *p.window;
     w.moveCursor(1, row);
     if (p.readError) {
         Estring text(p.readError == 21 ? " No disk in drive" : " Error reading drive");
-        w.printAtCursor(text.padRight(static_cast<unsigned>(n)), colour(colourTagged));
+        w.printAtCursor(fitted(text, n), colour(colourTagged));
         return;
     }
     if (p.quickSearch[0]) {
-        Estring search(p.quickSearch);
-        if (search.length() > n - 8) search = search.right(static_cast<unsigned>(n - 8));
-        w.printAtCursor(("Search: " + search).padRight(static_cast<unsigned>(n)), colour(colourTagged));
+        const char* search = p.quickSearch;
+        search += tailForCells(search, n - 8);
+        w.printAtCursor(fitted("Search: " + Estring(search), n), colour(colourTagged));
         return;
     }
     if (p.taggedCount == 0) {
         const DirEntry* e = p.current();
         if (!e) {
-            w.printAtCursor(Estring("Directory is empty").padRight(static_cast<unsigned>(n)), panelColour());
+            w.printAtCursor(fitted("Directory is empty", n), panelColour());
         } else if (p.style == STYLE_BRIEF || p.style == STYLE_WIDE) {
-            w.printAtCursor(entryLine(*e, STYLE_FULL, -1).padRight(static_cast<unsigned>(n)), panelColour());
+            w.printAtCursor(fitted(entryLine(*e, STYLE_FULL, -1, n + 2), n), panelColour());
         } else if (p.style == STYLE_TREE) {
             Estring path = panelViewHooks.treeLinePath ? panelViewHooks.treeLinePath(p, p.currentIndex())
                                                        : Estring(p.path).withBackslash() + e->name;
-            w.printAtCursor(shortenPath(path, n).padRight(static_cast<unsigned>(n)), panelColour());
+            w.printAtCursor(fitted(shortenPath(path, n), n), panelColour());
         } else {
-            w.printAtCursor(Estring(e->name).left(n).padRight(static_cast<unsigned>(n)), panelColour());
+            std::string scratch;
+            w.printAtCursor(fitted(shownName(e->name, scratch), n), panelColour());
         }
         return;
     }
@@ -299,11 +384,10 @@ void drawStatus(PanelState& p) {
     char buf[200];
     std::snprintf(buf, sizeof buf, "%s bytes in %s selected file%c", formatSize(p.taggedBytes, sizeWidth).c_str(),
                   count.c_str(), p.taggedCount >= 2 ? 's' : ' ');
-    Estring text(buf);
-    text = text.left(n);
-    const int pad = (n - text.length()) / 2;
+    Estring text = fitted(buf, std::min(n, displayWidth(buf)));
+    const int pad = (n - displayWidth(text.c_str())) / 2;
     Estring line = Estring(pad, ' ') + text;
-    w.printAtCursor(line.padRight(static_cast<unsigned>(n)), colour(colourTagged));
+    w.printAtCursor(fitted(line, n), colour(colourTagged));
 }
 
 int computePanelRows(int rows, bool fullScreen)
@@ -326,12 +410,13 @@ Estring panelDiskDirectory(const PanelState& p) {
 void drawFrame(PanelState& p, bool active, bool clockShown) {
     if (!p.showing || !p.window || p.window->hidden) return;
     Win& w = *p.window;
-    const int width = panelWidth();
+    const Geometry& g = geometryOf(p);
+    const int width = g.width;
     Estring top(width, kDouble);
     top[0] = kTopLeft;
     top[width - 1] = kTopRight;
     if (codePage437() && p.panelType == PANEL_FILES) {
-        Separators s = separatorsOf(p.style);
+        Separators s = separatorsOf(p.style, g);
         for (int i = 0; i < s.count; ++i) top[s.at[i]] = kTopJoint;
     }
     w.printGlyphs(0, 0, top, panelColour());
@@ -348,8 +433,9 @@ void drawFrame(PanelState& p, bool active, bool clockShown) {
         if (!filter.empty() && filter != "*") path += '?';
         title = " " + shortenPath(path, width - clockWidth - 4) + " ";
     }
-    int x = (width - title.length()) / 2;
-    if (clockWidth && x + title.length() > width - clockWidth - 1) x = width - clockWidth - 1 - title.length();
+    const int titleWidth = displayWidth(title.c_str());
+    int x = (width - titleWidth) / 2;
+    if (clockWidth && x + titleWidth > width - clockWidth - 1) x = width - clockWidth - 1 - titleWidth;
     if (x < 1) x = 1;
     uint8_t c;
     if (p.archive) c = active ? colour(colourHighlightTagged) : colour(colourTagged);
@@ -368,7 +454,7 @@ void drawCursor(PanelState* both, int side, bool on) {
         row = p.cursorRow % rows;
         column = p.cursorRow / rows;
     }
-    p.window->moveCursor(1 + column * briefSpacing(), 1 + row);
+    p.window->moveCursor(1 + column * geometryOf(p).spacing, 1 + row);
     uint8_t c = 0;
     int offset = -1;
     if (on) {
@@ -418,7 +504,7 @@ void movePanelCursor(PanelState& p, int delta) {
     const bool visible = p.window && !p.window->hidden;
     if ((d == 1 || d == -1) && visible) {
         const int rows = panelRowsNow();
-        p.window->scroll(1, 1, innerWidth(), rows, d);
+        p.window->scroll(1, 1, geometryOf(p).inner, rows, d);
         p.top += d;
         p.cursorRow -= d;
         drawVisibleRow(p, d == 1 ? rows - 1 : 0);

@@ -13,8 +13,13 @@
 
 class Win;
 
-// 66 on screens wider than 131 columns, else 40.
-int panelWidth();
+// A panel takes half the screen (the left one the smaller half), never less
+// than 40; with FixedPanels 66 on screens wider than 131 columns, else 40.
+int panelWidthOf(int side);
+int panelWidth();  // the left panel's
+int panelLeft(int side);
+// From one brief-style column to the next.
+int briefColumnSpacing(int side);
 int panelRowsNow();
 
 // Creates the panel's window on its side (none while the panel is off).
@@ -27,7 +32,8 @@ void redrawPanel(PanelState& p);
 // own colour; nameOffset < 0 shows the name from its start.
 void drawEntry(Win& w, const DirEntry& e, int style, uint8_t colour, int nameOffset);
 // The text of an entry line (without colour), as drawEntry shows it.
-Estring entryLine(const DirEntry& e, int style, int nameOffset);
+// width: of the panel, frame included (-1: the left panel's).
+Estring entryLine(const DirEntry& e, int style, int nameOffset, int width = -1);
 // A tree line (tree lines and name) cut or padded to `width`.
 Estring treeEntryLine(const DirEntry& e, int width);
 // The colour an entry is drawn in when it is not under the cursor.

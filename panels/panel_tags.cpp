@@ -39,7 +39,7 @@ void redrawEntryLine(PanelState& p, int index) {
         row = onPage % rows;
         column = onPage / rows;
     }
-    p.window->moveCursor(1 + column * (panelWidth() == 66 ? 22 : 13), 1 + row);
+    p.window->moveCursor(1 + column * briefColumnSpacing(p.side), 1 + row);
     drawEntry(*p.window, *p.entries[index], p.style, 0, -1);
 }
 

@@ -1,3 +1,4 @@
+#include "foundation/display_text.h"
 #include "panels/quick_search.h"
 
 #include <cstring>
@@ -38,7 +39,7 @@ void placeCursorBehindText(PanelState& p)
 {
     if (!p.window)
         return;
-    const int shown = std::min<int>(static_cast<int>(std::strlen(p.quickSearch)), panelWidth() - 10);
+    const int shown = std::min<int>(displayWidth(p.quickSearch), panelWidthOf(p.side) - 10);
     setCursorPos(p.window->left + 1 + 8 + shown, p.window->top + config().panelRows + 2);
 }
 

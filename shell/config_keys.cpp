@@ -47,6 +47,7 @@ const ConfigKey configKeys[] = {
     flag("FFRecurse", &TCONFIG::FFRecurse),
     flag("FFCase", &TCONFIG::FFCase),
     flag("FFWholeWord", &TCONFIG::FFWholeWord),
+    flag("FixedPanels", &TCONFIG::FixedPanels),
     flag("FullScreen", &TCONFIG::FullScreen),
     {"Manual", T::Ignored, nullptr, nullptr, nullptr, nullptr, nullptr},
     flag32("Hidden", &TCONFIG::Hidden),

@@ -98,8 +98,8 @@ void entryRows(const MouseEvent& m)
     const int rows = config().panelRows;
     int index = p.top + m.row - 1;
     if (p.style == STYLE_BRIEF) {
-        const int left = activeSide() == 0 ? 0 : panelWidth();
-        const int spacing = panelWidth() == 66 ? 22 : 13;
+        const int left = panelLeft(activeSide());
+        const int spacing = briefColumnSpacing(activeSide());
         const int column = std::min(2, std::max(0, m.col - left) / spacing);
         index += column * rows;
     }

@@ -228,6 +228,6 @@ void setEntryTag(int side, int index, int value)
         row = onPage % rows;
         column = onPage / rows;
     }
-    p.window->moveCursor(1 + column * (panelWidth() == 66 ? 22 : 13), 1 + row);
+    p.window->moveCursor(1 + column * briefColumnSpacing(p.side), 1 + row);
     drawEntry(*p.window, e, p.style, 0, -1);
 }

@@ -217,3 +217,68 @@ TEST_F(PanelDisplay, CursorBarColoursAndColourList) {
     drawCursor(panels, 0, true);
     EXPECT_EQ(videoBuffer().at(2, 1).attr, colour(colourHighlightTagged));
 }
+
+// Panels fill the terminal: half each (the left the smaller half), the names
+// taking the room; 132 columns keep the 66-column layout.
+TEST_F(PanelDisplay, PanelsFillAnyWidth) {
+    struct Case {
+        int cols, leftWidth, rightWidth;
+        const char* line;  // the left panel's first entry row
+    };
+    const Case cases[] = {
+        {100, 50, 50, "║alpha.txt              │     100│03/09/24│ 3:05p║"},
+        {101, 50, 51, "║alpha.txt              │     100│03/09/24│ 3:05p║"},
+        {132, 66, 66, "║alpha.txt                            │       100│03/09/24│ 3:05p║"},
+        {200, 100, 100,
+         "║alpha.txt                                                              │       100│03/09/24│ 3:05p║"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cols);
+        for (int s = 0; s < 2; ++s) destroyPanelWindow(panels[s]);
+        resetScreenForTest(25, c.cols);
+        EXPECT_EQ(panelWidthOf(0), c.leftWidth);
+        EXPECT_EQ(panelWidthOf(1), c.rightWidth);
+        left().clearEntries();
+        appendEntry(left(), entry("alpha.txt", 100));
+        for (int s = 0; s < 2; ++s) {
+            makePanelWindow(panels[s]);
+            redrawPanel(panels[s]);
+        }
+        EXPECT_EQ(screenText(0, 1, c.leftWidth - 1, 1), c.line);
+        EXPECT_EQ(screenText(c.leftWidth, 0, c.leftWidth, 0), "╔");
+        EXPECT_EQ(screenText(c.cols - 1, 0, c.cols - 1, 0), "╗");
+        // Brief columns grow with the panel.
+        left().style = STYLE_BRIEF;
+        redrawPanel(left());
+        const int spacing = c.leftWidth / 3;
+        EXPECT_EQ(screenText(spacing, 1, spacing, 1), "│");
+        EXPECT_EQ(screenText(2 * spacing, 1, 2 * spacing, 1), "│");
+        left().style = STYLE_FULL;
+    }
+    // The written geometry on request: 40 columns below 132.
+    config().FixedPanels = 1;
+    resetScreenForTest(25, 100);
+    EXPECT_EQ(panelWidthOf(0), 40);
+    EXPECT_EQ(panelWidthOf(1), 40);
+    EXPECT_EQ(panelLeft(1), 40);
+}
+
+// UTF-8 names: measured in cells, cut with the arrow without splitting a
+// character, the columns after them in place.
+TEST_F(PanelDisplay, Utf8NamesTakeTheirCells) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    appendEntry(left(), entry("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82.txt", 1));  // Привет.txt
+    appendEntry(left(), entry("a\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt", 2));
+    appendEntry(left(), entry("emoji\xF0\x9F\x98\x80.txt", 3));
+    appendEntry(left(), entry("e\xCC\x81t\xC3\xA9.txt", 4));
+    makePanelWindow(left());
+    redrawPanel(left());
+    EXPECT_EQ(screenText(0, 1, 39, 4),
+              "║Привет.txt   │       1│03/09/24│ 3:05p║\n"
+              "║a日本語日本 ►│       2│03/09/24│ 3:05p║\n"  // a, five wide characters, a blank, then ►
+              "║emoji😀.txt  │       3│03/09/24│ 3:05p║\n"
+              "║e\xCC\x81t\xC3\xA9.txt      │       4│03/09/24│ 3:05p║");
+    // The bar after the names stays in column 14 of the screen.
+    for (int r = 1; r <= 4; ++r) EXPECT_EQ(videoBuffer().at(r, 14).ch, 0xB3u) << r;
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/glyphs.h"
+#include "platform/text_cells.h"
 #include "screen/screen.h"
 
 inline const sys::GlyphTable& pictureGlyphs() {
@@ -16,7 +17,15 @@ inline std::string screenText(int left, int top, int right, int bottom) {
     std::string out;
     for (int r = top; r <= bottom; ++r) {
         if (r > top) out += '\n';
-        for (int c = left; c <= right; ++c) out += pictureGlyphs()[videoBuffer().at(r, c).ch].view();
+        for (int c = left; c <= right; ++c) {
+            const uint32_t ch = videoBuffer().at(r, c).ch;
+            char bytes[8];
+            uint8_t len = 0;
+            std::string_view cluster;
+            // Text cells as their UTF-8 (a wide character's right half adds nothing).
+            if (sys::textCellUtf8(ch, bytes, len, cluster)) out.append(bytes, len), out += cluster;
+            else out += pictureGlyphs()[static_cast<uint8_t>(ch)].view();
+        }
     }
     return out;
 }
