@@ -184,7 +184,7 @@ TEST(LifecycleE2E, MenusHelpDriveAndTreeWindowsRedrawAtTheNewSize)
         std::vector<std::string> close;
     } cases[] = {
         {"pull-down menu", {"F9", "Enter"}, "Re-Read", -1, -1, {"Escape", "Escape"}},
-        {"drive dialog", {"M-F1"}, "Choose left drive:", 7, 11, {"Escape"}},
+        {"drive dialog", {"M-F1"}, "Choose left drive:", 7, 16, {"Escape"}},  // over a panel of 50
         {"retry prompt", {"M-F2", "f"}, "Error reading drive.", 14, 28, {"Escape"}},
         {"help", {"F1"}, "Esc to Exit", 26, -1, {"Escape"}},
         {"directory tree", {"M-F10"}, "Search:", 25, -1, {"Escape"}},
