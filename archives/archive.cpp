@@ -234,6 +234,9 @@ void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned r
     e.date = fields.date;
     e.time = fields.time;
     const bool directory = (fields.attributes & 0x10) != 0;
+    // An absolute name ("\x", "C:x") loses its root in the split below; the
+    // archive operations must still know it.
+    e.rooted = name[0] == '\\' || (name[0] && name[1] == ':');
     const char* lastSep = std::strrchr(name, '\\');
     if ((rules & MEMBER_DIR_WHOLE) && directory) {
         e.path = name;

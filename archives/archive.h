@@ -16,6 +16,7 @@
 #include "foundation/ptr_list.h"
 #include "panels/dir_entry.h"
 #include "panels/listing_source.h"
+#include "platform/private_dir.h"
 
 class RandomFile;
 class DirReadProgress;
@@ -41,6 +42,7 @@ struct ArchiveEntry {
     uint16_t date = 0;       // packed date and time, as the file system's
     uint16_t time = 0;
     bool dotPrefix = false;  // the stored name began with ".\", which was removed
+    bool rooted = false;     // the stored name was absolute (never extracted)
 };
 
 // The member list. Entries are placed in blocks of `chunkEntries` owned by the
@@ -131,6 +133,7 @@ public:
     Estring tempDir;                // extracted members (archive operations)
     Estring extractedMember;
     uint16_t extractedDate = 0, extractedTime = 0;
+    sys::FileStamp extractedStamp;  // finer than the packed time: an edit within two seconds shows
     int32_t cursor = -1;
     int32_t status = 0;
     RandomFile* file = nullptr;     // open only while reading

@@ -38,12 +38,18 @@ struct ArchiverDefaults {
     const char* extractDirSpec;
 };
 
+// The Debian archivers of each kind. unrar-free and lha match no wildcards
+// in member names, so their empty specs name a directory's members one by
+// one (lha adds a named directory with its contents), and so does arj's,
+// whose "dir\\*" reaches no deeper than one level when more names follow;
+// members to delete are always named one by one. unace only extracts,
+// and nothing in Debian writes ACE.
 const ArchiverDefaults archiverDefaults[archiverCount] = {
-    {"unzip --z", "unzip --z -j", "", "zip -r", "-@ < ", "zip -d", "! !\\*", "!\\*"},
-    {"rar x -std", "rar e -std", "@", "rar a -std -r", "@", "rar d -std -r", "!\\*", "!\\*"},
-    {"lh2 x /s", "lh2 x", "", "lh2 a /s /e", "", "lh2 d /s", "!\\*", "!\\*"},
-    {"arj x", "arj e", "!", "arj a -r", "!", "arj d", "!\\*.*", "!\\*.*"},
-    {"ace2 x", "ace2 e", "@", "ace2 a -r", "@", "ace2 d", "!", "!"},
+    {"unzip -o", "unzip -o -j", "", "zip -r", "-@ < ", "zip -d", "! !\\*", "!\\*"},
+    {"unrar-free -x -f", "unrar-free -x -f --extract-no-paths", "", "rar a -r", "@", "rar d", "!\\*", ""},
+    {"lha x", "lha e", "", "lha a", "", "lha d", "", ""},
+    {"arj x -y", "arj e -y", "!", "arj a -r -y", "!", "arj d -y", "!\\*", ""},
+    {"unace x -y", "unace e -y", "", "", "", "", "!", ""},
 };
 
 // The defaults of the five archiver command sets.

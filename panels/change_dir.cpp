@@ -114,11 +114,24 @@ bool openArchiveEntry(PanelState* both, int side)
 {
     PanelState& p = both[side];
     const DirEntry* e = p.current();
-    if (!e || e->isDirectory() || p.archive || p.panelType != PANEL_FILES)
+    if (!e || e->isDirectory() || p.panelType != PANEL_FILES)
         return false;
     const std::string name(e->name);
-    Estring file = Estring(p.path).withBackslash() + name.c_str();
-    ListingSource* a = openListingSource(file, nullptr);
+    ListingSource* a = nullptr;
+    if (p.archive) {
+        // A member: taken out and opened inside the archive shown.
+        Estring shown;
+        p.archive->displayPath(shown);
+        std::string inner = std::strlen(p.path) > size_t(shown.length()) ? p.path + shown.length() : "";
+        while (!inner.empty() && inner[0] == '\\')
+            inner.erase(0, 1);
+        if (!inner.empty())
+            inner += '\\';
+        a = openMemberSource(p.archive, (inner + name).c_str());
+    } else {
+        Estring file = Estring(p.path).withBackslash() + name.c_str();
+        a = openListingSource(file, nullptr);
+    }
     if (!a)
         return false;
     p.archive = a;

@@ -12,9 +12,9 @@ void changePanelDir(PanelState* both, int side, const char* name, bool keepTags 
                     int top = 0);
 
 
-// The cursor entry, a file, opened as an archive and shown in the panel.
-// False, with the panel unchanged, when it is no archive it can read (or lies
-// inside an archive: that needs the member taken out first).
+// The cursor entry, a file, opened as an archive and shown in the panel (a
+// member of the archive shown is taken out first and opened inside it).
+// False, with the panel unchanged, when it is no archive it can read.
 bool openArchiveEntry(PanelState* both, int side);
 
 // Where the directory a panel leaves is remembered (the directory history);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "archives/archive_operations.h"
 #include "fileops/copy_command.h"
 #include "fileops/delete_command.h"
 #include "fileops/make_directory.h"
@@ -17,7 +18,7 @@ namespace {
 
 enum : int {
     KEY_CTRL_A = 1, KEY_CTRL_C = 3, KEY_F5 = 1063, KEY_F6 = 1064, KEY_F7 = 1065, KEY_F8 = 1066,
-    KEY_SHIFT_F5 = 1088, KEY_SHIFT_F6 = 1089, KEY_SHIFT_F8 = 1091,
+    KEY_SHIFT_F5 = 1088, KEY_SHIFT_F6 = 1089, KEY_SHIFT_F7 = 1090, KEY_SHIFT_F8 = 1091,
     CMD_ATTRIBUTES = 2108, CMD_CASE = 2112, CMD_DATE = 2113,
 };
 
@@ -47,7 +48,11 @@ void rereadBoth(const Estring& newName) {
 
 void onCopyMove(Session&, int code) {
     if (!filesPanel() || (archiveShown() && (code == KEY_SHIFT_F5 || code == KEY_SHIFT_F6))) return;
-    if (archiveShown()) return;  // extraction and adding belong to the archive operations
+    if (archiveShown()) {
+        copyWithArchive(panels, activeSide(), code == KEY_F6);
+        rereadBoth(Estring());
+        return;
+    }
     const int mode = (code == KEY_F6 || code == KEY_SHIFT_F6 ? COPY_MODE_MOVE : 0) |
                      (code == KEY_SHIFT_F5 || code == KEY_SHIFT_F6 ? COPY_MODE_OWN_NAME : 0);
     Estring newName;
@@ -63,9 +68,15 @@ void onMakeDirectory(Session&, int) {
 }
 
 void onDelete(Session&, int) {
-    if (!filesPanel() || active().archive) return;
-    deleteCommand(active());
+    if (!filesPanel()) return;
+    if (active().archive) deleteMembers(active());
+    else deleteCommand(active());
     rereadBoth(Estring());
+}
+
+void onCompressFiles(Session&, int) {
+    if (!filesPanel()) return;
+    if (compressFiles(active()) == 0) rereadBoth(Estring());
 }
 
 void onDeleteByName(Session&, int) {
@@ -92,7 +103,7 @@ void onProperties(Session&, int code) {
 
 constexpr CommandEntry table[] = {
     {KEY_F5, onCopyMove}, {KEY_F6, onCopyMove}, {KEY_SHIFT_F5, onCopyMove}, {KEY_SHIFT_F6, onCopyMove},
-    {KEY_F7, onMakeDirectory}, {KEY_F8, onDelete}, {KEY_SHIFT_F8, onDeleteByName},
+    {KEY_F7, onMakeDirectory}, {KEY_SHIFT_F7, onCompressFiles}, {KEY_F8, onDelete}, {KEY_SHIFT_F8, onDeleteByName},
     {KEY_CTRL_A, onProperties}, {KEY_CTRL_C, onProperties}, {CMD_ATTRIBUTES, onProperties},
     {CMD_CASE, onProperties}, {CMD_DATE, onProperties},
 };

@@ -1,6 +1,7 @@
 #include "shell/wiring.h"
 
 #include "archives/archive.h"
+#include "archives/archive_operations.h"
 #include "commands/command_hooks.h"
 #include "dialogs/field_histories.h"
 #include "dialogs/help_viewer.h"
@@ -40,6 +41,16 @@ ListingSource* openArchive(const char* file, ListingSource* outer)
     return a;
 }
 
+// F3/F4 and the macros on a member: the copy taken out of the archive.
+int extractArchiveMember(PanelState& p, const char* name, Estring& out)
+{
+    Archive* a = dynamic_cast<Archive*>(p.archive);
+    if (!a)
+        return 1;
+    out = extractMember(*a, name);
+    return out.empty() ? 1 : 0;
+}
+
 int editFromViewer(const char* name, int64_t offset, int markedLength) { return editFile(name, offset, markedLength); }
 int editFromStartup(const char* name) { return editFile(name); }
 
@@ -56,6 +67,9 @@ void wireProgram(Session& session)
 
     setUserPrompt(showMessageBox);
     setListingOpener(openArchive);
+    setMemberOpener(openMemberArchive);
+    Archive::releaseTempDir = releaseArchiveTemp;
+    commandHooks().extractMember = extractArchiveMember;
     setFieldHistoryKeeper(keepFieldHistoryLine);
     setDirectoryLeftKeeper(addDirectoryHistory);
 

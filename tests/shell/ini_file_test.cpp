@@ -99,7 +99,7 @@ TEST_F(IniFile, MissingFileGivesDefaultsSilently) {
     EXPECT_EQ(c.Colours[colourInputFields], 0x30);
     EXPECT_EQ(c.Colours[colourClock], 0x30);
     EXPECT_STREQ(archiverProgram(archiverZIP).CompressListfileSwitch, "-@ < ");
-    EXPECT_STREQ(archiverProgram(archiverARJ).ExtractDirSpec, "!\\*.*");
+    EXPECT_STREQ(archiverProgram(archiverARJ).CompressDirSpec, "!\\*");
 }
 
 TEST_F(IniFile, GeneralOptionsByType) {
@@ -184,7 +184,7 @@ TEST_F(IniFile, SectionsAndSeparators) {
     EXPECT_STREQ(archiverProgram(archiverZIP).Extract, "myunzip -x");
     EXPECT_STREQ(archiverProgram(archiverZIP).Delete, "still zip");
     EXPECT_STREQ(archiverProgram(archiverZIP).Compress, "zip -r");
-    EXPECT_STREQ(archiverProgram(archiverRAR).Delete, "rar d -std -r");
+    EXPECT_STREQ(archiverProgram(archiverRAR).Delete, "rar d");
     ASSERT_EQ(colourAssociations().count, 1);
     EXPECT_STREQ(colourAssociations().at(0)->value, "red on blue");
 }
@@ -255,7 +255,7 @@ TEST_F(IniFile, SaveWritesSectionsInOrderWithCrLf) {
     const std::string t = readIni();
     EXPECT_EQ(t.rfind("[Associations]\r\n*.c: cc\r\n\r\n[Viewer Associations]\r\n\r\n"
                       "[Editor Associations]\r\n*.txt: ed\r\n\r\n[Colours]\r\n\r\n[Archiver:ZIP]\r\n"
-                      "Compress=zip -r\r\nCompressListfileSwitch=-@ < \r\nExtract=unzip --z\r\n",
+                      "Compress=zip -r\r\nCompressListfileSwitch=-@ < \r\nExtract=unzip -o\r\n",
                       0),
               0u)
         << t;

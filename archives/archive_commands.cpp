@@ -1,0 +1,354 @@
+// The commands of an archive panel: F5/F6 between an archive and a
+// directory, F8 on members, and Shift-F7, a new archive of tagged files.
+#include <cstdio>
+#include <cstring>
+
+#include "archives/archive.h"
+#include "archives/archive_operations.h"
+#include "archives/archiver_command.h"
+#include "archives/archive_support.h"
+#include "dialogs/dialog.h"
+#include "dialogs/message_box.h"
+#include "dialogs/message_lines.h"
+#include "fileops/copy_command.h"
+#include "fileops/copy_engine.h"
+#include "fileops/delete.h"
+#include "fileops/descriptions.h"
+#include "fileops/tree_services.h"
+#include "foundation/config.h"
+#include "foundation/os_services.h"
+#include "foundation/std_file.h"
+#include "panels/dir_entry.h"
+#include "panels/panel_display.h"
+#include "panels/panel_state.h"
+#include "panels/panel_tags.h"
+#include "panels/resolve_path.h"
+#include "platform/break_state.h"
+#include "platform/drives.h"
+#include "platform/private_dir.h"
+#include "screen/screen.h"
+
+using namespace archive_support;
+
+namespace {
+
+enum : int { KEY_F10 = 1068, COPY_HISTORY = 10, ARCHIVE_NAME_HISTORY = 9 };
+
+Archive* panelArchive(PanelState& p) { return static_cast<Archive*>(p.archive); }
+
+bool filesShown(const PanelState& p) { return p.showing && p.panelType == PANEL_FILES; }
+
+// The dialog of F5/F6 with an archive: the destination text, or false.
+bool askArchiveDestination(PanelState& source, bool extract, bool move, Estring& text) {
+    char title[400];
+    const char* verb = extract ? "Extract" : "Compress";
+    const char* how = move ? " and Move" : "";
+    const DirEntry* cursor = source.current();
+    if (source.taggedCount > 0)
+        std::snprintf(title, sizeof title, "%s%s %d file%c to", verb, how, source.taggedCount,
+                      source.taggedCount >= 2 ? 's' : ' ');
+    else
+        std::snprintf(title, sizeof title, "%s%s \"%s\" to", verb, how,
+                      shortenPath(cursor ? cursor->name : "", 50).c_str());
+    for (;;) {
+        Dialog d(-1, -3, 76, 7, colour(colourMessages));
+        d.addStaticText(1, 0, title);
+        const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
+        const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");
+        d.addPushButton(30, 3, true, KEY_ESC, "Cancel");
+        d.addPushButton(44, 3, true, KEY_F10, "F10-Tree");
+        d.addExitKey(KEY_F10);
+        d.setDefaultButton(ok);
+        d.setFocus(field);
+        const int key = d.run();
+        if (key == KEY_ESC) return false;
+        if (key == KEY_F10) {
+            Estring picked;
+            if (pickDirectory(source, picked, screenCols / 2 - 2)) text = picked;
+            continue;
+        }
+        d.saveHistories();
+        text = text.trim();
+        return true;
+    }
+}
+
+// The entries a command took: those with the previously-tagged mark, or
+// the cursor entry when nothing was tagged.
+std::vector<int> takenEntries(PanelState& p, bool tagged) {
+    std::vector<int> out;
+    if (!tagged) {
+        if (p.current() && !p.current()->isDotDot()) out.push_back(p.currentIndex());
+        return out;
+    }
+    for (int i = 0; i < p.count; ++i)
+        if (p.entries[i]->previouslyTagged) out.push_back(i);
+    return out;
+}
+
+bool isDirectory(const Estring& path) {
+    uint32_t attributes = 0;
+    return pathAttributes(path, attributes) == 0 && (attributes & 0x10);
+}
+
+}  // namespace
+
+void deleteTakenMembers(PanelState& panel) {
+    Archive* a = panelArchive(panel);
+    const ArchiverProgram& record = archiverProgram(a->type);
+    if (!kindCan(record.Delete, a->type, "delete from")) return;
+    const Estring prefix = memberPrefixOf(*a);
+    const std::string archiveHost = hostOf(a->fileName);
+    changeOnCopy(archiveHost, {}, [&](const std::string& copy) {
+        ArchiverCall call;
+        call.command = record.Delete;
+        call.archive = copy;
+        return runArchiver(call, prefix.c_str(), panel, record, false, a);
+    });
+    reopenArchive(panel);
+}
+
+// Extract: into a private directory in the destination, checked, then
+// moved into place.
+void extractToDirectory(PanelState* both, int source, const Estring& dest, bool move) {
+    PanelState& src = both[source];
+    for (int i = 0; i < src.count; ++i) src.entries[i]->previouslyTagged = 0;
+    Archive* a = panelArchive(src);
+    const bool tagged = src.taggedCount > 0;
+    const Estring prefix = memberPrefixOf(*a);
+    const std::string destHost = hostOf(dest);
+    unsigned error = 0;
+    const std::string tempHost =
+        destHost.empty() ? std::string() : sys::makePrivateDirectory(destHost, ".vn-extract-", &error);
+    if (tempHost.empty()) {
+        messageBox("Unable to create temporary directory", dest.withBackslash().c_str(), MB_OK);
+        return;
+    }
+    const Estring temp = systemOf(tempHost);
+    const ArchiverProgram& record = archiverProgram(a->type);
+    std::vector<std::string> skipped;
+    setCurrentPath(temp);
+    ArchiverCall call;
+    call.command = record.Extract;
+    call.archive = hostOf(a->fileName);
+    const int code = runArchiver(call, prefix.c_str(), src, record, true, a, &skipped);
+    setCurrentPath(dest);
+    for (const std::string& removed : sys::confineTree(tempHost)) skipped.push_back(removed);
+
+    bool moved = code == 0;
+    if (code == 0) {
+        const std::vector<int> taken = takenEntries(src, tagged);
+        CopyProgress progress;
+        progress.startTime = secondsNow();
+        StdFile descriptions;
+        int n = 0;
+        for (int i : taken) {
+            const char* name = src.entries[i]->name;
+            const Estring from = temp.withBackslash() + Estring(stripDot(prefix.c_str()).c_str()) + name;
+            if (!sys::pathExists(from.c_str())) {
+                moved = false;
+                continue;
+            }
+            const Estring to = dest.withBackslash() + name;
+            const int r = moveItemWithPrompt(from.c_str(), to.c_str(), ++n, static_cast<int>(taken.size()),
+                                             &progress, descriptions);
+            if (r != 0) moved = false;
+            if (r < 0 || sys::busyState.load() == 2) break;
+        }
+        descriptions.close();
+        closeProgressWindow(progress);
+    }
+    sys::removeTree(tempHost);
+    showSkipped(skipped);
+    if (move && moved && skipped.empty()) {
+        if (tagged) restoreSelection(src);
+        deleteTakenMembers(src);
+    }
+}
+
+// Compress: the tagged files of a directory panel into the archive of the
+// other panel.
+void addToArchive(PanelState* both, int source, bool move) {
+    PanelState& src = both[source];
+    for (int i = 0; i < src.count; ++i) src.entries[i]->previouslyTagged = 0;
+    PanelState& dst = both[source ^ 1];
+    Archive* a = panelArchive(dst);
+    const bool tagged = src.taggedCount > 0;
+    const ArchiverProgram& record = archiverProgram(a->type);
+    if (!kindCan(record.Compress, a->type, "add to")) return;
+    const Estring sourceDir(src.path);
+    const std::string archiveHost = hostOf(a->fileName);
+    const bool ok = changeOnCopy(archiveHost, {}, [&](const std::string& copy) {
+        setCurrentPath(sourceDir);
+        ArchiverCall call;
+        call.command = record.Compress;
+        call.archive = copy;
+        call.names = NAMES_FILES;
+        return runArchiver(call, "", src, record, false);
+    });
+    if (ok && move) {
+        for (int i : takenEntries(src, tagged)) {
+            const DirEntry& e = *src.entries[i];
+            const Estring path = sourceDir.withBackslash() + e.name;
+            if (e.isDirectory()) {
+                ++treeDeletionDepth();
+                deleteTreeContents(path.c_str());
+                --treeDeletionDepth();
+            } else {
+                deleteFile(path.c_str(), DELETE_SILENT);
+            }
+        }
+    }
+    reopenArchive(dst);
+}
+
+void copyWithArchive(PanelState* both, int source, bool move) {
+    PanelState& src = both[source];
+    PanelState& dst = both[source ^ 1];
+    Archive* sourceArchive = panelArchive(src);
+    Archive* destArchive = filesShown(dst) ? panelArchive(dst) : nullptr;
+    const bool extract = sourceArchive != nullptr;
+    if (!extract && !destArchive) return;
+    const DirEntry* cursor = src.current();
+    if (src.count == 0 || (src.taggedCount == 0 && (!cursor || cursor->isDotDot()))) return;
+
+    Estring text;
+    if (extract && destArchive)
+        text = panelDiskDirectory(src).withBackslash();
+    else if (extract)
+        text = Estring(dst.path).withBackslash();
+    else
+        text = Estring(dst.path);
+    if (!askArchiveDestination(src, extract, move, text) || text.empty()) return;
+
+    if (!extract) {
+        Estring shown;
+        destArchive->displayPath(shown);
+        Estring d = text;
+        while (d.length() > 3 && d[d.length() - 1] == '\\') d = d.left(d.length() - 1);
+        const int n = shown.length();
+        const bool inside =
+            compareNational(d.left(n).c_str(), shown.c_str()) == 0 && (d.length() == n || d[n] == '\\');
+        if (!inside) {
+            Estring newName;
+            copyMoveCommand(both, source, move ? COPY_MODE_MOVE : 0, text.c_str(), newName);
+            return;
+        }
+        if (d.length() > n) {
+            messageBox("Compressing into subdirectories not supported", "", MB_OK);
+            return;
+        }
+        if (move) {
+            for (int i = 0; i < src.count; ++i) {
+                const DirEntry* e = src.entries[i];
+                if (!(src.taggedCount ? e->tagged : e == cursor)) continue;
+                const Estring path = Estring(src.path).withBackslash() + e->name;
+                if (compareNational(path.c_str(), destArchive->fileName.c_str()) == 0) {
+                    messageBox("Cannot move an archive into itself", "", MB_OK);
+                    return;
+                }
+            }
+        }
+    }
+
+    Estring dest = text;
+    if (extract) {
+        const bool endsInSlash = dest.length() > 0 && dest[dest.length() - 1] == '\\';
+        if (resolvePath(dest, &src) != 0) {
+            messageBox("Invalid path", text.c_str(), MB_OK);
+            return;
+        }
+        while (dest.length() > 3 && dest[dest.length() - 1] == '\\') dest = dest.left(dest.length() - 1);
+        if (!isDirectory(dest)) {
+            messageBox(endsInSlash ? "Directory does not exist" : "Destination must be a valid directory",
+                       dest.c_str(), MB_OK);
+            return;
+        }
+    }
+
+    sys::busyState.store(1);
+    for (int i = 0; i < src.count; ++i) src.entries[i]->previouslyTagged = 0;
+    if (extract)
+        extractToDirectory(both, source, dest, move);
+    else
+        addToArchive(both, source, move);
+    sys::busyState.store(0);
+}
+
+void deleteMembers(PanelState& panel) {
+    Archive* a = panelArchive(panel);
+    if (!a || panel.count == 0) return;
+    const DirEntry* cursor = panel.current();
+    if (panel.taggedCount == 0 && (!cursor || cursor->isDotDot())) return;
+    char line[80];
+    if (panel.taggedCount > 0) std::snprintf(line, sizeof line, "%d files", panel.taggedCount);
+    if (messageBox("Do you wish to delete", panel.taggedCount > 0 ? line : cursor->name, MB_OK_CANCEL) !=
+        MB_RESULT_OK)
+        return;
+    sys::busyState.store(1);
+    for (int i = 0; i < panel.count; ++i) panel.entries[i]->previouslyTagged = 0;
+    deleteTakenMembers(panel);
+    sys::busyState.store(0);
+}
+
+int compressFiles(PanelState& panel) {
+    if (panel.archive || !filesShown(panel) || panel.count == 0) return -1;
+    const DirEntry* cursor = panel.current();
+    if (panel.taggedCount == 0 && (!cursor || cursor->isDotDot())) return -1;
+    PanelState& other = otherPanel(panel);
+    std::string name;
+    if (other.panelType == PANEL_FILES && !other.archive)
+        name = std::string(Estring(other.path).withBackslash().c_str());
+    std::string base = cursor && !cursor->isDotDot() ? cursor->name : "archive";
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0) base.resize(dot);
+    name += base;
+    char field[261];
+    std::snprintf(field, sizeof field, "%s", name.c_str());
+    int32_t& kind = lastCompressKind();
+
+    int key = 0;
+    do {
+        Dialog d(-1, -3, 60, 8, colour(colourMessages));
+        d.printCentred(-1, " Compress Files ");
+        d.addStaticText(1, 0, "Archive Name:");
+        d.addStringField(15, 0, true, field, 42, 260, ARCHIVE_NAME_HISTORY);
+        static const char* const labels[archiverCount] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
+        for (int i = 0; i < archiverCount; ++i) d.addRadioButton(3 + i * 11, 2, i == 0, kind, i, labels[i]);
+        const int ok = d.addPushButton(18, 4, true, KEY_ENTER, "OK");
+        d.addPushButton(30, 4, true, KEY_ESC, "Cancel");
+        static const char hot[] = "\0nzrlac";
+        d.setHotKeys(hot, 7);
+        d.setDefaultButton(ok);
+        key = d.run();
+        if (key == KEY_ENTER) d.saveHistories();
+    } while (key != KEY_ENTER && key != KEY_ESC);
+    Estring target = Estring(field).trim();
+    if (key != KEY_ENTER || target.empty()) return 0;
+    if (resolvePath(target, &panel) != 0) {
+        messageBox("Invalid path", field, MB_OK);
+        return 0;
+    }
+    makeArchive(panel, target, kind);
+    return 0;
+}
+
+int makeArchive(PanelState& panel, const Estring& target, int kind) {
+    const ArchiverProgram& record = archiverProgram(kind);
+    if (!kindCan(record.Compress, kind, "make")) return -1;
+    const std::string host = hostOf(target);
+    static const char* const extensions[archiverCount] = {".zip", ".rar", ".lzh", ".arj", ".ace"};
+    const Estring sourceDir(panel.path);
+    sys::busyState.store(1);
+    for (int i = 0; i < panel.count; ++i) panel.entries[i]->previouslyTagged = 0;
+    const bool ok = changeOnCopy(host, {leafOf(host) + extensions[kind]}, [&](const std::string& copy) {
+        setCurrentPath(sourceDir);
+        ArchiverCall call;
+        call.command = record.Compress;
+        call.archive = copy;
+        call.names = NAMES_FILES;
+        return runArchiver(call, "", panel, record, false);
+    });
+    sys::busyState.store(0);
+    return ok ? 0 : -1;
+}

@@ -1,0 +1,383 @@
+// The archive operations. Every archiver run goes through runArchiverCall
+// (archiver_command.h), which keeps names from becoming commands or
+// options. What is written here is where the files go: an extraction lands
+// in a new directory of mode 0700 (inside the destination, so that the moves
+// into place are renames), is checked by confineTree, moved with the copy
+// engine (which asks before overwriting) and removed; an archive is changed
+// on a copy in a private directory beside it, renamed over it on success.
+#include "archives/archive_operations.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "archives/archive.h"
+#include "archives/archiver_command.h"
+#include "archives/archive_support.h"
+#include "archives/member_safety.h"
+#include "commands/macros.h"
+#include "dialogs/message_box.h"
+#include "dialogs/message_lines.h"
+#include "fileops/copy_engine.h"
+#include "fileops/delete.h"
+#include "fileops/descriptions.h"
+#include "foundation/config.h"
+#include "foundation/os_services.h"
+#include "foundation/std_file.h"
+#include "foundation/user_prompt.h"
+#include "panels/dir_entry.h"
+#include "panels/panel_state.h"
+#include "panels/panel_tags.h"
+#include "panels/resolve_path.h"
+#include "platform/break_state.h"
+#include "platform/drives.h"
+#include "platform/private_dir.h"
+#include "platform/process.h"
+
+using namespace archive_support;
+
+namespace {
+
+constexpr int commandLimit = 1020;
+
+// Runs fn with the current directory at dir, then goes back.
+template <typename Fn>
+int inDirectory(const Estring& dir, Fn fn) {
+    Estring saved;
+    currentDirectory(saved, 0);
+    setCurrentPath(dir);
+    const int r = fn();
+    if (!saved.empty()) setCurrentPath(saved);
+    return r;
+}
+
+// Runs the call: 0 for success (an exit code up to the tolerated one), else
+// the exit code (-1 not run).
+int runChecked(const ArchiverCall& call) {
+    int tolerated = 0;
+    const int code = runArchiverCall(call, tolerated);
+    return code >= 0 && code <= tolerated ? 0 : code;
+}
+
+const ArchiveEntry* findMember(const Archive& a, const std::string& stored) {
+    for (int32_t i = 0; i < a.entries.count; ++i) {
+        const ArchiveEntry* e = a.entries[i];
+        if (!e->name.empty() && MemberSafety::storedName(*e) == stored) return e;
+    }
+    return nullptr;
+}
+
+Archive* panelArchive(PanelState& p) { return static_cast<Archive*>(p.archive); }
+
+}  // namespace
+
+int32_t& lastCompressKind() {
+    static int32_t kind = 0;
+    return kind;
+}
+
+int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState& panel,
+                const ArchiverProgram& record, bool extracting, const Archive* scope,
+                std::vector<std::string>* skipped) {
+    const std::string listSwitch =
+        (extracting ? record.ExtractListfileSwitch : record.CompressListfileSwitch).c_str();
+    const std::string spec = (extracting ? record.ExtractDirSpec : record.CompressDirSpec).c_str();
+    MemberSafety* safety = scope ? new MemberSafety(*scope) : nullptr;
+    const std::string stem = stripDot(memberPrefix ? memberPrefix : "");
+
+    // The parts for one entry.
+    bool expanded = false;
+    auto partsOf = [&](const DirEntry& e) {
+        std::vector<ArchiverPart> parts;
+        if (e.isDotDot()) return parts;
+        const std::string stored = stem + e.name;
+        if (safety && !e.isDirectory() && extracting && safety->unsafeName(stored)) {
+            if (skipped) skipped->push_back(stored);
+            return parts;
+        }
+        // Members one by one: for an empty spec, always when deleting (the
+        // archivers' patterns differ in how they reach subdirectories), and
+        // when a member of the directory must be left out.
+        if (safety && e.isDirectory() && (spec.empty() || !extracting || safety->unsafeUnder(stored))) {
+            expanded = true;
+            for (const ArchiveEntry* m : safety->membersUnder(stored)) {
+                const bool dir = (m->attributes & 0x10) || m->name.empty();
+                if (extracting && dir) continue;
+                if (extracting && safety->unsafe(*m)) {
+                    if (skipped) skipped->push_back(MemberSafety::storedName(*m));
+                    continue;
+                }
+                ArchiverPart p;
+                p.isName = true;
+                p.text = (m->dotPrefix ? ".\\" : "") + MemberSafety::storedName(*m) + (dir ? "\\" : "");
+                p.pattern = "!";
+                parts.push_back(p);
+            }
+            // The directory's own member, when it has one, goes last.
+            if (!extracting)
+                for (int32_t i = 0; i < scope->entries.count; ++i) {
+                    const ArchiveEntry* m = scope->entries[i];
+                    if (m->name.empty() && MemberSafety::storedName(*m) == stored) {
+                        ArchiverPart p;
+                        p.isName = true;
+                        p.text = (m->dotPrefix ? ".\\" : "") + stored + "\\";
+                        p.pattern = "!";
+                        parts.push_back(p);
+                    }
+                }
+            return parts;
+        }
+        return archiverArgument(e, memberPrefix, spec.c_str());
+    };
+
+    int result = 0;
+    auto run = [&](const std::vector<ArchiverPart>& parts) {
+        ArchiverCall call = prefix;
+        call.parts.insert(call.parts.end(), parts.begin(), parts.end());
+        const int code = runChecked(call);
+        if (code != 0) result = code;
+        return code;
+    };
+
+    std::vector<int> taken;
+    if (panel.taggedCount == 0) {
+        if (panel.current()) taken.push_back(panel.currentIndex());
+    } else {
+        for (int i = 0; i < panel.count; ++i)
+            if (panel.entries[i]->tagged) taken.push_back(i);
+    }
+
+    // Every part, the entries untagged as they are taken.
+    std::vector<ArchiverPart> all;
+    const bool tagged = panel.taggedCount > 0;
+    for (int i : taken) {
+        DirEntry& e = *panel.entries[i];
+        if (tagged) {
+            setTag(panel, i, -1);
+            e.previouslyTagged = 1;
+        }
+        for (ArchiverPart& p : partsOf(e)) all.push_back(std::move(p));
+    }
+    delete safety;
+    safety = nullptr;
+    if (all.empty()) return 0;
+
+    if (!listSwitch.empty() && (tagged || expanded)) {
+        Estring listName;
+        if (tempFileName(listName) != 0) {
+            messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
+            return -1;
+        }
+        const std::string listHost = hostOf(listName);
+        {
+            std::ofstream out(listHost, std::ios::binary | std::ios::trunc);
+            for (const ArchiverPart& p : all) out << listFileLine(p, prefix.names) << '\n';
+        }
+        std::vector<ArchiverPart> parts(2);
+        parts[0].text = listSwitch;
+        parts[0].ours = false;
+        parts[1].text = listHost;
+        parts[1].glued = listSwitch.back() != ' ';
+        run(parts);
+        deleteFile(listName.c_str(), DELETE_SILENT_ALL);
+        return result;
+    }
+
+    // Runs of command lines below the limit; a failed run ends the command.
+    const size_t prefixLength = std::strlen(prefix.command.c_str()) + prefix.archive.size() + 2;
+    std::vector<ArchiverPart> batch;
+    size_t length = prefixLength;
+    for (const ArchiverPart& p : all) {
+        const size_t add = partWord(p).size() + 1;
+        if (!batch.empty() && length + add >= commandLimit) {
+            if (run(batch) != 0) return result;
+            batch.clear();
+            length = prefixLength;
+        }
+        batch.push_back(p);
+        length += add;
+    }
+    if (!batch.empty()) run(batch);
+    return result;
+}
+
+Estring extractMember(Archive& a, const char* name) {
+    std::string inner = a.currentDir.c_str();
+    if (!inner.empty()) inner += '\\';
+    inner += name;
+    return extractStoredMember(a, inner.c_str());
+}
+
+Estring extractStoredMember(Archive& a, const char* innerPath) {
+    const ArchiveEntry* entry = findMember(a, innerPath);
+    std::string member = innerPath;
+    if (entry && entry->dotPrefix) member = ".\\" + member;
+    const std::string onDisk = stripDot(member);
+    if (!a.tempDir.empty() && compareNational(a.extractedMember.c_str(), member.c_str()) == 0) {
+        const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();
+        if (sys::pathExists(copy.c_str())) return copy;
+    }
+    if (!a.tempDir.empty()) releaseArchiveTemp(a);
+
+    MemberSafety safety(a);
+    if (safety.unsafeName(onDisk)) {
+        showSkipped({onDisk});
+        return Estring();
+    }
+    const std::string root = sys::privateTempDirectory();
+    const std::string tempHost = root.empty() ? std::string() : sys::makePrivateDirectory(root, "arc-");
+    if (tempHost.empty()) {
+        messageBox("Unable to create temporary directory", root.c_str(), MB_OK);
+        return Estring();
+    }
+    a.tempDir = systemOf(tempHost);
+    a.extractedMember = member.c_str();
+
+    const ArchiverProgram& record = archiverProgram(a.type);
+    ArchiverCall call;
+    call.command = record.Extract;
+    call.archive = hostOf(a.fileName);
+    ArchiverPart part;
+    part.isName = true;
+    part.text = member;
+    part.pattern = "!";
+    call.parts.push_back(part);
+    const int code = inDirectory(a.tempDir, [&] { return runChecked(call); });
+    sys::confineTree(tempHost);
+    const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();
+    if (code != 0 || !sys::pathExists(copy.c_str())) {
+        char text[600];
+        std::snprintf(text, sizeof text, "%s to %s (%d)", member.c_str(), a.tempDir.c_str(), code);
+        a.reportError("An error occurred extracting", text, 0);
+        a.extractedMember = "";
+        return Estring();
+    }
+    pathDateTime(copy, a.extractedDate, a.extractedTime);
+    sys::fileStamp(hostOf(copy), a.extractedStamp);
+    return copy;
+}
+
+bool updateMember(Archive& a) {
+    if (a.tempDir.empty() || a.extractedMember.empty()) return true;
+    const std::string onDisk = stripDot(a.extractedMember.c_str());
+    const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();
+    sys::FileStamp now;
+    uint16_t date = 0, time = 0;
+    const unsigned error = pathDateTime(copy, date, time);
+    if (error != 0 || !sys::fileStamp(hostOf(copy), now)) {
+        a.reportError("Error reading file time stamp", systemMessageText(error ? error : 2).c_str(), 0);
+        return false;
+    }
+    if (now == a.extractedStamp) return true;
+
+    const ArchiverProgram& record = archiverProgram(a.type);
+    int code = -1;
+    if (kindCan(record.Compress, a.type, "add to")) {
+        const bool changed = changeOnCopy(hostOf(a.fileName), {}, [&](const std::string& work) {
+            ArchiverCall call;
+            call.command = record.Compress;
+            call.archive = work;
+            call.names = NAMES_FILES;
+            ArchiverPart part;
+            part.isName = true;
+            part.text = onDisk;
+            part.pattern = "!";
+            call.parts.push_back(part);
+            code = inDirectory(a.tempDir, [&] { return runChecked(call); });
+            return code;
+        });
+        if (code == 0 && !changed) code = -1;
+        if (code != 0) {
+            char text[600];
+            std::snprintf(text, sizeof text, "%s to %s (%d)", a.extractedMember.c_str(), a.fileName.c_str(),
+                          code);
+            a.reportError("An error occurred updating", text, 0);
+        }
+    }
+    if (code != 0) {
+        // The edit is not lost: the copy stays where it is.
+        messageBox("The edited copy is kept in", copy.c_str(), MB_OK);
+        a.tempDir = "";
+        a.extractedMember = "";
+        return false;
+    }
+    a.extractedStamp = now;
+    a.extractedDate = date;
+    a.extractedTime = time;
+    return true;
+}
+
+void releaseArchiveTemp(Archive& a) {
+    if (a.tempDir.empty()) return;
+    updateMember(a);
+    if (!a.tempDir.empty()) {
+        const std::string host = hostOf(a.tempDir);
+        if (!host.empty()) sys::removeTree(host);
+    }
+    a.tempDir = "";
+    a.extractedMember = "";
+}
+
+int reopenArchive(PanelState& panel) {
+    Archive* old = panelArchive(panel);
+    if (!old) return 0;
+    const Estring file = old->fileName;
+    Archive* parent = old->parent;
+    Estring shown;
+    old->displayPath(shown);
+    delete old;
+    panel.archive = parent;
+    Archive* fresh = new Archive(file.c_str(), parent);
+    if (fresh->status != 0) {
+        delete fresh;
+        // The panel goes to the directory that held the archive.
+        const int cut = shown.findLast('\\');
+        Estring up = cut > 2 ? shown.left(cut) : shown.left(3);
+        panel.setPath(up.c_str());
+        return -1;
+    }
+    panel.archive = fresh;
+    return 0;
+}
+
+uint64_t directoryTotals(Archive& a, const char* dir, uint64_t& files, uint64_t& directories) {
+    const std::string base = dir ? dir : "";
+    const std::string lead = base.empty() ? std::string() : base + "\\";
+    uint64_t bytes = 0;
+    std::string lastPath = "\x01";
+    for (int32_t i = 0; i < a.entries.count; ++i) {
+        const ArchiveEntry* e = a.entries[i];
+        const std::string path = e->path.c_str();
+        if (!base.empty() && path != base && path.compare(0, lead.size(), lead) != 0) continue;
+        if (path != lastPath && path != base) {
+            ++directories;
+            lastPath = path;
+        }
+        if (!(e->attributes & 0x10) && !e->name.empty()) {
+            ++files;
+            bytes += e->size;
+        }
+    }
+    return bytes;
+}
+
+ListingSource* openMemberArchive(ListingSource* outer, const char* innerPath) {
+    Archive* a = dynamic_cast<Archive*>(outer);
+    if (!a || !findMember(*a, innerPath)) return nullptr;
+    // The listing's current directory is the one holding the member, so
+    // that the nested archive's path runs through it.
+    std::string dir = innerPath;
+    const size_t cut = dir.rfind('\\');
+    dir = cut == std::string::npos ? std::string() : dir.substr(0, cut);
+    DirEntry* first = nullptr;
+    a->findFirst(dir.c_str(), &first);
+    if (first && a->allocateEntries) freeDirEntry(first);
+    const Estring copy = extractStoredMember(*a, innerPath);
+    if (copy.empty()) return nullptr;
+    Archive* inner = new Archive(copy.c_str(), a);
+    if (inner->status != 0) {
+        delete inner;
+        return nullptr;
+    }
+    return inner;
+}

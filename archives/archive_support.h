@@ -1,0 +1,43 @@
+#pragma once
+// Small pieces the archive operations share: system and host paths, the
+// member prefix of a listing, the notice for a kind without an archiver,
+// the list of members not extracted, and changing an archive on a copy.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "foundation/estring.h"
+
+class Archive;
+
+namespace archive_support {
+
+std::string hostOf(const Estring& system);
+Estring systemOf(const std::string& host);
+std::string parentOf(const std::string& host);
+std::string leafOf(const std::string& path);
+
+// The current directory of the listing with "\" added when not empty, and
+// ".\" in front when the archive's names carried it.
+Estring memberPrefixOf(const Archive& a);
+// Without leading ".\" parts.
+std::string stripDot(std::string s);
+
+// False, after saying so, when the kind has no command for `what` ("add
+// to", "delete from", "make").
+bool kindCan(const Estring& command, int type, const char* what);
+
+// Tells the user which members were left out (nothing when none).
+void showSkipped(const std::vector<std::string>& skipped);
+
+// Runs run(copy) on a copy of the archive made in a private directory
+// beside it (alsoNames: further names an archiver may write there, such as
+// the name with its extension added). On success each of those names the
+// directory then holds replaces the file of its name beside it (backups an
+// archiver leaves there are dropped), and an archive the
+// archiver removed (because it emptied it) is removed too. run gives 0 for
+// success. True when the archive was changed.
+bool changeOnCopy(const std::string& archiveHost, const std::vector<std::string>& alsoNames,
+                  const std::function<int(const std::string& copy)>& run);
+
+}  // namespace archive_support

@@ -1,0 +1,275 @@
+// The settings' command line is split into words as a shell would split it
+// (blanks, single and double quotes), so "unzip -o" with the archive and a
+// member becomes { "/usr/bin/unzip", "-o", archive, member } and runs without
+// a shell. A command line with a redirection, a pipe or another shell
+// operator outside quotes cannot run that way; it goes to the command
+// processor as written, each argument of ours quoted for the shell.
+#include "archives/archiver_command.h"
+
+#include <cstring>
+
+#include "commands/launcher.h"
+#include "dialogs/message_box.h"
+#include "foundation/os_services.h"
+#include "panels/dir_entry.h"
+#include "platform/drives.h"
+#include "platform/process.h"
+
+namespace {
+
+ArchiverRunner testRunner = nullptr;
+
+// The words of the settings' text; shell tells whether an operator stood
+// outside quotes.
+std::vector<std::string> splitWords(const std::string& text, bool& shell) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    char quote = 0;
+    for (char c : text) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                word += c;
+            continue;
+        }
+        if (c == '"' || c == '\'') {
+            quote = c;
+            inWord = true;
+        } else if (c == ' ' || c == '\t') {
+            if (inWord) words.push_back(word);
+            word.clear();
+            inWord = false;
+        } else {
+            if (std::strchr("<>|&;`$(){}", c)) shell = true;
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+std::string leafOf(const std::string& path) {
+    const size_t cut = path.find_last_of("/\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+std::string programKey(const std::string& program) {
+    std::string leaf = leafOf(program);
+    for (char& c : leaf) c = static_cast<char>(lowerCase[static_cast<unsigned char>(c)]);
+    if (leaf.size() > 4 && leaf.compare(leaf.size() - 4, 4, ".exe") == 0) leaf.resize(leaf.size() - 4);
+    return leaf;
+}
+
+// A file of the current directory (system name) by its host name.
+std::string hostFileName(const std::string& name) {
+    Estring dir;
+    std::string hostDir, host;
+    if (currentDirectory(dir, 0) == 0 && sys::toHost(dir.c_str(), hostDir) == 0 &&
+        sys::toHost((dir.withBackslash() + name.c_str()).c_str(), host) == 0) {
+        if (!hostDir.empty() && hostDir.back() != '/') hostDir += '/';
+        if (host.compare(0, hostDir.size(), hostDir) == 0) return host.substr(hostDir.size());
+    }
+    std::string out = name;
+    for (char& c : out)
+        if (c == '\\') c = '/';
+    return out;
+}
+
+// unzip reads member names as patterns: each pattern character stands in
+// brackets, and so does a leading "-", which it would take for an option.
+std::string bracketPatternChars(const std::string& name) {
+    std::string out;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const char c = name[i];
+        if (c == '*' || c == '?' || c == '[' || (c == '-' && i == 0)) {
+            out += '[';
+            out += c;
+            out += ']';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::string slashes(std::string s) {
+    for (char& c : s)
+        if (c == '\\') c = '/';
+    return s;
+}
+
+// The host word of one part of ours for the program `key`.
+std::string hostWord(const ArchiverPart& part, int names, const std::string& key) {
+    if (!part.isName) return part.text;
+    std::string name;
+    if (names == NAMES_FILES) {
+        name = hostFileName(part.text);
+        if (!name.empty() && name[0] == '-') name = "./" + name;
+    } else {
+        name = slashes(part.text);
+        if (key == "unzip") name = bracketPatternChars(name);
+    }
+    std::string word;
+    const std::string pattern = part.pattern.empty() ? std::string("!") : part.pattern;
+    for (char c : pattern) {
+        if (c == '!')
+            word += name;
+        else
+            word += c == '\\' ? '/' : c;
+    }
+    return word;
+}
+
+}  // namespace
+
+Estring quoteArgument(const char* text) {
+    const bool quote = std::strchr(text, ' ') || std::strchr(text, '%') || text[0] == '-';
+    if (!quote) return Estring(text);
+    return Estring("\"") + text + "\"";
+}
+
+bool resolveArchiver(Estring& command, int& tolerated, std::string* hostPath) {
+    tolerated = 0;
+    std::string rest;
+    const std::string first = firstWord(command.c_str(), &rest);
+    std::string full;
+    const std::string own = programFile(iniFileKind).c_str();
+    Estring ownDir;
+    const size_t cut = own.rfind('\\');
+    if (cut != std::string::npos) ownDir = Estring(own.substr(0, cut).c_str());
+    if (first.empty() || !findProgram(first, full, ownDir.empty() ? nullptr : ownDir.c_str())) return false;
+    if (hostPath) *hostPath = full;
+    std::string shown;
+    if (!sys::toSystem(full, shown)) shown = full;
+    command = quoteArgument(shown.c_str()) + rest.c_str();
+    if (programKey(full) == "unzip") tolerated = 1;
+    return true;
+}
+
+std::vector<ArchiverPart> archiverArgument(const DirEntry& entry, const char* memberPrefix,
+                                           const char* dirSpec) {
+    std::vector<ArchiverPart> parts;
+    const std::string name = std::string(memberPrefix ? memberPrefix : "") + entry.name;
+    std::string spec = entry.isDirectory() && dirSpec && *dirSpec ? dirSpec : "!";
+    size_t i = 0;
+    while (i < spec.size()) {
+        while (i < spec.size() && spec[i] == ' ') ++i;
+        size_t end = spec.find(' ', i);
+        if (end == std::string::npos) end = spec.size();
+        if (end > i) {
+            ArchiverPart p;
+            p.isName = true;
+            p.text = name;
+            p.pattern = spec.substr(i, end - i);
+            parts.push_back(p);
+        }
+        i = end;
+    }
+    return parts;
+}
+
+std::string listFileLine(const ArchiverPart& part, int names) { return hostWord(part, names, std::string()); }
+
+std::string partWord(const ArchiverPart& part) {
+    if (!part.isName) return part.text;
+    std::string word;
+    for (char c : part.pattern.empty() ? std::string("!") : part.pattern) {
+        if (c == '!')
+            word += part.text;
+        else
+            word += c;
+    }
+    return word;
+}
+
+ArchiverCommandLine buildArchiverCommand(const ArchiverCall& call) {
+    ArchiverCommandLine line;
+    bool shell = false;
+    std::vector<std::string> words = splitWords(call.command.c_str(), shell);
+    if (words.empty()) return line;
+    line.program = words[0];
+    Estring resolved = call.command;
+    std::string hostProgram;
+    line.found = resolveArchiver(resolved, line.tolerated, &hostProgram);
+    if (!line.found) return line;
+    const std::string key = programKey(hostProgram);
+
+    // The words of ours, with "--" before the first name that looks like an
+    // option for the programs that take it.
+    struct Piece {
+        std::string text;
+        bool ours, glued;
+    };
+    std::vector<Piece> pieces;
+    if (!call.archive.empty()) pieces.push_back({call.archive, true, false});
+    bool guarded = call.names == NAMES_FILES || key == "unzip" || key == "lha";
+    for (const ArchiverPart& part : call.parts) {
+        std::string text = part.ours ? hostWord(part, call.names, key) : part.text;
+        if (part.ours && part.isName && !guarded && !text.empty() && text[0] == '-') {
+            pieces.push_back({"--", true, false});
+            guarded = true;
+        }
+        pieces.push_back({text, part.ours, part.glued});
+    }
+
+    // The whole line for the command processor (also what is shown).
+    std::string text = sys::quoteForShell(hostProgram);
+    std::string rest;
+    firstWord(call.command.c_str(), &rest);
+    text += rest;
+    for (const Piece& p : pieces) {
+        if (!p.glued) text += ' ';
+        text += p.ours ? sys::quoteForShell(p.text) : p.text;
+        if (!p.ours) splitWords(p.text, shell);
+    }
+    line.display = text;
+
+    if (shell) {
+        line.shellText = text;
+        return line;
+    }
+    line.argv.push_back(hostProgram);
+    for (size_t i = 1; i < words.size(); ++i) line.argv.push_back(words[i]);
+    for (const Piece& p : pieces) {
+        std::vector<std::string> add;
+        if (p.ours) {
+            add.push_back(p.text);
+        } else {
+            bool ignored = false;
+            add = splitWords(p.text, ignored);
+        }
+        for (size_t i = 0; i < add.size(); ++i) {
+            if (i == 0 && p.glued && !line.argv.empty())
+                line.argv.back() += add[i];
+            else
+                line.argv.push_back(add[i]);
+        }
+    }
+    return line;
+}
+
+int runArchiverCall(const ArchiverCall& call, int& tolerated) {
+    const ArchiverCommandLine line = buildArchiverCommand(call);
+    tolerated = line.tolerated;
+    if (!line.found) {
+        const std::string name = line.program.empty() ? std::string(call.command.c_str()) : line.program;
+        messageBox("Program not found", name.c_str(), MB_OK);
+        return -1;
+    }
+    if (testRunner) return testRunner(line);
+    std::vector<std::string> argv = line.argv.empty() ? sys::commandProcessorArgs(line.shellText) : line.argv;
+    unsigned startError = 0;
+    const int r = runInTerminal(argv, line.display, &startError);
+    if (startError) {
+        int error = static_cast<int>(startError);
+        bool giveUp = false;
+        reportFileError(error, giveUp, argv[0].c_str());
+        return -1;
+    }
+    return r;
+}
+
+void setArchiverRunner(ArchiverRunner runner) { testRunner = runner; }

@@ -1,0 +1,91 @@
+#pragma once
+// Running an external archiver. A command line from the archiver settings
+// ("unzip -o", "zip -r", ...) is the user's text; everything added to it (the
+// archive, member and file names, the list file) is ours and is never read
+// as a command: the settings' words and our arguments go to the program as
+// separate arguments without a shell, and only a command line that itself
+// asks for the shell (a redirection such as zip's "-@ <") runs through the
+// command processor, with every argument of ours quoted for it.
+//
+// Names that begin with "-" cannot become options either: files are named
+// "./-name", members are put behind "--" (or, for unzip, which takes no
+// "--", start with the pattern "[-]"); unzip's wildcard characters in a
+// member name are bracketed so that a name matches only itself.
+#include <string>
+#include <vector>
+
+#include "foundation/estring.h"
+
+struct DirEntry;
+
+// The text in double quotes when it holds a blank or "%" or begins with "-",
+// else unchanged (for texts shown and for the settings' own command lines).
+Estring quoteArgument(const char* text);
+
+// The first word of command looked up with the program search (the program's
+// own directory searched as well). Found: the word becomes the full path
+// (quoted as above) and tolerated becomes 1 for unzip (its warnings), else
+// 0; hostPath, when given, gets the program's host path. Not found: the
+// command stays as it is.
+bool resolveArchiver(Estring& command, int& tolerated, std::string* hostPath = nullptr);
+
+// How names reach an archiver.
+enum ArchiverNames : int {
+    NAMES_MEMBERS = 0,  // members inside the archive ("\" becomes "/")
+    NAMES_FILES = 1,    // files of the current directory (host names)
+};
+
+// One run: the settings' command line, the archive (host path), and further
+// parts. A part is ours (a name or word, made safe and quoted as needed) or
+// the settings' (text, such as a list-file switch); a glued part follows the
+// one before it without a blank ("!" and the list file's name).
+struct ArchiverPart {
+    std::string text;  // the word; for a name the name (system form)
+    bool ours = true;
+    bool glued = false;
+    bool isName = false;  // text is a member or file name
+    std::string pattern;  // for a name: the word it goes into, "!" standing for it
+};
+
+// The parts for one panel entry: a file is memberPrefix + name; a directory
+// is the directory spec with each "!" standing for memberPrefix + name, one
+// part per blank-separated word of the spec ("! !\*" gives "docs" and
+// "docs\*"); an empty spec names a directory by itself.
+std::vector<ArchiverPart> archiverArgument(const DirEntry& entry, const char* memberPrefix,
+                                           const char* dirSpec);
+// A part's word in the system's form, as shown (and as a list file line
+// before the host conversion).
+std::string partWord(const ArchiverPart& part);
+
+// A part as one line of a list file (host form, names made safe; list
+// files name files and members literally).
+std::string listFileLine(const ArchiverPart& part, int names);
+
+struct ArchiverCall {
+    Estring command;                  // from the settings
+    std::string archive;              // host path of the archive; empty for none
+    std::vector<ArchiverPart> parts;  // after the archive
+    int names = NAMES_MEMBERS;        // what the names of ours are
+};
+
+// What a call becomes: the arguments of a direct run, or the command text
+// for the command processor, and the text shown above the output.
+struct ArchiverCommandLine {
+    bool found = false;             // the program was found
+    std::string program;            // the first word as written
+    std::vector<std::string> argv;  // direct run; empty when the shell runs it
+    std::string shellText;          // run by the command processor
+    std::string display;
+    int tolerated = 0;
+};
+ArchiverCommandLine buildArchiverCommand(const ArchiverCall& call);
+
+// Runs the call in this terminal with the current directory as it is. The
+// exit code; -1 when the program could not be started (after "Program not
+// found" with its name, or the error of the start); tolerated gets the exit
+// code that still counts as success.
+int runArchiverCall(const ArchiverCall& call, int& tolerated);
+
+// Test seam: when set, calls are handed here instead of being run.
+using ArchiverRunner = int (*)(const ArchiverCommandLine& line);
+void setArchiverRunner(ArchiverRunner runner);

@@ -1,0 +1,55 @@
+#include "archives/member_safety.h"
+
+#include "archives/archive.h"
+
+MemberSafety::MemberSafety(const Archive& a) : archive(a) {
+    for (int32_t i = 0; i < a.entries.count; ++i) {
+        const ArchiveEntry* e = a.entries[i];
+        if (!(e->attributes & 0x10) && !e->name.empty()) files.insert(storedName(*e));
+        if (e->rooted) rooted.insert(storedName(*e));
+    }
+}
+
+std::string MemberSafety::storedName(const ArchiveEntry& e) {
+    std::string s = e.path.c_str();
+    if (!e.name.empty()) {
+        if (!s.empty()) s += '\\';
+        s += e.name.c_str();
+    }
+    return s;
+}
+
+bool MemberSafety::unsafeName(const std::string& stored) const {
+    if (stored.empty()) return false;
+    if (stored[0] == '\\' || (stored.size() >= 2 && stored[1] == ':') || rooted.count(stored)) return true;
+    size_t i = 0;
+    while (i <= stored.size()) {
+        size_t end = stored.find('\\', i);
+        if (end == std::string::npos) end = stored.size();
+        const std::string part = stored.substr(i, end - i);
+        if (part == "..") return true;
+        // A directory on the way that is also stored as a file (or link).
+        if (end < stored.size() && files.count(stored.substr(0, end))) return true;
+        i = end + 1;
+    }
+    return false;
+}
+
+bool MemberSafety::unsafe(const ArchiveEntry& e) const { return unsafeName(storedName(e)); }
+
+std::vector<const ArchiveEntry*> MemberSafety::membersUnder(const std::string& dir) const {
+    std::vector<const ArchiveEntry*> out;
+    const std::string lead = dir + "\\";
+    for (int32_t i = 0; i < archive.entries.count; ++i) {
+        const ArchiveEntry* e = archive.entries[i];
+        const std::string s = storedName(*e);
+        if (s.compare(0, lead.size(), lead) == 0) out.push_back(e);
+    }
+    return out;
+}
+
+bool MemberSafety::unsafeUnder(const std::string& dir) const {
+    for (const ArchiveEntry* e : membersUnder(dir))
+        if (unsafe(*e)) return true;
+    return false;
+}

@@ -1,0 +1,313 @@
+// The archive operations with the real archivers of each kind: extracting
+// members, trees and tagged members, adding to new and existing archives,
+// deleting, viewing and editing a member, moving, and archivers that fail
+// or are missing.
+#include "archive_ops_fixture.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "archives/archiver_command.h"
+#include "platform/private_dir.h"
+
+namespace archive_ops_test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct Kind {
+    const char* label;
+    int type;
+    const char* file;  // the archive made from src
+    const char* make;  // run in src, writing ../<file>
+    const char* program;
+};
+
+const Kind kinds[] = {
+    {"zip", archiverZIP, "pack.zip", "zip -qr ../pack.zip a.txt lib 'with space'", "zip"},
+    {"lha", archiverLHARC, "pack.lzh", "lha a ../pack.lzh a.txt lib 'with space'", "lha"},
+    {"arj", archiverARJ, "pack.arj", "arj a -y ../pack.arj a.txt lib/b.txt lib/sub/c.txt 'with space'",
+     "arj"},
+};
+
+class EachKind : public ArchiveOps, public ::testing::WithParamInterface<Kind> {
+protected:
+    void SetUp() override {
+        ArchiveOps::SetUp();
+        if (!have(GetParam().program)) GTEST_SKIP() << GetParam().program << " is not installed";
+        write("src/a.txt", "alpha\n");
+        write("src/lib/b.txt", "beta\n");
+        write("src/lib/sub/c.txt", "gamma\n");
+        write("src/with space", "blank\n");
+        sh("src", GetParam().make);
+    }
+    const std::string& file() const { return fileName = GetParam().file; }
+    mutable std::string fileName;
+};
+
+TEST_P(EachKind, ExtractsAMemberATreeAndTaggedMembersIntoTheOtherPanel) {
+    show(0, file());
+    show(1, "out");
+    cursorTo(0, "a.txt");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    EXPECT_EQ(read("out/a.txt"), "alpha\n");
+
+    cursorTo(0, "lib");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    EXPECT_EQ(read("out/lib/b.txt"), "beta\n");
+    EXPECT_EQ(read("out/lib/sub/c.txt"), "gamma\n");
+
+    // Tagged members of a directory land without the directory's path.
+    tree.dir("flat");
+    show(0, file() + "\\lib");
+    tag(0, {"b.txt", "sub"});
+    extractToDirectory(panels, 0, tree.sysPath("flat").c_str(), false);
+    EXPECT_EQ(read("flat/b.txt"), "beta\n");
+    EXPECT_EQ(read("flat/sub/c.txt"), "gamma\n");
+    EXPECT_EQ(panels[0].taggedCount, 0);
+
+    show(0, file());
+    cursorTo(0, "with space");
+    extractToDirectory(panels, 0, tree.sysPath("flat").c_str(), false);
+    EXPECT_EQ(read("flat/with space"), "blank\n");
+    EXPECT_TRUE(errors.messages().empty()) << errors.messages()[0] << " " << errors.texts()[0];
+    expectNoWorkDirectories("out");
+    expectNoWorkDirectories("flat");
+}
+
+TEST_P(EachKind, AddsFilesAndADirectoryToAnExistingAndANewArchive) {
+    write("more/new.txt", "new\n");
+    write("more/docs/d.txt", "doc\n");
+    show(0, "more");
+    show(1, file());
+    tag(0, {"new.txt", "docs"});
+    addToArchive(panels, 0, false);
+    const Names after = membersOf(file());
+    EXPECT_NE(std::find(after.begin(), after.end(), "new.txt"), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), "docs\\d.txt"), after.end());
+    EXPECT_NE(std::find(after.begin(), after.end(), "a.txt"), after.end());
+    expectNoWorkDirectories("");
+
+    // A new archive: the archiver adds its own extension.
+    show(0, "more");
+    tag(0, {"new.txt", "docs"});
+    ASSERT_EQ(makeArchive(panels[0], tree.sysPath("fresh").c_str(), GetParam().type), 0);
+    // lha takes the name as it stands.
+    std::string made = std::string("fresh") + std::strrchr(GetParam().file, '.');
+    if (!exists(made)) made = "fresh";
+    EXPECT_EQ(membersOf(made), (Names{"docs\\d.txt", "new.txt"}));
+    EXPECT_TRUE(errors.messages().empty());
+}
+
+TEST_P(EachKind, DeletesMembersAndADirectory) {
+    show(0, file());
+    tag(0, {"a.txt", "lib"});
+    deleteTakenMembers(panels[0]);
+    EXPECT_EQ(membersOf(file()), (Names{"with space"}));
+    ASSERT_NE(panels[0].archive, nullptr);
+    EXPECT_FALSE(exists("pack.bak"));
+    expectNoWorkDirectories("");
+}
+
+TEST_P(EachKind, AnEditedMemberGoesBackAndAnUnchangedOneRunsNoArchiver) {
+    show(0, file() + "\\lib");
+    Archive* a = static_cast<Archive*>(panels[0].archive);
+    Estring copy = extractMember(*a, "b.txt");
+    ASSERT_FALSE(copy.empty());
+    std::string copyHost;
+    sys::toHost(copy.c_str(), copyHost);
+    EXPECT_EQ(archive_test::readFile(copyHost), "beta\n");
+    const std::string tempHost = copyHost.substr(0, copyHost.rfind('/'));
+
+    // Unchanged: nothing is run.
+    static int runs = 0;
+    runs = 0;
+    setArchiverRunner([](const ArchiverCommandLine&) { return ++runs, 0; });
+    EXPECT_TRUE(updateMember(*a));
+    EXPECT_EQ(runs, 0);
+    setArchiverRunner(nullptr);
+
+    std::ofstream(copyHost, std::ios::binary | std::ios::trunc) << "edited\n";
+    // Taking out another member puts the edited one back first.
+    show(0, file());
+    a = static_cast<Archive*>(panels[0].archive);
+    ASSERT_FALSE(extractMember(*a, "a.txt").empty());
+    EXPECT_FALSE(std::filesystem::exists(tempHost));
+
+    // Leaving the archive releases its temporary directory.
+    std::string second;
+    sys::toHost(a->tempDir.c_str(), second);
+    show(0, "out");
+    EXPECT_FALSE(std::filesystem::exists(second));
+
+    show(0, file() + "\\lib");
+    cursorTo(0, "b.txt");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    EXPECT_EQ(read("out/b.txt"), "edited\n");
+    EXPECT_TRUE(errors.messages().empty()) << errors.messages()[0];
+}
+
+TEST_P(EachKind, ExtractAndMoveTakesTheMembersOutOfTheArchive) {
+    show(0, file());
+    tag(0, {"a.txt", "with space"});
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), true);
+    EXPECT_EQ(read("out/a.txt"), "alpha\n");
+    EXPECT_EQ(read("out/with space"), "blank\n");
+    EXPECT_EQ(membersOf(file()), (Names{"lib\\b.txt", "lib\\sub\\c.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Archivers, EachKind, ::testing::ValuesIn(kinds),
+                         [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.label); });
+
+TEST_F(ArchiveOps, ExtractsFromARarArchive) {
+    const std::string sample = std::string(VN_TESTDATA_DIR) + "/archives/la_rar.rar";
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "the RAR samples are not there";
+    if (!have("unrar-free")) GTEST_SKIP() << "unrar-free is not installed";
+    std::filesystem::copy_file(sample, host("s.rar"));
+    show(0, "s.rar");
+    tag(0, {"test.txt", "testdir"});
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    EXPECT_TRUE(exists("out/test.txt"));
+    EXPECT_TRUE(exists("out/testdir/test.txt"));
+    // unrar-free cannot write: adding says which program is missing.
+    write("more/x.txt", "x");
+    show(0, "more");
+    show(1, "s.rar");
+    cursorTo(0, "x.txt");
+    addToArchive(panels, 0, false);
+    if (!have("rar")) {
+        ASSERT_FALSE(errors.messages().empty());
+        EXPECT_EQ(errors.messages()[0], "Program not found");
+        EXPECT_EQ(errors.texts()[0], "rar");
+    }
+}
+
+TEST_F(ArchiveOps, AceArchivesCannotBeChanged) {
+    const std::string sample = std::string(VN_TESTDATA_DIR) + "/archives/ace_onefile.ace";
+    if (!std::filesystem::exists(sample)) GTEST_SKIP() << "the ACE samples are not there";
+    std::filesystem::copy_file(sample, host("s.ace"));
+    write("more/x.txt", "x");
+    show(0, "more");
+    show(1, "s.ace");
+    cursorTo(0, "x.txt");
+    addToArchive(panels, 0, false);
+    ASSERT_EQ(errors.messages().size(), 1u);
+    EXPECT_EQ(errors.messages()[0], "No archiver is set to add to ACE archives");
+    show(0, "s.ace");
+    panels[0].cursorRow = 1;
+    deleteTakenMembers(panels[0]);
+    ASSERT_EQ(errors.messages().size(), 2u);
+    EXPECT_EQ(errors.messages()[1], "No archiver is set to delete from ACE archives");
+}
+
+class ZipOps : public ArchiveOps {
+protected:
+    void SetUp() override {
+        ArchiveOps::SetUp();
+        if (!have("zip") || !have("unzip")) GTEST_SKIP() << "zip and unzip are needed";
+        write("src/a.txt", "alpha\n");
+        write("src/b.txt", "beta\n");
+        sh("src", "zip -q ../pack.zip a.txt b.txt");
+    }
+};
+
+TEST_F(ZipOps, AFailingArchiverLeavesTheArchiveAsItWas) {
+    const std::string before = read("pack.zip");
+    archiverProgram(archiverZIP).Compress = "sh -c 'echo broken >&2; exit 3'";
+    archiverProgram(archiverZIP).Delete = "sh -c 'exit 4'";
+    write("more/x.txt", "x");
+    show(0, "more");
+    show(1, "pack.zip");
+    cursorTo(0, "x.txt");
+    addToArchive(panels, 0, true);
+    EXPECT_EQ(read("pack.zip"), before);
+    EXPECT_TRUE(exists("more/x.txt")) << "a move whose add failed must keep the file";
+    show(0, "pack.zip");
+    cursorTo(0, "a.txt");
+    deleteTakenMembers(panels[0]);
+    EXPECT_EQ(read("pack.zip"), before);
+    expectNoWorkDirectories("");
+
+    // A failing extraction moves nothing and says so when a member was wanted.
+    archiverProgram(archiverZIP).Extract = "sh -c 'exit 2'";
+    Archive* a = static_cast<Archive*>(panels[0].archive);
+    EXPECT_TRUE(extractMember(*a, "a.txt").empty());
+    ASSERT_FALSE(errors.messages().empty());
+    EXPECT_EQ(errors.messages().back(), "An error occurred extracting");
+    EXPECT_NE(errors.texts().back().find("(2)"), std::string::npos);
+    cursorTo(0, "a.txt");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), true);
+    EXPECT_FALSE(exists("out/a.txt"));
+    EXPECT_EQ(read("pack.zip"), before);
+    expectNoWorkDirectories("out");
+}
+
+TEST_F(ZipOps, UnzipWarningsCountAsSuccess) {
+    // Exit code 1 of unzip is a warning; 2 is an error.
+    archiverProgram(archiverZIP).Extract = "unzip -o";
+    show(0, "pack.zip");
+    static int code = 1;
+    setArchiverRunner([](const ArchiverCommandLine&) { return code; });
+    int tolerated = 0;
+    ArchiverCall call;
+    call.command = "unzip -o";
+    EXPECT_EQ(runArchiverCall(call, tolerated), 1);
+    EXPECT_EQ(tolerated, 1);
+    cursorTo(0, "a.txt");
+    code = 1;
+    EXPECT_EQ(runArchiver(call, "", panels[0], archiverProgram(archiverZIP), true), 0);
+    code = 2;
+    EXPECT_EQ(runArchiver(call, "", panels[0], archiverProgram(archiverZIP), true), 2);
+    setArchiverRunner(nullptr);
+}
+
+TEST_F(ZipOps, AMissingArchiverIsNamed) {
+    archiverProgram(archiverZIP).Extract = "no-such-unzipper -o";
+    show(0, "pack.zip");
+    cursorTo(0, "a.txt");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    ASSERT_FALSE(errors.messages().empty());
+    EXPECT_EQ(errors.messages()[0], "Program not found");
+    EXPECT_EQ(errors.texts()[0], "no-such-unzipper");
+    EXPECT_FALSE(exists("out/a.txt"));
+    expectNoWorkDirectories("out");
+}
+
+TEST_F(ZipOps, ManyTaggedFilesGoInShortRunsOrOneListFile) {
+    for (int i = 0; i < 400; ++i) write("many/" + std::string(40, 'n') + std::to_string(i) + ".txt", "x");
+    show(0, "many");
+    static std::vector<ArchiverCommandLine> lines;
+    lines.clear();
+    setArchiverRunner([](const ArchiverCommandLine& l) { return lines.push_back(l), 0; });
+    ArchiverProgram record = archiverProgram(archiverARJ);
+    record.CompressListfileSwitch = "";
+    ArchiverCall call;
+    call.command = "arj a -r -y";
+    call.archive = "/tmp/x.arj";
+    call.names = NAMES_FILES;
+    selectAll(panels[0], 1, 0);
+    ASSERT_EQ(runArchiver(call, "", panels[0], record, false), 0);
+    EXPECT_GT(lines.size(), 10u);
+    size_t names = 0;
+    for (const ArchiverCommandLine& l : lines) {
+        size_t length = 0;
+        for (const std::string& w : l.argv) length += w.size() + 1;
+        EXPECT_LT(length - l.argv[0].size() + std::strlen("arj"), 1020u + 40u);
+        names += l.argv.size() - 5;
+    }
+    EXPECT_EQ(names, 400u);
+    EXPECT_EQ(panels[0].taggedCount, 0);
+
+    // With zip's list-file switch all go in one run.
+    lines.clear();
+    restoreSelection(panels[0]);
+    call.command = "zip -r";
+    ASSERT_EQ(runArchiver(call, "", panels[0], archiverProgram(archiverZIP), false), 0);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].argv.empty());
+    EXPECT_NE(lines[0].shellText.find("-@ < "), std::string::npos);
+    setArchiverRunner(nullptr);
+}
+
+}  // namespace
+}  // namespace archive_ops_test

@@ -1,0 +1,135 @@
+// How archiver command lines are built: the settings' words and our
+// arguments as separate arguments, names that cannot become options or
+// patterns, the shell only where the settings ask for it, and the defaults.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archives/archiver_command.h"
+#include "foundation/config.h"
+#include "panels/dir_entry.h"
+#include "platform/process.h"
+
+namespace {
+
+using Words = std::vector<std::string>;
+
+ArchiverPart name(const std::string& text, const std::string& pattern = "!") {
+    ArchiverPart p;
+    p.isName = true;
+    p.text = text;
+    p.pattern = pattern;
+    return p;
+}
+
+// The arguments after the program.
+Words argsOf(const ArchiverCommandLine& line) {
+    return Words(line.argv.begin() + (line.argv.empty() ? 0 : 1), line.argv.end());
+}
+
+bool have(const char* program) { return !sys::findOnPath(program).empty(); }
+
+TEST(ArchiverCommand, QuoteArgumentQuotesBlanksPercentAndLeadingMinus) {
+    EXPECT_STREQ(quoteArgument("with space").c_str(), "\"with space\"");
+    EXPECT_STREQ(quoteArgument("-minus").c_str(), "\"-minus\"");
+    EXPECT_STREQ(quoteArgument("50%").c_str(), "\"50%\"");
+    EXPECT_STREQ(quoteArgument("plain.txt").c_str(), "plain.txt");
+}
+
+TEST(ArchiverCommand, DirectorySpecGivesOneWordPerPart) {
+    DirEntryBuffer buf{};
+    DirEntry* e = &buf.entry;
+    std::strcpy(e->name, "docs");
+    e->attributes = 0x10;
+    std::vector<std::string> words;
+    for (const ArchiverPart& p : archiverArgument(*e, "lib\\", "! !\\*")) words.push_back(partWord(p));
+    EXPECT_EQ(words, (Words{"lib\\docs", "lib\\docs\\*"}));
+    e->attributes = 0;
+    ASSERT_EQ(archiverArgument(*e, "", "! !\\*").size(), 1u);
+    EXPECT_EQ(partWord(archiverArgument(*e, "", "! !\\*")[0]), "docs");
+}
+
+TEST(ArchiverCommand, NamesStaySeparateArgumentsAndNeverOptions) {
+    if (!have("zip") || !have("unzip")) GTEST_SKIP() << "zip and unzip are needed";
+    ArchiverCall call;
+    call.command = "zip -d";
+    call.archive = "/tmp/a b.zip";
+    call.parts = {name("x;$(touch y).txt"), name("-rf"), name("lib\\docs", "!\\*")};
+    ArchiverCommandLine line = buildArchiverCommand(call);
+    ASSERT_TRUE(line.found);
+    EXPECT_TRUE(line.shellText.empty());
+    EXPECT_EQ(argsOf(line), (Words{"-d", "/tmp/a b.zip", "x;$(touch y).txt", "--", "-rf", "lib/docs/*"}));
+
+    // unzip takes no "--": a leading minus and pattern characters are bracketed.
+    call.command = "unzip -o";
+    call.parts = {name("-d"), name("a*b?[c].txt"), name("lib", "!\\*")};
+    line = buildArchiverCommand(call);
+    EXPECT_EQ(argsOf(line), (Words{"-o", "/tmp/a b.zip", "[-]d", "a[*]b[?][[]c].txt", "lib/*"}));
+    EXPECT_EQ(line.tolerated, 1);
+
+    // Files on disk are named "./-name".
+    call.command = "zip -r";
+    call.names = NAMES_FILES;
+    call.parts = {name("-minus")};
+    line = buildArchiverCommand(call);
+    EXPECT_EQ(argsOf(line).back(), "./-minus");
+    EXPECT_EQ(line.tolerated, 0);
+}
+
+TEST(ArchiverCommand, ARedirectionInTheSettingsRunsThroughTheShellWithOurWordsQuoted) {
+    if (!have("zip")) GTEST_SKIP() << "zip is needed";
+    ArchiverCall call;
+    call.command = "zip -r";
+    call.archive = "/tmp/it's.zip";
+    ArchiverPart sw;
+    sw.text = "-@ < ";
+    sw.ours = false;
+    ArchiverPart list;
+    list.text = "/tmp/list $(x)";
+    call.parts = {sw, list};
+    const ArchiverCommandLine line = buildArchiverCommand(call);
+    EXPECT_TRUE(line.argv.empty());
+    EXPECT_EQ(line.shellText, sys::quoteForShell(sys::findOnPath("zip")) + " -r " +
+                                  sys::quoteForShell("/tmp/it's.zip") + " -@ <  " +
+                                  sys::quoteForShell("/tmp/list $(x)"));
+}
+
+TEST(ArchiverCommand, AGluedListFileFollowsItsSwitchInOneArgument) {
+    if (!have("arj")) GTEST_SKIP() << "arj is needed";
+    ArchiverCall call;
+    call.command = "arj a -r -y";
+    call.archive = "/tmp/x.arj";
+    ArchiverPart sw;
+    sw.text = "!";
+    sw.ours = false;
+    ArchiverPart list;
+    list.text = "/tmp/l st";
+    list.glued = true;
+    call.parts = {sw, list};
+    const ArchiverCommandLine line = buildArchiverCommand(call);
+    EXPECT_EQ(argsOf(line), (Words{"a", "-r", "-y", "/tmp/x.arj", "!/tmp/l st"}));
+}
+
+TEST(ArchiverCommand, AMissingProgramIsNotFound) {
+    ArchiverCall call;
+    call.command = "no-such-archiver-here x";
+    const ArchiverCommandLine line = buildArchiverCommand(call);
+    EXPECT_FALSE(line.found);
+    EXPECT_EQ(line.program, "no-such-archiver-here");
+}
+
+TEST(ArchiverCommand, DefaultsNameTheDebianArchiversAndLeaveAceReadOnly) {
+    resetConfig();
+    EXPECT_STREQ(archiverProgram(archiverZIP).Extract.c_str(), "unzip -o");
+    EXPECT_STREQ(archiverProgram(archiverZIP).Compress.c_str(), "zip -r");
+    EXPECT_STREQ(archiverProgram(archiverRAR).Extract.c_str(), "unrar-free -x -f");
+    EXPECT_STREQ(archiverProgram(archiverLHARC).Extract.c_str(), "lha x");
+    EXPECT_STREQ(archiverProgram(archiverARJ).Compress.c_str(), "arj a -r -y");
+    EXPECT_STREQ(archiverProgram(archiverACE).Extract.c_str(), "unace x -y");
+    EXPECT_TRUE(archiverProgram(archiverACE).Compress.empty());
+    EXPECT_TRUE(archiverProgram(archiverACE).Delete.empty());
+}
+
+}  // namespace
