@@ -361,8 +361,8 @@ uint64_t directoryTotals(Archive& a, const char* dir, uint64_t& files, uint64_t&
     return bytes;
 }
 
-ListingSource* openMemberArchive(ListingSource* outer, const char* innerPath) {
-    Archive* a = dynamic_cast<Archive*>(outer);
+ListingSource* openMemberArchive(ListingSource& outer, const char* innerPath) {
+    Archive* a = dynamic_cast<Archive*>(&outer);
     if (!a || !findMember(*a, innerPath)) return nullptr;
     // The listing's current directory is the one holding the member, so
     // that the nested archive's path runs through it.

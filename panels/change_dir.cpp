@@ -127,7 +127,7 @@ bool openArchiveEntry(PanelState* both, int side)
             inner.erase(0, 1);
         if (!inner.empty())
             inner += '\\';
-        a = openMemberSource(p.archive, (inner + name).c_str());
+        a = openMemberSource(*p.archive, (inner + name).c_str());
     } else {
         Estring file = Estring(p.path).withBackslash() + name.c_str();
         a = openListingSource(file, nullptr);
