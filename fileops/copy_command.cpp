@@ -222,7 +222,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         else targetName(cursorName, resolved, target);
         openDescriptions(cursorName, nullptr, descriptions, false, false);
         if (needsSizes(move, resolved)) countDirectorySizes(p, true);
-        progress = {0, cursor->size, secondsNow(), nullptr, 0};
+        progress = {0, cursor->size, secondsNow(), nullptr, 0, {}};
         FileItem source, to;
         if (!makeItem(cursorName, source) || !makeItem(target, to)) {
             askUser("Invalid Path", target, MB_OK);
@@ -265,7 +265,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     }
     if (dirTarget) resolved = resolved.withBackslash();
     if (needsSizes(move, resolved)) countDirectorySizes(p, true);
-    progress = {0, p.taggedBytes, secondsNow(), nullptr, 0};
+    progress = {0, p.taggedBytes, secondsNow(), nullptr, 0, {}};
     openDescriptions("x", nullptr, descriptions, false, false);
     sys::busyState.store(1);
     for (int i = 0; i < p.count; ++i) p.entries[i]->previouslyTagged = 0;

@@ -386,7 +386,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
     for (;;) {
         int r;
         if (count > 1 && progress) {
-            CopyProgress items{uint64_t(n), uint64_t(count), 0, progress->window, progress->lastFlush};
+            CopyProgress items{uint64_t(n), uint64_t(count), 0, progress->window, progress->lastFlush, {}};
             showCopyProgress(&items);
             progress->lastFlush = items.lastFlush;
         }

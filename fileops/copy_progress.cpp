@@ -42,11 +42,24 @@ void setupProgressWindow(CopyProgress& p, const char* verb, const char* source, 
         const int c = colour(colourMessages);
         p.window = new Win(-1, -3, w + 2, 9, c, c);
     }
-    p.window->print(1, 0, verb);
-    p.window->print(1, 1, s);
-    p.window->print(1, 2, "to");
-    p.window->print(1, 3, t);
-    if (count > 1) p.window->print(1, 4, items);
+    const Estring verbText(verb), itemsText(items);
+    auto texts = [&p, verbText, s, t, itemsText, count] {
+        p.window->print(1, 0, verbText);
+        p.window->print(1, 1, s);
+        p.window->print(1, 2, "to");
+        p.window->print(1, 3, t);
+        if (count > 1) p.window->print(1, 4, itemsText);
+    };
+    texts();
+    // A resize while the window is open: centred again with its texts and bar.
+    p.relayout.reset();
+    p.relayout = std::make_shared<OnResize>([&p, texts] {
+        const int c = colour(colourMessages);
+        p.window->relocate(-1, -3, p.window->right - p.window->left + 1, 9, c, c);
+        texts();
+        showCopyProgress(&p);
+        flushNow(p, true);
+    });
     showCopyProgress(&p);
     flushNow(p, false);
 }
@@ -81,6 +94,7 @@ void showCopyProgress(CopyProgress* p) {
 }
 
 void closeProgressWindow(CopyProgress& p) {
+    p.relayout.reset();
     delete p.window;
     p.window = nullptr;
     flushScreen();

@@ -2,6 +2,7 @@
 // The progress of one copy or move command and its window: "Copying" or
 // "Moving", the source, "to", the target, "(n of count)", a bar and the times.
 #include <cstdint>
+#include <memory>
 
 #include "foundation/estring.h"
 
@@ -13,6 +14,7 @@ struct CopyProgress {
     double startTime = 0;      // seconds; 0: no times are shown
     Win* window = nullptr;     // owned by the command (closeProgressWindow)
     double lastFlush = 0;      // when the terminal last saw the window
+    std::shared_ptr<void> relayout;  // lays the window out again after a resize while it is open
 };
 
 // Reuses the window when it is wide enough, else makes a new one, and writes

@@ -28,17 +28,27 @@ namespace {
 // longest name so far.
 struct DeletionWindow {
     std::unique_ptr<Win> window;
+    std::unique_ptr<OnResize> relayout;  // while the window is open
     int width = 0;
     double lastFlush = 0;
+    Estring shown;
 
     void show(const char* name) {
-        const Estring shown = shortenPath(name, 70);
+        shown = shortenPath(name, 70);
         if (!window || shown.length() > width) {
+            relayout.reset();
             window.reset();
             width = std::max({width, 18, shown.length()});
             const int c = colour(colourMessages);
             window = std::make_unique<Win>(-1, -3, width + 4, 4, c, c);
             window->print(1, 0, "Deleting the file");
+            // A resize: centred again on the new screen with the name shown.
+            relayout = std::make_unique<OnResize>([this, c] {
+                window->relocate(-1, -3, width + 4, 4, c, c);
+                window->print(1, 0, "Deleting the file");
+                window->print(1, 1, shown);
+                flushScreen();
+            });
         } else {
             window->print(1, 1, Estring(width, ' '));
         }
@@ -51,6 +61,7 @@ struct DeletionWindow {
     }
     void close() {
         if (!window) return;
+        relayout.reset();
         window.reset();
         width = 0;
         flushScreen();

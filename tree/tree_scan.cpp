@@ -95,6 +95,15 @@ void scanDrive(PanelState& panel)
     }
     ScanWalker walker(root, window.get());
     walker.show();
+    // A resize during the scan: the window is centred again with its count.
+    OnResize resize([&] {
+        if (!window)
+            return;
+        const int c = colour(colourMessages);
+        window->relocate(-1, -2, 24, 4, c, c);
+        window->print(1, 0, "Scanning directories");
+        walker.show();
+    });
     const unsigned flags = config().Hidden ? unsigned(sys::WALK_HIDDEN) : 0u;
     const unsigned rc = sys::walkTree(std::string(rootName) + "\\", flags, walker);
     window.reset();

@@ -11,6 +11,7 @@
 #include "fileops/copy_command.h"
 #include "fileops/copy_engine.h"
 #include "fileops/descriptions.h"
+#include "screen/window.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ protected:
         closeProgressWindow(progress);
         FileOpsTest::TearDown();
     }
-    CopyProgress progress{0, 1, 0, nullptr, 0};
+    CopyProgress progress{0, 1, 0, nullptr, 0, {}};
 };
 
 TEST_F(CopyEngineTest, FileCarriesContentsModeTimesAndExtendedAttributes) {
@@ -368,3 +369,31 @@ TEST_F(CopyEngineTest, TargetNamesFollowWildcardsDirectoriesAndOwnNames) {
 }
 
 }  // namespace
+
+// A resize while the progress window is open: centred again on the new screen
+// with its texts and bar; closing it leaves the new screen clean.
+TEST_F(CopyEngineTest, ProgressWindowIsLaidOutAgainAfterAResize) {
+    // The row and column where text starts on the screen, or -1, -1.
+    auto where = [](const std::string& text) {
+        for (int r = 0; r < screenRows; ++r) {
+            std::string row;
+            for (int c = 0; c < screenCols; ++c) row += char(videoBuffer().at(r, c).ch);
+            if (size_t at = row.find(text); at != std::string::npos) return std::pair{r, int(at)};
+        }
+        return std::pair{-1, -1};
+    };
+    progress.total = 100;
+    progress.done = 50;
+    setupProgressWindow(progress, "Copying", "T:\\src.txt", "T:\\dst.txt", 2, 5, false);
+    const auto before = where("Copying");
+    ASSERT_GE(before.first, 0);
+    resetScreenForTest(30, 100);
+    notifyResizeListeners();
+    EXPECT_EQ(where("Copying"), std::pair(before.first + 2, before.second + 10));
+    EXPECT_EQ(where("(2 of 5)").first, before.first + 6);
+    EXPECT_EQ(where("T:\\dst.txt").first, before.first + 5);
+    EXPECT_EQ(where(std::string(3, char(219))).first, before.first + 7) << "the bar";
+    closeProgressWindow(progress);
+    EXPECT_EQ(where("Copying").first, -1);
+    EXPECT_EQ(where(std::string(1, char(0xCD))).first, -1) << "no frame left behind";
+}

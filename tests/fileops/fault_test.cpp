@@ -21,7 +21,7 @@ class DiskFullTest : public FileOpsTest {
 protected:
     fs::path full;
     bool mounted = false;
-    CopyProgress progress{0, 1, 0, nullptr, 0};
+    CopyProgress progress{0, 1, 0, nullptr, 0, {}};
 
     void SetUp() override {
         FileOpsTest::SetUp();
@@ -129,7 +129,7 @@ TEST(PermissionChild, CopyWhilePermissionGoes) {
                                     return false;
                                 },
                                 scriptedTree};
-    CopyProgress progress{0, 1, 0, nullptr, 0};
+    CopyProgress progress{0, 1, 0, nullptr, 0, {}};
     StdFile none;
     EXPECT_EQ(copyItemWithPrompt("src", "dst", 1, 1, &progress, none), 0);
     closeProgressWindow(progress);
