@@ -1,5 +1,6 @@
 #include "dialogs/message_box.h"
 
+#include "foundation/display_text.h"
 #include "foundation/user_prompt.h"
 
 #include <cstdio>
@@ -52,8 +53,8 @@ uint8_t showMessageBox(const char* message, const char* detail, int kind) {
 
     int w = layout ? layout->minWidth : 0;
     for (const Estring& line : lines)
-        if (line.length() > w) w = line.length();
-    if (shortDetail.length() > w) w = shortDetail.length();
+        if (displayWidth(line.c_str()) > w) w = displayWidth(line.c_str());
+    if (displayWidth(shortDetail.c_str()) > w) w = displayWidth(shortDetail.c_str());
     w += (w % 2 == 0) ? 2 : 3;
     int h = w / 2;
     int n = static_cast<int>(lines.size());

@@ -10,6 +10,7 @@
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "dialogs/field_histories.h"
 
 namespace {
@@ -22,6 +23,25 @@ bool isWordChar(unsigned char c) {
 char noText[1] = {0};
 
 uint8_t swapColours(uint8_t a) { return static_cast<uint8_t>((a >> 4) | (a << 4)); }
+
+// Bytes of a UTF-8 character that starts with `lead` (1 for anything else).
+int utf8Length(unsigned char lead) {
+    if (!utf8Display() || lead < 0xC2) return 1;
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+}
+
+// The longest head of text of at most n bytes that does not end inside a character.
+size_t wholeCharacters(const std::string& text, size_t n) {
+    if (n >= text.size()) return text.size();
+    if (!utf8Display()) return n;
+    size_t end = 0;
+    while (end < text.size()) {
+        size_t next = nextCharEnd(text, end);
+        if (next > n) break;
+        end = next;
+    }
+    return end;
+}
 
 // A pasted text ends at its first line end: a field holds one line.
 std::string firstLine(const std::string& s) {
@@ -118,9 +138,19 @@ bool StringField::handleKey(int key) {
             eraseSelection();
             s = get();
         }
-        if (static_cast<int>(s.size()) < maxLength) {
-            s.insert(static_cast<size_t>(cursor), 1, static_cast<char>(key));
-            ++cursor;
+        // A UTF-8 character arrives as one key per byte: it goes in whole or not at all.
+        const auto byte = static_cast<unsigned char>(key);
+        if (skipBytes > 0 && byte >= 0x80 && byte < 0xC0) {
+            --skipBytes;
+        } else {
+            const int need = utf8Length(byte);
+            skipBytes = 0;
+            if (static_cast<int>(s.size()) + need <= maxLength) {
+                s.insert(static_cast<size_t>(cursor), 1, static_cast<char>(key));
+                ++cursor;
+            } else {
+                skipBytes = static_cast<uint8_t>(need - 1);
+            }
         }
         set(s);
         quoteNext = 0;
@@ -128,11 +158,11 @@ bool StringField::handleKey(int key) {
         switch (key) {
         case KEY_LEFT:
         case KEY_LEFT + KEY_SHIFTED:
-            if (cursor > 0) --cursor;
+            if (cursor > 0) cursor = static_cast<int>(prevCharStart(text, static_cast<size_t>(cursor)));
             break;
         case KEY_RIGHT:
         case KEY_RIGHT + KEY_SHIFTED:
-            if (cursor < len) ++cursor;
+            if (cursor < len) cursor = static_cast<int>(nextCharEnd(text, static_cast<size_t>(cursor)));
             break;
         case KEY_HOME:
         case KEY_HOME + KEY_SHIFTED: cursor = 0; break;
@@ -145,9 +175,10 @@ bool StringField::handleKey(int key) {
         case KEY_BACKSPACE:
             if (cursor > 0) {
                 std::string s = get();
-                s.erase(static_cast<size_t>(cursor - 1), 1);
+                const auto from = prevCharStart(s, static_cast<size_t>(cursor));
+                s.erase(from, static_cast<size_t>(cursor) - from);
                 set(s);
-                --cursor;
+                cursor = static_cast<int>(from);
             }
             break;
         case KEY_DEL:
@@ -155,7 +186,7 @@ bool StringField::handleKey(int key) {
                 eraseSelection();
             } else if (cursor < len) {
                 std::string s = get();
-                s.erase(static_cast<size_t>(cursor), 1);
+                s.erase(static_cast<size_t>(cursor), nextCharEnd(s, static_cast<size_t>(cursor)) - static_cast<size_t>(cursor));
                 set(s);
             }
             break;
@@ -191,7 +222,7 @@ bool StringField::handleKey(int key) {
             }
             // Pasted text is typed at the cursor, cut where the field is full.
             if (s.size() < static_cast<size_t>(maxLength)) {
-                clip.resize(std::min(clip.size(), static_cast<size_t>(maxLength) - s.size()));
+                clip.resize(wholeCharacters(clip, static_cast<size_t>(maxLength) - s.size()));
                 s.insert(static_cast<size_t>(at), clip);
                 set(s);
                 cursor = at + static_cast<int>(clip.size());
@@ -240,7 +271,7 @@ bool StringField::handleMouse(const DialogEvent& e) {
     }
     if (e.x < x || e.x >= x + width) return false;
     int len = length();
-    int at = scroll + (e.x - x);
+    int at = scroll + static_cast<int>(byteAtCell(text + scroll, e.x - x));
     if (at > len) at = len;
     if (e.type == EV_LEFT_DOWN || e.type == EV_DOUBLE_CLICK) {
         dialog->setFocus(index);
@@ -271,23 +302,26 @@ void StringField::draw() {
     if (cursor > len) cursor = len;
     if (scroll > cursor) scroll = cursor;
     int e = extraColumn();
-    if (cursor - scroll >= width + e || (cursor == scroll && cursor == len)) scroll = cursor - width + 1 + e;
+    const std::string_view all(text, static_cast<size_t>(len));
+    auto cellsBetween = [&](int from, int to) { return displayWidth(all.substr(static_cast<size_t>(from), static_cast<size_t>(to - from))); };
+    if (cellsBetween(scroll, cursor) >= width + e || (cursor == scroll && cursor == len))
+        scroll = static_cast<int>(tailForCells(all.substr(0, static_cast<size_t>(cursor)), width - 1 - e));
     if (scroll < 0) scroll = 0;
     bool focused = hasFocus();
     if (!focused) selActive = 0;
 
-    std::string visible = scroll < len ? std::string(text + scroll) : std::string();
-    if (static_cast<int>(visible.size()) > width) visible.resize(static_cast<size_t>(width));
-    visible.resize(static_cast<size_t>(width > 0 ? width : 0), ' ');
+    const std::string_view rest = scroll < len ? all.substr(static_cast<size_t>(scroll)) : std::string_view();
+    const size_t shown = fitCells(rest, width);
+    const std::string visible = padCells(rest, width > 0 ? width : 0);
     uint8_t attr = dialog->colours[1];
     dialog->print(x, y, visible.c_str(), attr);
     if (selActive) {
         int a = selStart > scroll ? selStart : scroll;
-        int b = selEnd < scroll + width ? selEnd : scroll + width;
+        int b = selEnd < scroll + static_cast<int>(shown) ? selEnd : scroll + static_cast<int>(shown);
         if (b > len) b = len;
         if (a < b)
-            dialog->print(x + a - scroll, y, visible.substr(static_cast<size_t>(a - scroll),
-                                                            static_cast<size_t>(b - a)).c_str(),
+            dialog->print(x + cellsBetween(scroll, a), y,
+                          std::string(all.substr(static_cast<size_t>(a), static_cast<size_t>(b - a))).c_str(),
                           swapColours(attr));
     }
     if (history < FIELD_HISTORY_COUNT) {
@@ -295,7 +329,7 @@ void StringField::draw() {
         dialog->print(x + width, y, arrow, dialog->colours[0]);
     }
     if (focused) {
-        dialog->moveCursor(x + cursor - scroll, y);
+        dialog->moveCursor(x + cellsBetween(scroll, cursor), y);
         setCursorSize(10);
     }
 }

@@ -35,6 +35,7 @@ public:
     int32_t cursor = 0;
     int32_t scroll = 0;
     uint8_t quoteNext = 0;
+    uint8_t skipBytes = 0;      // the rest of a UTF-8 character that did not fit
     uint8_t fresh = 1;
     int32_t selStart = 0, selEnd = 0;
     uint8_t selActive = 0;

@@ -1,6 +1,6 @@
-#include "foundation/display_text.h"
 #include "panels/info_panel.h"
 
+#include "foundation/display_text.h"
 #include <algorithm>
 #include <cstdio>
 #include <vector>

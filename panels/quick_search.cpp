@@ -1,6 +1,6 @@
-#include "foundation/display_text.h"
 #include "panels/quick_search.h"
 
+#include "foundation/display_text.h"
 #include <cstring>
 
 #include "foundation/os_services.h"

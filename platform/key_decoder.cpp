@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "platform/glyphs.h"
 #include "platform/key_tables.h"
 
 namespace sys {
@@ -220,7 +221,13 @@ std::optional<Millis> KeyDecoder::deadline() const {
 
 int KeyDecoder::mapChar(char32_t c) const {
     if (c < 0x80) return static_cast<int>(c);
-    return toCodePage_ ? toCodePage_(c) : -1;
+    const int b = toCodePage_ ? toCodePage_(c) : -1;
+    if (b != TEXT_AS_UTF8) return b;
+    char bytes[7];
+    uint8_t len = 0;
+    appendUtf8(c, bytes, len);
+    utf8Rest_.assign(bytes + 1, len - 1);
+    return static_cast<unsigned char>(bytes[0]);
 }
 
 std::string KeyDecoder::toText(std::string_view s) const {
@@ -240,6 +247,8 @@ std::string KeyDecoder::toText(std::string_view s) const {
         if (cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) continue;
         int b = mapChar(cp);
         if (b > 0) out.push_back(static_cast<char>(b));
+        if (b > 0 && !utf8Rest_.empty()) out += utf8Rest_;
+        utf8Rest_.clear();
     }
     return out;
 }
@@ -280,6 +289,11 @@ bool KeyDecoder::takePaste(InputEvent& out, Millis now) {
 }
 
 std::optional<InputEvent> KeyDecoder::next(Millis now) {
+    if (!queued_.empty()) {
+        InputEvent e = queued_.front();
+        queued_.pop_front();
+        return e;
+    }
     for (;;) {
         if (inPaste_) {
             InputEvent e;
@@ -292,6 +306,7 @@ std::optional<InputEvent> KeyDecoder::next(Millis now) {
         bool force = pendingSince_ && now >= *pendingSince_ + opt_.escDelay;
         size_t used = 0;
         InputEvent e;
+        utf8Rest_.clear();
         Parse r = parse(force, used, e);
         if (r == Parse::Incomplete) {
             if (!pendingSince_) pendingSince_ = now;
@@ -299,7 +314,17 @@ std::optional<InputEvent> KeyDecoder::next(Millis now) {
         }
         if (used == 0) used = 1;  // never stall on a byte
         buf_.erase(0, std::min(used, buf_.size()));
-        if (r == Parse::Event) return e;
+        if (r == Parse::Event) {
+            // The rest of a character typed as UTF-8: the same key, one byte each.
+            if (e.kind == InputKind::Key && !utf8Rest_.empty())
+                for (char b : utf8Rest_) {
+                    InputEvent more = e;
+                    more.key.ch = static_cast<uint8_t>(b);
+                    queued_.push_back(more);
+                }
+            utf8Rest_.clear();
+            return e;
+        }
     }
 }
 

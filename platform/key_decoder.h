@@ -10,6 +10,7 @@
 // forms (CSI 1;5A, CSI 15;2~, SS3 5P, CSI 27;5;13~, CSI 97;5u) share one path.
 // Unknown sequences are swallowed whole.
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -30,8 +31,10 @@ Millis escDelayFromEnvironment();
 
 class KeyDecoder {
 public:
-    // Unicode -> code-page byte for typed text; -1 drops the character.
+    // Unicode -> code-page byte for typed text; -1 drops the character;
+    // TEXT_AS_UTF8 sends its UTF-8 bytes, one key each.
     using TextMapper = std::function<int(char32_t)>;
+    static constexpr int TEXT_AS_UTF8 = 0x100;
 
     explicit KeyDecoder(KeyDecoderOptions options = {});
 
@@ -40,7 +43,7 @@ public:
     std::optional<InputEvent> next(Millis now);
     // When the pending fragment turns into keys if nothing more arrives.
     std::optional<Millis> deadline() const;
-    bool idle() const { return buf_.empty() && !inPaste_; }
+    bool idle() const { return buf_.empty() && !inPaste_ && queued_.empty(); }
 
     void setTextMapper(TextMapper mapper) { toCodePage_ = std::move(mapper); }
     // The shift word known from elsewhere (Linux console ioctl, X11): its lock
@@ -65,6 +68,9 @@ private:
     void pasteEvent(InputEvent& out);
     std::string toText(std::string_view utf8) const;
     int mapChar(char32_t c) const;
+    // The bytes after the first of a character typed as UTF-8, sent as keys next.
+    mutable std::string utf8Rest_;
+    std::deque<InputEvent> queued_;
 
     KeyDecoderOptions opt_;
     TextMapper toCodePage_;

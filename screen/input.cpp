@@ -1,6 +1,8 @@
 #include "screen/input.h"
 
+#include "platform/codepage.h"
 #include "platform/glyphs.h"
+#include "platform/key_decoder.h"
 #include "platform/input_reader.h"
 #include "platform/key_tables.h"
 #include "platform/terminal.h"
@@ -33,7 +35,7 @@ int keyCode(const sys::KeyEvent& k) {
         int d = sys::keys::keypadDigitOfCtrlScan(k.scan);
         if (d >= 0) return ((k.shift & (sys::SHIFT_LEFT | sys::SHIFT_RIGHT)) ? KEY_CTRL_SHIFT_KEYPAD : KEY_CTRL_KEYPAD) + d;
     }
-    if (k.ch == 0xE0) return 0;
+    if (k.ch == 0xE0 && k.scan != 0) return 0;  // grey cursor key; a typed 0xE0 has no scan code
     return k.ch;
 }
 
@@ -195,7 +197,10 @@ bool escPressed() {
 
 unsigned startInput() {
     sys::InputReaderOptions o;
-    o.toCodePage = [](char32_t c) { return sys::codePageFromUnicode(c); };
+    o.toCodePage = [](char32_t c) {
+        if (sys::processCodePage() == 1208) return sys::KeyDecoder::TEXT_AS_UTF8;
+        return sys::codePageFromUnicode(c);
+    };
     o.onHangUp = sys::hangUp;
     return sys::inputReader().start(sys::terminal(), o);
 }

@@ -1,5 +1,7 @@
 #include "shell/command_line_editor.h"
 
+#include "foundation/display_text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -32,8 +34,18 @@ void CommandLineEditor::clear()
 
 bool CommandLineEditor::insertChar(char c)
 {
-    if (static_cast<int>(text.size()) >= maxLength)
+    // A UTF-8 character arrives one byte at a time: it goes in whole or not at all.
+    const auto b = static_cast<unsigned char>(c);
+    if (skipBytes > 0 && b >= 0x80 && b < 0xC0) {
+        --skipBytes;
         return false;
+    }
+    skipBytes = 0;
+    const int need = !utf8Display() || b < 0xC2 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : b < 0xF5 ? 4 : 1;
+    if (static_cast<int>(text.size()) + need > maxLength) {
+        skipBytes = need - 1;
+        return false;
+    }
     cursor = std::clamp(cursor, 0, static_cast<int>(text.size()));
     text.insert(text.begin() + cursor, c);
     ++cursor;
@@ -68,15 +80,16 @@ bool CommandLineEditor::insertQuoted(const std::string& s, char cmdChar)
 void CommandLineEditor::backspace()
 {
     if (cursor > 0 && cursor <= static_cast<int>(text.size())) {
-        text.erase(static_cast<size_t>(cursor - 1), 1);
-        --cursor;
+        const size_t from = prevCharStart(text, static_cast<size_t>(cursor));
+        text.erase(from, static_cast<size_t>(cursor) - from);
+        cursor = static_cast<int>(from);
     }
 }
 
 void CommandLineEditor::deleteAtCursor()
 {
     if (cursor >= 0 && cursor < static_cast<int>(text.size()))
-        text.erase(static_cast<size_t>(cursor), 1);
+        text.erase(static_cast<size_t>(cursor), nextCharEnd(text, static_cast<size_t>(cursor)) - static_cast<size_t>(cursor));
 }
 
 int CommandLineEditor::wordLeftPos() const
@@ -129,7 +142,7 @@ bool CommandLineEditor::left()
 {
     if (cursor <= 0)
         return false;
-    --cursor;
+    cursor = static_cast<int>(prevCharStart(text, static_cast<size_t>(cursor)));
     return true;
 }
 
@@ -137,7 +150,7 @@ bool CommandLineEditor::right()
 {
     if (cursor >= static_cast<int>(text.size()))
         return false;
-    ++cursor;
+    cursor = static_cast<int>(nextCharEnd(text, static_cast<size_t>(cursor)));
     return true;
 }
 
@@ -192,25 +205,25 @@ bool CommandLineEditor::complete(const EstringStore& h)
 
 void CommandLineEditor::fitScroll(int promptLength, int width)
 {
+    // Positions are bytes, always between characters; room is counted in cells.
     const int n = static_cast<int>(text.size());
     cursor = std::clamp(cursor, 0, n);
-    scroll = std::min(scroll, n - 40);
+    scroll = std::min(scroll, static_cast<int>(tailForCells(text, 40)));
     scroll = std::min(scroll, cursor);
     scroll = std::max(scroll, 0);
-    if (promptLength + cursor - scroll >= width)
-        scroll = promptLength + cursor - width + 1;
+    const std::string_view before = std::string_view(text).substr(0, static_cast<size_t>(cursor));
+    if (promptLength + displayWidth(before.substr(static_cast<size_t>(scroll))) >= width)
+        scroll = static_cast<int>(tailForCells(before, width - 1 - promptLength));
 }
 
 void CommandLineEditor::draw(const std::string& prompt, int row, int width, unsigned char attribute)
 {
-    const int plen = static_cast<int>(prompt.size());
+    const int plen = displayWidth(prompt);
     fitScroll(plen, width);
     std::string line = prompt;
     if (scroll < static_cast<int>(text.size()))
         line += text.substr(static_cast<size_t>(scroll));
-    if (static_cast<int>(line.size()) < width)
-        line.append(static_cast<size_t>(width - static_cast<int>(line.size())), ' ');
-    line.resize(static_cast<size_t>(std::max(width, 0)));
+    line = padCells(line, std::max(width, 0));
     setAttribute(attribute);
     putText(0, row, line.c_str(), static_cast<int>(line.size()));
     placeScreenCursor(plen, row);
@@ -218,5 +231,6 @@ void CommandLineEditor::draw(const std::string& prompt, int row, int width, unsi
 
 void CommandLineEditor::placeScreenCursor(int promptLength, int row) const
 {
-    setCursorPos(promptLength + cursor - scroll, row);
+    const int from = std::min(scroll, cursor);
+    setCursorPos(promptLength + displayWidth(std::string_view(text).substr(static_cast<size_t>(from), static_cast<size_t>(cursor - from))), row);
 }

@@ -13,6 +13,7 @@ public:
     std::string text;
     int cursor = 0;          // insertion point
     int scroll = 0;          // first character shown
+    int skipBytes = 0;       // the rest of a UTF-8 character that did not fit
     int historyPos = 0;      // steps gone back in the history (0 = none)
 
     bool empty() const { return text.empty(); }

@@ -1,5 +1,7 @@
 #include "shell/main_loop.h"
 
+#include "foundation/display_text.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -227,7 +229,7 @@ void prepareScreen()
         drawClock();
     p.savedTop = p.top;
     p.savedCursorRow = p.cursorRow;
-    state.line.placeScreenCursor(static_cast<int>(prompt.size()), screenRows - 2);
+    state.line.placeScreenCursor(displayWidth(prompt), screenRows - 2);
 }
 
 // Keypad plus, minus and star in a files panel that is on select,

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "dialogs/string_field.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -319,6 +320,55 @@ TEST_F(FieldTest, HistoryDropDownEscAndEmptyHistoryChangeNothing) {
         f.run();
         EXPECT_STREQ(f.buffer, "*.txt");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Under UTF-8 a field edits characters: wide ones take two cells, a character
+// typed as its bytes goes in whole, and one that does not fit goes not at all.
+TEST_F(FieldTest, Utf8FieldEditsCharacters) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
+    {
+        // Type 日本x, Left over x and 本, Backspace takes 日 whole.
+        play(text((nihon + "x").c_str()) + keys({1075, 1075, 8, 13}));
+        BufferField f("");
+        f.run();
+        EXPECT_EQ(std::string(f.buffer), "\xE6\x9C\xAC" "x");
+    }
+    {
+        // Del at the start takes the whole first character; End and typing append.
+        play(keys({1077, 1071, 1083, 1079}) + text("\xC3\xA9") + keys({13}));
+        BufferField f((nihon + "a").c_str());
+        f.run();
+        EXPECT_EQ(std::string(f.buffer), nihon.substr(3) + "a\xC3\xA9");
+    }
+    {
+        // Five bytes of room: 日 fits, 本 does not, the ASCII after it does.
+        play(text((nihon + "ab").c_str()) + keys({13}));
+        BufferField f("", 5);
+        f.run();
+        EXPECT_EQ(std::string(f.buffer), "\xE6\x97\xA5" "ab");
+    }
+    {
+        // A field four cells wide scrolls by cells: after 日本語 only 語 fits
+        // before the cursor's cell.
+        std::string shown;
+        int cursorCol = -1, row;
+        play(text("\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E") + keys({27}), [&](int i) {
+            if (i != 9) return;
+            shown = screenText(L + 1, T + 1, L + 4, T + 1);
+            getCursorPos(cursorCol, row);
+        });
+        BufferField f("", 20, NO_HISTORY, 4);
+        f.run();
+        EXPECT_EQ(shown, "\xE8\xAA\x9E  ");
+        EXPECT_EQ(cursorCol, L + 1 + 2);
+    }
+    sys::setCodePageSetting(0);
 }
 
 }  // namespace

@@ -325,3 +325,21 @@ TEST(KeyDecoder, PrintsReadableNames) {
 }
 
 }  // namespace
+
+// Under UTF-8 a typed character is its bytes, one key each in order; a paste
+// keeps them as they came.
+TEST(KeyDecoder, Utf8TextArrivesAsItsBytes) {
+    KeyDecoder d;
+    d.setTextMapper([](char32_t) { return KeyDecoder::TEXT_AS_UTF8; });
+    d.feed("\xC3\xA9" "a\xE6\x97\xA5");
+    std::vector<uint8_t> got;
+    while (auto e = d.next(Millis{0}))
+        if (e->kind == InputKind::Key) got.push_back(e->key.ch);
+    EXPECT_EQ(got, (std::vector<uint8_t>{0xC3, 0xA9, 'a', 0xE6, 0x97, 0xA5}));
+    EXPECT_TRUE(d.idle());
+    d.feed("\x1b[200~\xD0\x9F\xF0\x9F\x98\x80\x1b[201~");
+    std::optional<InputEvent> paste;
+    while (auto e = d.next(Millis{0})) paste = e;
+    ASSERT_TRUE(paste && paste->kind == InputKind::Paste);
+    EXPECT_EQ(paste->text, "\xD0\x9F\xF0\x9F\x98\x80");
+}
