@@ -193,10 +193,15 @@ int64_t countDirectory(PanelState& panel, const char* name, StatsInfo* stats, Co
 
 bool sortsBySize(const PanelState& p) { return p.sortOrder == SORT_SIZE || p.sortOrder == SORT_RSIZE; }
 
-void waitForOk(Win& w)
+void drawOk(Win& w)
 {
     w.print(0, 4, Estring(pathWidth, ' '));
     w.print(23, 5, "[ OK ]", colour(colourInputFields));
+}
+
+void waitForOk(Win& w)
+{
+    drawOk(w);
     for (;;) {
         uint8_t scan = 0;
         MouseEvent m;
@@ -235,6 +240,21 @@ int computeDirectorySizes(PanelState& panel, bool quiet)
     StatsInfo stats;
     stats.window = window.get();
     stats.counters = &counters;
+    bool askingOk = false;
+    // A resize while the window is open: centred again with its counts (and
+    // its OK button once the count is done).
+    OnResize resize([&] {
+        if (!window)
+            return;
+        {
+            std::lock_guard<std::mutex> g(stats.drawLock);
+            window->relocate(-1, -2, 54, 8, c, c);
+            window->printCentred(-1, " Reading Directories ");
+        }
+        drawCounters(stats);
+        if (askingOk)
+            drawOk(*window);
+    });
     ThreadHandle display;
     display.set(beginThread(displayThread, &stats));
 
@@ -259,8 +279,10 @@ int computeDirectorySizes(PanelState& panel, bool quiet)
         display.wait();
     else
         drawCounters(stats);
-    if (config().SizeCountPause && !quiet && !stopped)
+    if (config().SizeCountPause && !quiet && !stopped) {
+        askingOk = true;
         waitForOk(*window);
+    }
     window.reset();
 
     if (panel.treeNodeCount != nodesBefore && panel.treeRoot) {

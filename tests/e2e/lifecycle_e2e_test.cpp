@@ -172,7 +172,8 @@ TEST(LifecycleE2E, OpenDialogViewerAndEditorRedrawAtTheNewSize)
 }
 
 // The other screens that wait for keys (the menu bar with a pull-down, the
-// drive dialog and its retry prompt, help, the Directory Tree window) are laid
+// drive dialog and its retry prompt, help, the Directory Tree window, the size
+// count's window waiting for OK) are laid
 // out again at the new size at once, and their keys still work.
 TEST(LifecycleE2E, MenusHelpDriveAndTreeWindowsRedrawAtTheNewSize)
 {
@@ -188,6 +189,7 @@ TEST(LifecycleE2E, MenusHelpDriveAndTreeWindowsRedrawAtTheNewSize)
         {"retry prompt", {"M-F2", "f"}, "Error reading drive.", 14, 28, {"Escape"}},
         {"help", {"F1"}, "Esc to Exit", 26, -1, {"Escape"}},
         {"directory tree", {"M-F10"}, "Search:", 25, -1, {"Escape"}},
+        {"size count waiting for OK", {"Down", "C-q"}, "Reading Directories", 11, -1, {"Enter"}},
     };
     // The row and display column where text starts, or -1, -1.
     auto place = [](const std::string& screen, const std::string& text) {
@@ -208,6 +210,7 @@ TEST(LifecycleE2E, MenusHelpDriveAndTreeWindowsRedrawAtTheNewSize)
         SCOPED_TRACE(c.what);
         VnSession s;
         e2e::fs::create_directories(s.work / "sub");
+        s.writeIni("SizeCountPause=on\r\n");
         s.extraEnvironment = {"VN_DRIVES=T=" + s.work.string() + ";F=" + (s.root / "gone").string()};
         ASSERT_TRUE(s.start());
         ASSERT_TRUE(s.waitFor("10Quit"));
