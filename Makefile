@@ -19,7 +19,7 @@ TESTDATA    ?= ../shared/testdata
 
 # Debian packages the build and the tests need.
 BUILD_PKGS := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
-TEST_PKGS  := tmux clang libclang-rt-14-dev zip unzip arj jlha-utils unrar-free unace file
+TEST_PKGS  := tmux clang libclang-rt-14-dev zip unzip arj jlha-utils unrar-free unace file zsh fish
 BENCH_PKGS := mc
 
 .PHONY: all build run test unit asan fuzz fuzz-build fuzz-long bench deps deps-test deps-bench clean install

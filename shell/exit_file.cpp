@@ -7,6 +7,7 @@
 #include "panels/panel_state.h"
 #include "platform/drives.h"
 #include "platform/files.h"
+#include "platform/safe_write.h"
 
 Estring exitDirectory(const PanelState& p)
 {
@@ -38,18 +39,48 @@ Estring exitFileText(const char* directory)
     return text;
 }
 
-unsigned writeExitFile(const char* fileName, const PanelState& active)
+namespace {
+
+// The file given its new text whole: written beside it, flushed and renamed
+// over it, so a failure leaves the old file as it was. Where no file can be
+// made beside it (a directory the user may not write) it is rewritten in place.
+unsigned replaceWhole(const char* fileName, const std::string& text)
 {
-    Estring text = exitFileText(exitDirectory(active));
     sys::FileHandle h = 0;
-    unsigned rc = sys::openFile(fileName, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_REPLACE_IF_EXISTS,
-                                sys::OPEN_ACCESS_WRITEONLY | sys::OPEN_SHARE_DENYWRITE, h);
+    std::string temp;
+    unsigned rc = sys::createSibling(fileName, h, temp);
+    if (rc == 0) {
+        uint32_t done = 0;
+        rc = sys::writeFile(h, text.data(), uint32_t(text.size()), done);
+        if (rc == 0)
+            rc = sys::syncFile(h);
+        if (rc == 0 && sys::pathExists(fileName))
+            sys::carryMetadata(fileName, h);
+        const unsigned closed = sys::closeFile(h);
+        if (rc == 0)
+            rc = closed;
+        if (rc == 0)
+            rc = sys::replacePath(temp, fileName);
+        if (rc != 0)
+            sys::forceDelete(temp.c_str());
+        return rc;
+    }
+    rc = sys::openFile(fileName, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_REPLACE_IF_EXISTS,
+                       sys::OPEN_ACCESS_WRITEONLY | sys::OPEN_SHARE_DENYWRITE, h);
     if (rc != 0)
         return rc;
     uint32_t done = 0;
-    rc = sys::writeFile(h, text.c_str(), uint32_t(text.length()), done);
-    sys::closeFile(h);
-    return rc;
+    rc = sys::writeFile(h, text.data(), uint32_t(text.size()), done);
+    const unsigned closed = sys::closeFile(h);
+    return rc != 0 ? rc : closed;
+}
+
+}  // namespace
+
+unsigned writeExitFile(const char* fileName, const PanelState& active)
+{
+    const Estring text = exitFileText(exitDirectory(active));
+    return replaceWhole(fileName, std::string(text.c_str(), size_t(text.length())));
 }
 
 unsigned writeDirectoryFile(const char* fileName, const PanelState& active)
@@ -57,14 +88,5 @@ unsigned writeDirectoryFile(const char* fileName, const PanelState& active)
     std::string host;
     if (unsigned rc = sys::toHost(exitDirectory(active).c_str(), host))
         return rc;
-    host += '\n';
-    sys::FileHandle h = 0;
-    unsigned rc = sys::openFile(fileName, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_REPLACE_IF_EXISTS,
-                                sys::OPEN_ACCESS_WRITEONLY | sys::OPEN_SHARE_DENYWRITE, h);
-    if (rc != 0)
-        return rc;
-    uint32_t done = 0;
-    rc = sys::writeFile(h, host.data(), uint32_t(host.size()), done);
-    sys::closeFile(h);
-    return rc;
+    return replaceWhole(fileName, host + '\n');
 }

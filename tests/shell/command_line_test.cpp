@@ -124,6 +124,17 @@ TEST(ExitFile, WrittenForTheActivePanel)
     text << in.rdbuf();
     EXPECT_EQ(text.str(), "C:\r\ncd \"" + sysDir.substr(2) + "\\SRC\"\r\n");
     EXPECT_NE(writeExitFile((sysDir + "\\missing\\out.cmd").c_str(), p), 0u);
+    // The directory file replaces a longer old one whole, and leaves nothing beside it.
+    std::ofstream(dir / "dir.out") << std::string(500, 'x');
+    ASSERT_EQ(writeDirectoryFile((sysDir + "\\dir.out").c_str(), p), 0u);
+    std::ifstream dirIn(dir / "dir.out", std::ios::binary);
+    std::stringstream dirText;
+    dirText << dirIn.rdbuf();
+    EXPECT_EQ(dirText.str(), (dir / "SRC").string() + "\n");
+    int files = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir))
+        files += e.is_regular_file();
+    EXPECT_EQ(files, 2);
     std::filesystem::remove_all(dir);
 }
 
