@@ -2,7 +2,8 @@
 // the child's last output to the redrawn panels, for vn and for Midnight
 // Commander (mc -u, no subshell) in the same run. Each program runs on a
 // pseudo-terminal that this program reads, answering the terminal queries
-// (cursor position, device attributes) as a terminal would.
+// (cursor position, device attributes) as a terminal would. The runs alternate
+// between the two programs, so both see the same load on the machine.
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -107,50 +108,63 @@ double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
-struct Figures { double toStart = 0, toRedraw = 0, toQuiet = 0; int runs = 0; };
-
-// One program: the command is typed once and run `runs` times from the history.
-Figures measure(const char* name, const std::vector<std::string>& argv, const std::string& ready,
-                const std::string& redrawn, int runs) {
-    const fs::path root = fs::temp_directory_path() / ("vn-bench-launch-" + std::string(name) + "-" + std::to_string(getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "home");
-    fs::create_directories(root / "work");
-    for (int i = 0; i < 50; ++i) std::fclose(std::fopen((root / "work" / ("file" + std::to_string(i))).c_str(), "w"));
-    Session s = start(argv, root / "home", root / "work");
-    Figures f;
-    if (!s.waitFor(ready, 5000)) {
-        std::printf("%s did not start\n", name);
-        stop(s);
-        return f;
-    }
-    s.drain(300);
+// One program under test: its session in a directory of its own and the
+// times of each run.
+struct Subject {
+    const char* name = "";
+    fs::path root;
+    Session session;
+    bool ready = false;
     std::vector<double> toStart, toRedraw, toQuiet;
-    for (int i = 0; i < runs; ++i) {
-        // The printed markers differ from the echoed command ("" between the halves).
-        s.send("echo CHILD\"\"START; echo CHILD\"\"END");
-        s.drain(100);
-        const auto enter = Clock::now();
-        s.send("\r");
-        if (!s.waitFor("CHILDSTART", 3000)) break;
-        const auto started = Clock::now();
-        if (!s.waitFor("CHILDEND", 3000)) break;
-        const auto ended = Clock::now();
-        if (!s.waitFor(redrawn, 3000)) break;
-        const auto back = Clock::now();
-        const auto quiet = s.lastOutput(100);
-        toStart.push_back(std::chrono::duration<double, std::milli>(started - enter).count());
-        toRedraw.push_back(std::chrono::duration<double, std::milli>(back - ended).count());
-        toQuiet.push_back(std::chrono::duration<double, std::milli>(quiet - ended).count());
-        s.seen.clear();
+};
+
+bool open(Subject& s, const std::vector<std::string>& argv, const std::string& ready) {
+    s.root = fs::temp_directory_path() / ("vn-bench-launch-" + std::string(s.name) + "-" + std::to_string(getpid()));
+    fs::remove_all(s.root);
+    fs::create_directories(s.root / "home");
+    fs::create_directories(s.root / "work");
+    for (int i = 0; i < 50; ++i) std::fclose(std::fopen((s.root / "work" / ("file" + std::to_string(i))).c_str(), "w"));
+    s.session = start(argv, s.root / "home", s.root / "work");
+    if (!s.session.waitFor(ready, 5000)) {
+        std::printf("%s did not start\n", s.name);
+        return false;
     }
-    stop(s);
-    fs::remove_all(root);
-    f.toStart = median(toStart);
-    f.toRedraw = median(toRedraw);
-    f.toQuiet = median(toQuiet);
-    f.runs = static_cast<int>(toStart.size());
-    return f;
+    s.session.drain(300);
+    s.ready = true;
+    return true;
+}
+
+// One typed command run with Enter; false when it did not come back.
+bool runOnce(Subject& subject, const std::string& redrawn) {
+    Session& s = subject.session;
+    // The printed markers differ from the echoed command ("" between the halves).
+    s.send("echo CHILD\"\"START; echo CHILD\"\"END");
+    s.drain(100);
+    const auto enter = Clock::now();
+    s.send("\r");
+    if (!s.waitFor("CHILDSTART", 3000)) return false;
+    const auto started = Clock::now();
+    if (!s.waitFor("CHILDEND", 3000)) return false;
+    const auto ended = Clock::now();
+    if (!s.waitFor(redrawn, 3000)) return false;
+    const auto back = Clock::now();
+    const auto quiet = s.lastOutput(100);
+    subject.toStart.push_back(std::chrono::duration<double, std::milli>(started - enter).count());
+    subject.toRedraw.push_back(std::chrono::duration<double, std::milli>(back - ended).count());
+    subject.toQuiet.push_back(std::chrono::duration<double, std::milli>(quiet - ended).count());
+    s.seen.clear();
+    return true;
+}
+
+void close(Subject& s) {
+    if (s.session.pid > 0) stop(s.session);
+    fs::remove_all(s.root);
+}
+
+void report(const Subject& s) {
+    std::printf("launch %s: Enter to child start %.2f ms, child end to redrawn panels %.2f ms, "
+                "to the last update %.2f ms (median of %zu)\n",
+                s.name, median(s.toStart), median(s.toRedraw), median(s.toQuiet), s.toStart.size());
 }
 
 std::string onPath(const char* program) {
@@ -171,18 +185,24 @@ std::string onPath(const char* program) {
 
 int main() {
     const int runs = 30;
-    const std::string vn = std::string(VN_BINARY_DIR) + "/vn";
-    // Both redraw the panel frames and the key bar; the bar's last label ends the redraw.
-    const Figures v = measure("vn", {vn}, "Quit", "Quit", runs);
-    std::printf("launch vn: Enter to child start %.2f ms, child end to redrawn panels %.2f ms, "
-                "to the last update %.2f ms (median of %d)\n", v.toStart, v.toRedraw, v.toQuiet, v.runs);
-    const std::string mc = onPath("mc");
-    if (mc.empty()) {
-        std::printf("launch mc: not installed (make bench installs it)\n");
-        return 0;
+    const std::string vnPath = std::string(VN_BINARY_DIR) + "/vn";
+    const std::string mcPath = onPath("mc");
+    // Both redraw the panel frames and the key bar; the bar's last label ends
+    // the redraw. The runs alternate between the two, so both see the same
+    // load on the machine.
+    Subject vn, mc;
+    vn.name = "vn";
+    mc.name = "mc";
+    if (!open(vn, {vnPath}, "Quit")) return 1;
+    if (mcPath.empty()) std::printf("launch mc: not installed (make bench installs it)\n");
+    else open(mc, {mcPath, "-u", "-X", "--nocolor"}, "Quit");
+    for (int i = 0; i < runs; ++i) {
+        if (vn.ready) vn.ready = runOnce(vn, "Quit");
+        if (mc.ready) mc.ready = runOnce(mc, "Quit");
     }
-    const Figures m = measure("mc", {mc, "-u", "-X", "--nocolor"}, "Quit", "Quit", runs);
-    std::printf("launch mc: Enter to child start %.2f ms, child end to redrawn panels %.2f ms, "
-                "to the last update %.2f ms (median of %d)\n", m.toStart, m.toRedraw, m.toQuiet, m.runs);
+    report(vn);
+    if (!mc.toStart.empty()) report(mc);
+    close(vn);
+    close(mc);
     return 0;
 }
