@@ -375,6 +375,16 @@ TEST_F(LauncherTest, EnterRunsScriptsAndAssociations) {
     const EstringStore& h = histories().commands;
     ASSERT_GE(h.count, 3);
     EXPECT_STREQ(historyEntry(h, 0), "./'run me.sh'");
+    // A program whose name is shell code runs as that one program.
+    const auto hostile = tree.host / "go;touch pwned;$(touch pwned2)";
+    std::ofstream(hostile) << "#!/bin/sh\necho hostile-ran > hostile.txt\n";
+    std::filesystem::permissions(hostile, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    read();
+    cursorOn("go;touch pwned;$(touch pwned2)");
+    ASSERT_EQ(enterCommand(panels, 0, "", false), 2);
+    EXPECT_EQ(slurp(tree.host / "hostile.txt"), "hostile-ran\n");
+    EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
+    EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned2"));
 }
 
 }  // namespace

@@ -16,7 +16,10 @@ class HistoryTest : public DialogTest {
 protected:
     void SetUp() override {
         DialogTest::SetUp();
-        savedCwd_ = std::filesystem::current_path();
+        // A test before this one may have left the directory it removed current.
+        std::error_code cwdError;
+        savedCwd_ = std::filesystem::current_path(cwdError);
+        if (cwdError) savedCwd_ = std::filesystem::temp_directory_path();
         std::random_device rd;
         host = std::filesystem::temp_directory_path() / ("vn-hs1-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(host);
