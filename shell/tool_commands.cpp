@@ -5,6 +5,7 @@
 #include "panels/panel_state.h"
 #include "shell/config_dialogs.h"
 #include "shell/main_loop.h"
+#include "shell/panel_commands.h"
 #include "tools/directory_compare.h"
 #include "tools/file_find.h"
 
@@ -20,7 +21,11 @@ void afterDialog(int level) {
 
 void onFileFind(Session&, int) {
     const bool showPrevious = (loopState().shift & 0x03) != 0;
-    fileFindCommand(panels, activeSide(), showPrevious);
+    // Files deleted from the results leave both panels' listings out of date.
+    if (fileFindCommand(panels, activeSide(), showPrevious) > 0) {
+        for (int side = 0; side < 2; ++side)
+            if (panels[side].showing) rereadPanel(side);
+    }
     refreshPanel(activeSide());
     afterDialog(2);
 }

@@ -68,6 +68,7 @@ public:
     FileFinder(PanelState* both, int side) : both_(both), side_(side), engine_(memory().engine) {}
     ~FileFinder() { stopSearch(); }
     void run(bool showPrevious);
+    int deleted() const { return deleted_; }
 
 private:
     void build();
@@ -102,6 +103,7 @@ private:
     int32_t lineCount_ = 0;
     int32_t toldCount_ = 0;
     int32_t selected_ = 0;
+    int deleted_ = 0;
     int listControl_ = -1, maskControl_ = -1, statusControl_ = -1;
     int innerRows_ = 0, width_ = 0;
     bool follow_ = false;
@@ -391,6 +393,7 @@ void FileFinder::deleteSelected() {
         if (answer != MB_RESULT_OK) return;
     }
     if (deleteFoundEntry(path.c_str(), directory) != 1) return;
+    ++deleted_;
     if (directory) saveTree(both_[side_]);
     std::lock_guard<std::mutex> lock(engine_.resultsLock);
     // The result may have moved while the question was asked: find it again.
@@ -523,7 +526,8 @@ void resetFileFind() {
     memory().selection = 0;
 }
 
-void fileFindCommand(PanelState* both, int side, bool showPrevious) {
+int fileFindCommand(PanelState* both, int side, bool showPrevious) {
     FileFinder finder(both, side);
     finder.run(showPrevious);
+    return finder.deleted();
 }

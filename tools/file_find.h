@@ -12,8 +12,9 @@
 struct PanelState;
 
 // The command on the panel of `side`; with showPrevious and results kept, the
-// list starts with them and their selection.
-void fileFindCommand(PanelState* both, int side, bool showPrevious);
+// list starts with them and their selection. The number of found entries
+// deleted, so that the caller can read the panels again.
+int fileFindCommand(PanelState* both, int side, bool showPrevious);
 
 // The display line of a result, as the list shows it on a screen `width` wide.
 std::string foundLine(const FindResult& result, int width);

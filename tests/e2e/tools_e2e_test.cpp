@@ -55,6 +55,31 @@ TEST(ToolsE2E, FindByNameAndContentsThenGoToTheFoundFile)
     EXPECT_TRUE(s.waitGone(" File Find "));
 }
 
+// A file deleted from the results is gone from the panel once the dialog closes.
+TEST(ToolsE2E, DeletingAFoundFileReadsThePanelAgain)
+{
+    VnSession s;
+    put(s.work / "doomed.log", "x\n");
+    put(s.work / "kept.txt", "x\n");
+    s.writeIni("FFRootSearch=off\r\n");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("doomed.log"));
+    s.keys({"M-F7"});
+    ASSERT_TRUE(s.waitFor(" File Find "));
+    s.literal("*.log");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Search Complete:"));
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("Do you wish to delete"));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone(" File Find "));
+    EXPECT_TRUE(s.waitGone("doomed.log")) << s.screen();
+    EXPECT_NE(s.screen().find("kept.txt"), std::string::npos);
+    EXPECT_FALSE(e2e::fs::exists(s.work / "doomed.log"));
+}
+
 TEST(ToolsE2E, EscStopsALongSearchAndASecondEscCloses)
 {
     VnSession s;
