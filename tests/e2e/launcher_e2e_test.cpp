@@ -185,6 +185,35 @@ TEST(LauncherE2E, EnterRunsScriptsAndAssociatedFiles)
     ASSERT_TRUE(waitForFile(s, s.work / "assoc.out", "xxx"));
 }
 
+// The prompt macro asks once, before the runs for each tagged file; Esc
+// abandons the command.
+TEST(LauncherE2E, PromptMacroAsksOnceAndEscRunsNothing)
+{
+    VnSession s;
+    for (const char* n : {"a", "b"})
+        e2e::writeFile(s.work / n, 1);
+    startIn(s);
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "a "));
+    s.keys({"IC"});
+    ASSERT_TRUE(s.waitFor("1 selected file"));
+    s.keys({"IC"});
+    ASSERT_TRUE(s.waitFor("2 selected files"));
+    run(s, "echo !i\"Word to write\" !t >> asked.txt");
+    ASSERT_TRUE(s.waitFor("Word to write"));
+    s.literal("hello");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "asked.txt", "hello a\nhello b\n"));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    run(s, "echo !i > cancelled.txt");
+    ASSERT_TRUE(s.waitFor(" ? "));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone(" ? "));
+    run(s, "echo done > done.txt");
+    ASSERT_TRUE(waitForFile(s, s.work / "done.txt", "done\n"));
+    EXPECT_FALSE(fs::exists(s.work / "cancelled.txt"));
+}
+
 TEST(LauncherE2E, UserMenuFromTheMenuFileRunsTheChosenEntry)
 {
     VnSession s;
