@@ -17,6 +17,7 @@
 #include "panels/panel_state.h"
 #include "panels/panel_tags.h"
 #include "platform/files.h"
+#include "platform/tree_walk.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
 #include "tree/dir_tree.h"
@@ -117,6 +118,19 @@ void finish(PanelState* both, int source, CopyProgress& progress, StdFile& descr
     if (other.readError && dest.length() >= 2 && dest[1] == ':' &&
         (dest[0] | 0x20) == (other.path[0] | 0x20))
         other.readError = 0;
+}
+
+// The bytes below a directory, for the progress bar of a tree line (whose
+// listing entry holds the drawing's branch bits, not a size).
+uint64_t bytesBelow(const Estring& dir) {
+    struct Sum : sys::TreeWalker {
+        uint64_t bytes = 0;
+        void enter(const char*) override {}
+        bool leave(uint64_t) override { return true; }
+        void file(uint64_t size) override { bytes += size; }
+    } sum;
+    (void)sys::walkTree(dir.c_str(), sys::WALK_HIDDEN | sys::WALK_SIZES, sum);
+    return sum.bytes;
 }
 
 bool needsSizes(bool move, const Estring& dest) {
@@ -222,7 +236,10 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         else targetName(cursorName, resolved, target);
         openDescriptions(cursorName, nullptr, descriptions, false, false);
         if (needsSizes(move, resolved)) countDirectorySizes(p, true);
-        progress = {0, cursor->size, secondsNow(), nullptr, 0, {}};
+        const uint64_t total = p.style != STYLE_TREE           ? cursor->size
+                               : needsSizes(move, resolved) ? bytesBelow(cursorName)
+                                                            : 0;
+        progress = {0, total, secondsNow(), nullptr, 0, {}};
         FileItem source, to;
         if (!makeItem(cursorName, source) || !makeItem(target, to)) {
             askUser("Invalid Path", target, MB_OK);

@@ -62,8 +62,11 @@ TEST_F(FileOpsE2E, F5CopiesTheCursorFileToTheOtherPanelAndAsksBeforeOverwriting)
     EXPECT_NE(s.screen().find("F10-Tree"), std::string::npos);
     s.keys({"Enter"});
     ASSERT_TRUE(waitForFile(dest / "alpha.txt"));
-    EXPECT_EQ(e2e::fs::file_size(dest / "alpha.txt"), 100u);
     ASSERT_TRUE(s.waitGone("Copy \"alpha.txt\""));
+    // A small new file is written under its own name: whole once the command ends.
+    for (int i = 0; i < 100 && e2e::fs::file_size(dest / "alpha.txt") != 100u; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(e2e::fs::file_size(dest / "alpha.txt"), 100u);
 
     // Again: the target exists now.
     std::ofstream(dest / "alpha.txt") << "old";
