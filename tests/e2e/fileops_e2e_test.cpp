@@ -25,12 +25,17 @@ protected:
         ASSERT_TRUE(s.waitFor("10Quit"));
     }
     // Moves the left panel's cursor to the row showing name (rows start at 1).
+    // Each Down waits for the status line to move: two Downs waiting at once
+    // collapse into one, as auto-repeated keys do.
     void cursorTo(const std::string& name) {
         s.keys({"Home"});
+        ASSERT_TRUE(s.waitRow(21, "\u2551.."));
         for (int i = 0; i < 10; ++i) {
-            if (s.row(21).find("\u2551" + name) != std::string::npos) return;
+            const std::string before = s.row(21);
+            if (before.find("\u2551" + name) != std::string::npos) return;
             s.keys({"Down"});
-            s.waitUntil([](const std::string&) { return true; }, "");
+            for (int waited = 0; waited < 2000 && s.row(21) == before; waited += 20)
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         ADD_FAILURE() << "no entry " << name << " in\n" << s.screen();
     }
