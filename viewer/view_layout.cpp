@@ -2,8 +2,11 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "foundation/byte_scan.h"
+#include "platform/codepage.h"
+#include "platform/text_cells.h"
 #include "platform/break_state.h"
 #include "screen/screen.h"
 #include "viewer/random_file.h"
@@ -25,6 +28,37 @@ int hexDigits(int64_t offset) {
 
 }  // namespace
 
+ViewLayout::Unit ViewLayout::unitIn(const unsigned char* p, size_t n, size_t i) const {
+    const int b = p[i];
+    if (!fileUtf8) {
+        const uint32_t u = b < 0x80 ? uint32_t(b) : unicodeMap[b];
+        const int cells = u == 0 ? 1 : screenUtf8 ? sys::charWidth(char32_t(u)) : 1;
+        return Unit{u ? int32_t(u) : -1, b, 1, cells < 1 ? 1 : cells};
+    }
+    if (b < 0x80) return Unit{b, b, 1, 1};
+    size_t j = i;
+    const int32_t u = sys::decodeUtf8(p, n, j);
+    if (u < 0) return Unit{-1, b, 1, 1};
+    int cells = screenUtf8 ? sys::charWidth(char32_t(u)) : 1;
+    if (u < 0xA0 || sys::isZeroWidthFormat(char32_t(u))) cells = 1;  // shown by a stand-in
+    return Unit{u, b, int(j - i), cells};
+}
+
+ViewLayout::Unit ViewLayout::unitAt(int64_t offset) const {
+    unsigned char bytes[4];
+    size_t n = 0;
+    const int b = file.byteAt(static_cast<uint64_t>(offset));
+    if (b < 0) return Unit{-1, -1, 1, 1};
+    bytes[n++] = static_cast<unsigned char>(b);
+    if (fileUtf8 && b >= 0xC2)
+        for (; n < 4; ++n) {
+            const int c = file.byteAt(static_cast<uint64_t>(offset) + n);
+            if (c < 0 || (c & 0xC0) != 0x80) break;
+            bytes[n] = static_cast<unsigned char>(c);
+        }
+    return unitIn(bytes, n, 0);
+}
+
 int64_t ViewLayout::nextLineStart(int64_t offset) {
     if (hex) {
         int64_t len = static_cast<int64_t>(file.length);
@@ -34,16 +68,24 @@ int64_t ViewLayout::nextLineStart(int64_t offset) {
     const int64_t first = offset;
     int column = 0;
     int ended = -1;
+    const bool chars = characters();
     for (;;) {
+        const int64_t at = offset;
         int b = file.byteAt(static_cast<uint64_t>(offset));
+        int cells = 1;
         ++offset;
+        if (chars && b >= 0x80) {
+            const Unit u = unitAt(at);
+            offset = at + u.bytes;
+            cells = u.cells;
+        }
         if (b < 0 || isLineEnd(b)) {
             ended = b;
             break;
         }
-        column = b == TAB ? (column / tabWidth + 1) * tabWidth : column + 1;
-        if (column > limit && offset - 1 > first) {
-            --offset;  // the byte that did not fit starts the next display line
+        column = b == TAB ? (column / tabWidth + 1) * tabWidth : column + cells;
+        if (column > limit && at > first) {
+            offset = at;  // the character that did not fit starts the next display line
             break;
         }
     }
@@ -83,26 +125,34 @@ int64_t ViewLayout::skipLines(int64_t offset, int64_t lines, int64_t& counted, b
             // Tab-free and short enough: the line runs to its line end.
             next = e + 1;
             if (next < n && isLineEnd(p[next]) && p[next] != p[e]) ++next;
-        } else if (e == scanNone && stop == first + size_t(limit) + 1) {
+        } else if (e == scanNone && stop == first + size_t(limit) + 1 && !characters()) {
             next = first + size_t(limit);  // a piece as wide as the screen
         } else {
             // Tabs, or the end of the file: column by column, as nextLineStart.
             int column = 0;
             size_t o = first;
+            const bool chars = characters();
             for (;;) {
                 if (o >= n) {
                     next = n + 1;
                     break;
                 }
+                const size_t at = o;
                 int b = p[o++];
+                int cells = 1;
+                if (chars && b >= 0x80) {
+                    const Unit u = unitIn(p, n, at);
+                    o = at + size_t(u.bytes);
+                    cells = u.cells;
+                }
                 if (isLineEnd(b)) {
                     if (o < n && isLineEnd(p[o]) && p[o] != b) ++o;
                     next = o;
                     break;
                 }
-                column = b == TAB ? (column / tabWidth + 1) * tabWidth : column + 1;
-                if (column > limit && o - 1 > first) {
-                    next = o - 1;
+                column = b == TAB ? (column / tabWidth + 1) * tabWidth : column + cells;
+                if (column > limit && at > first) {
+                    next = at;
                     break;
                 }
             }
@@ -158,6 +208,7 @@ int64_t ViewLayout::prevLineStart(int64_t offset, int64_t& hint) {
 
 int64_t ViewLayout::drawLine(int row, int64_t offset, int horizontalOffset) {
     if (hex) return drawHexLine(row, offset);
+    if (characters()) return drawCharLine(row, offset, horizontalOffset);
     sys::VideoBuffer& video = videoBuffer();
     std::string cells(static_cast<size_t>(width), ' ');
     const int limit = pieceWidth();
@@ -202,6 +253,76 @@ int64_t ViewLayout::drawLine(int row, int64_t offset, int horizontalOffset) {
     if (cut) {
         char m = static_cast<char>(cutMark);
         video.writeGlyphs(row, width - 1, &m, 1, markColour);
+    }
+    return next;
+}
+
+// A line of characters: each takes its cells; a byte that is not UTF-8 shows
+// as its glyph, as in a binary file under a single-byte code page.
+int64_t ViewLayout::drawCharLine(int row, int64_t offset, int horizontalOffset) {
+    sys::VideoBuffer& video = videoBuffer();
+    const int cols = width > 0 ? width : 0;
+    std::vector<sys::Cell> cells(static_cast<size_t>(cols), sys::Cell{' ', textColour});
+    const unsigned system = sys::processCodePage();
+    const int limit = pieceWidth();
+    const int64_t first = offset;
+    int column = 0;
+    bool cut = false;
+    int64_t next;
+    for (;;) {
+        const int64_t at = offset;
+        const int b = file.byteAt(static_cast<uint64_t>(offset));
+        if (b < 0) {
+            next = -1;
+            break;
+        }
+        ++offset;
+        if (isLineEnd(b)) {
+            int c = file.byteAt(static_cast<uint64_t>(offset));
+            if (isLineEnd(c) && c != b) ++offset;
+            next = offset;
+            break;
+        }
+        Unit u{b, b, 1, 1};
+        if (b >= 0x80) {
+            u = unitAt(at);
+            offset = at + u.bytes;
+        }
+        int to = b == TAB ? (column / tabWidth + 1) * tabWidth : column + u.cells;
+        if (to > limit && at > first) {
+            next = at;
+            break;
+        }
+        uint32_t shown;
+        if (b == 0 || b == 7 || b == 8 || b == TAB) shown = ' ';
+        else if (u.cp < 0) shown = static_cast<uint32_t>(u.b);  // the byte's glyph
+        else if (u.cp < 0x80) shown = static_cast<uint32_t>(u.cp);
+        else if (!screenUtf8) {
+            const int sb = sys::unicodeToCodePage(system, static_cast<uint32_t>(u.cp));
+            shown = sb < 0 ? '?' : static_cast<uint32_t>(sb);
+        } else if (u.cp < 0xA0 || sys::isZeroWidthFormat(char32_t(u.cp))) shown = '?';
+        else shown = sys::CELL_UNICODE | static_cast<uint32_t>(u.cp) | (u.cells == 2 ? sys::CELL_WIDE : 0);
+        const bool wide = u.cells == 2 && b != TAB;
+        for (int c = column; c < to; ++c) {
+            const int x = c - horizontalOffset;
+            if (x < 0) continue;
+            if (x >= cols) {
+                cut = true;
+                continue;
+            }
+            if (!wide) cells[static_cast<size_t>(x)].ch = shown;
+            else if (c == column && x + 1 < cols) cells[static_cast<size_t>(x)].ch = shown;
+            else if (c == column + 1 && x > 0 && cells[static_cast<size_t>(x - 1)].ch == shown)
+                cells[static_cast<size_t>(x)].ch = sys::CELL_WIDE_TAIL;
+            else cells[static_cast<size_t>(x)].ch = ' ';  // half a wide character at an edge
+        }
+        column = to;
+    }
+    video.write(row, 0, cells.data(), cols);
+    if (cut) {
+        char m = static_cast<char>(cutMark);
+        video.writeGlyphs(row, width - 1, &m, 1, markColour);
+        if (width >= 2 && sys::isWideLead(video.at(row, width - 2).ch)) video.writeGlyphs(row, width - 2, " ", 1, textColour);
     }
     return next;
 }

@@ -11,6 +11,7 @@
 // back looks at most backScanLimit bytes behind the position for the start of
 // its logical line; a line longer than that is taken to start at a multiple
 // of the piece width, which is where a line without tabs breaks anyway.
+#include <cstddef>
 #include <cstdint>
 
 class RandomFile;
@@ -51,10 +52,29 @@ public:
     bool wrap = true;
     bool hex = false;
     const uint8_t* charMap = nullptr;  // translation to the system code page; null: none
+    // Characters rather than bytes: the file's text is UTF-8 (fileUtf8), or
+    // each byte stands for the code point unicodeMap gives it; under a UTF-8
+    // screen (screenUtf8) characters take their cells, otherwise they are
+    // shown as the system code page's byte for them. All null/false: bytes.
+    bool fileUtf8 = false;
+    const uint32_t* unicodeMap = nullptr;
+    bool screenUtf8 = false;
     uint8_t textColour = 0x07;
     uint8_t markColour = 0x0F;
 
 private:
     int pieceWidth() const { return wrap ? width : maxUnwrappedColumns; }
+    bool characters() const { return fileUtf8 || unicodeMap; }
+    // The character at offset: its code point (-1 for a byte that is not
+    // UTF-8, then `b` is that byte), its length in bytes and its cells.
+    struct Unit {
+        int32_t cp;
+        int b;
+        int bytes;
+        int cells;
+    };
+    Unit unitAt(int64_t offset) const;
+    Unit unitIn(const unsigned char* p, size_t n, size_t i) const;
+    int64_t drawCharLine(int row, int64_t offset, int horizontalOffset);
     int64_t drawHexLine(int row, int64_t offset);
 };

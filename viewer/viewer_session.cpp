@@ -1,5 +1,8 @@
 #include "viewer/viewer_session.h"
 
+#include "foundation/display_text.h"
+#include "platform/codepage.h"
+
 #include <cstdio>
 #include <string>
 
@@ -33,8 +36,13 @@ void ViewerSession::applySettings() {
     layout.tabWidth = c.TabWidth;
     layout.hex = viewerShared().hexMode != 0;
     layout.wrap = layout.hex || c.ViewerWrap;
-    unsigned cp = viewerShared().translationCodePage;
-    layout.charMap = cp != 0 && cp != systemCodePage() ? codePageMap(cp) : nullptr;
+    const unsigned system = systemCodePage();
+    const unsigned cp = viewerShared().translationCodePage != 0 ? sys::canonicalCodePage(viewerShared().translationCodePage) : system;
+    // UTF-8 on either side goes by characters; two single-byte pages by a byte map.
+    layout.screenUtf8 = system == 1208;
+    layout.fileUtf8 = cp == 1208;
+    layout.unicodeMap = layout.screenUtf8 && !layout.fileUtf8 ? sys::codePageToUnicode(cp) : nullptr;
+    layout.charMap = cp != system && !layout.screenUtf8 && !layout.fileUtf8 ? codePageMap(cp) : nullptr;
     layout.textColour = colour(colourFileViewer);
     layout.markColour = colour(colourDirectories);
     if (layout.wrap) horizontalOffset = 0;
@@ -77,8 +85,7 @@ void ViewerSession::drawStatus() {
     put(0, "View: ");
     std::string name = fullName.c_str();
     const int room = cols - 20;
-    if (room > 6 && int(name.size()) > room) name = name.substr(0, 3) + "..." + name.substr(name.size() - (room - 6));
-    put(6, name);
+    if (room > 6 && displayWidth(name) > room) name = name.substr(0, 3) + "..." + name.substr(tailForCells(name, room - 6));
     unsigned cp = viewerShared().translationCodePage;
     char buf[32];
     std::snprintf(buf, sizeof buf, "CP%u", cp ? cp : systemCodePage());
@@ -90,6 +97,9 @@ void ViewerSession::drawStatus() {
     std::snprintf(buf, sizeof buf, "%5.1f%%", percent);
     put(cols - 6, buf);
     videoBuffer().writeText(0, 0, line.data(), cols, colour(colourMenuBar));
+    // The name goes in by itself: under UTF-8 its bytes are more than its cells.
+    if (cols > 19)
+        videoBuffer().writeText(0, 6, name.data(), static_cast<int>(fitCells(name, cols - 19)), colour(colourMenuBar));
 }
 
 bool ViewerSession::grewFrom(int64_t oldLength) {

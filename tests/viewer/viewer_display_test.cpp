@@ -183,3 +183,24 @@ TEST_F(ViewerTest, UpRetracesTheLinesThatDownShowed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Under UTF-8 the viewer shows characters: wide ones in two cells and wrapped
+// whole, bytes that are not UTF-8 as their glyphs; hex mode stays bytes.
+TEST_F(ViewerTest, Utf8TextShowsAsCharacters) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    std::string cjk;
+    for (int i = 0; i < 41; ++i) cjk += "\xE6\x97\xA5";  // 82 cells: 40 fit in a row
+    const std::string f = make("utf8.txt", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 caf\xC3\xA9\r\n" + cjk +
+                                               "\r\nbin\xFF\x01z\r\n");
+    view(f, {});
+    EXPECT_EQ(row(1), "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 caf\xC3\xA9");
+    EXPECT_EQ(row(2), cjk.substr(0, 40 * 3));
+    EXPECT_EQ(row(3), "\xE6\x97\xA5");
+    EXPECT_EQ(row(4), "bin\xC2\xA0\xE2\x98\xBAz");  // 0xFF and 0x01 as code page 437 shows them
+    sys::setCodePageSetting(0);
+}
+
+}  // namespace
