@@ -308,6 +308,8 @@ bool adoptTerminalSize() {
     int rows = screenRows, cols = screenCols;
     if (!m.term || !m.term->size(rows, cols)) return false;
     if (rows == m.buffer.rows() && cols == m.buffer.cols()) return false;
+    // On the user screen the two rows are drawn again at the new bottom.
+    if (m.userShown) m.userBar.clear();
     m.buffer.resize(rows, cols);
     adoptSizeFields(rows, cols);
     setCursorPos(std::min<int>(m.state.cursorCol, cols - 1), std::min<int>(m.state.cursorRow, rows - 1));
