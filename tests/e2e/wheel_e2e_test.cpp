@@ -1,11 +1,12 @@
-// The mouse wheel in the real program: three lines per notch in the viewer, a
-// page with Ctrl, and notches queued at once all count. The panels are in
-// panels_e2e_test.cpp.
+// The mouse wheel in the real program: three lines per notch in the viewer and
+// in a list, a page with Ctrl, and notches queued at once all count. The
+// panels are in panels_e2e_test.cpp.
 #include <fstream>
 
 #include "e2e/vn_session.h"
 
 using e2e::VnSession;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -31,6 +32,26 @@ TEST(WheelE2E, ViewerScrollsThreeLinesPerNotch)
     ASSERT_TRUE(top("line 7"));
     s.mouse(81, 10, 5, false);  // Ctrl+wheel: a page
     ASSERT_TRUE(top("line 29"));  // the 23 rows less one
+}
+
+// The user menu's list: two notches down and one up leave the cursor on the
+// fourth entry, which Enter runs.
+TEST(WheelE2E, ListMovesThreeEntriesPerNotch)
+{
+    VnSession s;
+    {
+        std::ofstream menu(s.root / "vn.mnu", std::ios::binary);
+        for (char k = 'a'; k <= 'j'; ++k)
+            menu << k << ": Entry " << k << "\r\n  echo " << k << " > " << k << ".out\r\n";
+    }
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("1Help"));
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor("Entry j"));
+    s.bytes("\x1b[<65;40;8M\x1b[<65;40;8M\x1b[<64;40;8M");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return fs::exists(s.work / "d.out"); }, "d.out written"));
+    for (char k : {'a', 'b', 'c', 'e', 'g', 'j'}) EXPECT_FALSE(fs::exists(s.work / (std::string(1, k) + ".out"))) << k;
 }
 
 }  // namespace
