@@ -1,12 +1,13 @@
 #pragma once
 // Shared body of the archive fuzz targets: one reader (or all of them, in their
 // order) lists the input, then every directory that the listing names is listed
-// through findFirst/findNext. The single-format targets read the input from
+// once through findFirst/findNext. The single-format targets read the input from
 // memory; the target of all readers writes it to a file, so that the file path
 // and the read-ahead worker stay fuzzed too.
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "archives/archive.h"
@@ -21,8 +22,11 @@ inline uint8_t dropMessage(const char*, const char*, int) { return 27; }
 inline void listEverything(Archive* a) {
     uint64_t total = 0, packed = 0;
     a->totals(total, packed);
-    for (int32_t i = -1; i < a->entries.count && i < 2000; ++i) {
+    // Each directory once: members of one directory share their path.
+    std::set<std::string> listed;
+    for (int32_t i = -1; i < a->entries.count && listed.size() < 2000; ++i) {
         const char* dir = i < 0 ? "" : a->entries[i]->path.c_str();
+        if (!listed.insert(dir).second) continue;
         DirEntry* e = nullptr;
         if (a->findFirst(dir, &e) != 0) continue;
         do {
