@@ -280,8 +280,9 @@ void Win::setHidden(bool flag) {
 
 namespace {
 std::vector<ResizeListener*>& resizeListeners() {
-    static std::vector<ResizeListener*> list;
-    return list;
+    // Never destroyed: a listener owned by a static object may leave at exit.
+    static auto* list = new std::vector<ResizeListener*>;
+    return *list;
 }
 }  // namespace
 
