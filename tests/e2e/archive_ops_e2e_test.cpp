@@ -1,0 +1,129 @@
+// Archive operations in a real terminal with zip and unzip: F5 out of an
+// archive panel and into one, F8 on a member, Ctrl-PgDn into an archive
+// inside an archive and Ctrl-PgUp back out.
+#include <chrono>
+#include <thread>
+
+#include "e2e/vn_session.h"
+
+using e2e::VnSession;
+
+namespace {
+
+bool have(const char* program) {
+    return e2e::runProgram({"sh", "-c", std::string("command -v ") + program}) == 0;
+}
+
+class ArchiveOpsE2E : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!have("zip") || !have("unzip")) GTEST_SKIP() << "zip and unzip are needed";
+        e2e::writeFile(s.work / "tree" / "readme.txt", 33);
+        e2e::writeFile(s.work / "tree" / "zeta.bin", 4);
+        e2e::writeFile(s.work / "tree" / "docs" / "guide.txt", 120);
+        zip(s.work / "tree", s.work / "pack.zip", {"readme.txt", "zeta.bin", "docs"});
+        e2e::fs::create_directories(s.work / "out");
+    }
+    void zip(const e2e::fs::path& dir, const e2e::fs::path& archive, const std::vector<std::string>& names) {
+        std::vector<std::string> cmd = {"sh", "-c", "cd \"$0\" && shift && zip -qr \"$@\"", dir.string(), "x",
+                                        archive.string()};
+        cmd.insert(cmd.end(), names.begin(), names.end());
+        ASSERT_EQ(e2e::runProgram(cmd), 0);
+    }
+    void cursorTo(const std::string& name) {
+        s.keys({"Home"});
+        for (int i = 0; i < 12; ++i) {
+            if (s.row(21).find("\u2551" + name) != std::string::npos) return;
+            s.keys({"Down"});
+            s.waitUntil([](const std::string&) { return true; }, "");
+        }
+        ADD_FAILURE() << "no entry " << name << " in\n" << s.screen();
+    }
+    bool waitForFile(const e2e::fs::path& p, bool present = true, int ms = 8000) {
+        for (int waited = 0; waited <= ms; waited += 50) {
+            if (e2e::fs::exists(p) == present) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    std::string listing(const e2e::fs::path& archive) {
+        std::string out;
+        e2e::runProgram({"unzip", "-Z1", archive.string()}, &out);
+        return out;
+    }
+    VnSession s;
+};
+
+}  // namespace
+
+TEST_F(ArchiveOpsE2E, F5OutOfAnArchivePanelAndF8OnAMember) {
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "pack.zip"), "/r", e2e::systemPath(s.work / "out")}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.waitFor("pack.zip\\ ")) << s.screen();
+    cursorTo("readme.txt");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Extract \"readme.txt\" to")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s.work / "out" / "readme.txt")) << s.screen();
+    EXPECT_EQ(e2e::fs::file_size(s.work / "out" / "readme.txt"), 33u);
+
+    // A directory with its tree.
+    cursorTo("docs");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Extract \"docs\" to")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s.work / "out" / "docs" / "guide.txt")) << s.screen();
+
+    cursorTo("zeta.bin");
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete")) << s.screen();
+    s.keys({"Enter"});
+    for (int i = 0; i < 100 && listing(s.work / "pack.zip").find("zeta.bin") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(listing(s.work / "pack.zip").find("zeta.bin"), std::string::npos);
+    EXPECT_NE(listing(s.work / "pack.zip").find("readme.txt"), std::string::npos);
+    ASSERT_TRUE(s.waitUntil([](const std::string& sc) { return sc.find("zeta.bin") == std::string::npos; },
+                            "zeta.bin gone from the panel"))
+        << s.screen();
+}
+
+TEST_F(ArchiveOpsE2E, F5IntoAnArchivePanel) {
+    e2e::writeFile(s.work / "out" / "added.txt", 21);
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "out"), "/r", e2e::systemPath(s.work / "pack.zip")}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    cursorTo("added.txt");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Compress \"added.txt\" to")) << s.screen();
+    s.keys({"Enter"});
+    for (int i = 0; i < 160 && listing(s.work / "pack.zip").find("added.txt") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(listing(s.work / "pack.zip").find("added.txt"), std::string::npos);
+    // The archive panel lists it after the change.
+    ASSERT_TRUE(s.waitUntil(
+        [](const std::string& sc) {
+            size_t first = sc.find("added.txt");
+            return first != std::string::npos && sc.find("added.txt", first + 1) != std::string::npos;
+        },
+        "added.txt in both panels"))
+        << s.screen();
+}
+
+TEST_F(ArchiveOpsE2E, CtrlPgDnIntoANestedArchiveAndBackOut) {
+    e2e::fs::create_directories(s.work / "wrap");
+    e2e::fs::copy_file(s.work / "pack.zip", s.work / "wrap" / "inner.zip");
+    zip(s.work / "wrap", s.work / "outer.zip", {"inner.zip"});
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "outer.zip")}));
+    ASSERT_TRUE(s.waitFor("outer.zip\\ ")) << s.screen();
+    cursorTo("inner.zip");
+    s.keys({"C-NPage"});
+    ASSERT_TRUE(s.waitFor("outer.zip\\inner.zip\\ ")) << s.screen();
+    EXPECT_TRUE(s.waitFor("readme.txt"));
+    s.keys({"C-PPage"});
+    ASSERT_TRUE(s.waitUntil([](const std::string& sc) { return sc.find("inner.zip\\ ") == std::string::npos; },
+                            "back in outer.zip"))
+        << s.screen();
+    EXPECT_TRUE(s.waitFor("outer.zip\\ ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(21, "\u2551inner.zip")) << s.screen();
+    s.keys({"C-PPage"});
+    EXPECT_TRUE(s.waitRow(21, "\u2551outer.zip")) << s.screen();
+}
