@@ -110,7 +110,7 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
                 ArchiverPart p;
                 p.isName = true;
                 p.text = (m->dotPrefix ? ".\\" : "") + MemberSafety::storedName(*m) + (dir ? "\\" : "");
-                p.pattern = "!";
+                p.pattern.assign(1, '!');
                 parts.push_back(p);
             }
             // The directory's own member, when it has one, goes last.
@@ -121,7 +121,7 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
                         ArchiverPart p;
                         p.isName = true;
                         p.text = (m->dotPrefix ? ".\\" : "") + stored + "\\";
-                        p.pattern = "!";
+                        p.pattern.assign(1, '!');
                         parts.push_back(p);
                     }
                 }
@@ -240,7 +240,7 @@ Estring extractStoredMember(Archive& a, const char* innerPath) {
     ArchiverPart part;
     part.isName = true;
     part.text = member;
-    part.pattern = "!";
+    part.pattern.assign(1, '!');
     call.parts.push_back(part);
     const int code = inDirectory(a.tempDir, [&] { return runChecked(call); });
     sys::confineTree(tempHost);
@@ -281,7 +281,7 @@ bool updateMember(Archive& a) {
             ArchiverPart part;
             part.isName = true;
             part.text = onDisk;
-            part.pattern = "!";
+            part.pattern.assign(1, '!');
             call.parts.push_back(part);
             code = inDirectory(a.tempDir, [&] { return runChecked(call); });
             return code;
