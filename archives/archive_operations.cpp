@@ -361,6 +361,11 @@ uint64_t directoryTotals(Archive& a, const char* dir, uint64_t& files, uint64_t&
     return bytes;
 }
 
+uint64_t archiveDirectoryTotals(ListingSource& archive, const char* dir, uint64_t& files, uint64_t& directories) {
+    Archive* a = dynamic_cast<Archive*>(&archive);
+    return a ? directoryTotals(*a, dir, files, directories) : 0;
+}
+
 ListingSource* openMemberArchive(ListingSource& outer, const char* innerPath) {
     Archive* a = dynamic_cast<Archive*>(&outer);
     if (!a || !findMember(*a, innerPath)) return nullptr;

@@ -68,6 +68,7 @@ void wireProgram(Session& session)
     setUserPrompt(showMessageBox);
     setListingOpener(openArchive);
     setMemberOpener(openMemberArchive);
+    setArchiveDirectoryTotals(archiveDirectoryTotals);
     Archive::releaseTempDir = releaseArchiveTemp;
     commandHooks().extractMember = extractArchiveMember;
     setFieldHistoryKeeper(keepFieldHistoryLine);

@@ -5,6 +5,7 @@
 // total goes into its tree node, nodes missing from the tree are added under
 // their parent, and the counted entries of the panel show their totals.
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <cstdio>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "dialogs/message_lines.h"
 #include "foundation/os_services.h"
 #include "panels/number_format.h"
+#include "panels/listing_source.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
@@ -213,14 +215,49 @@ void waitForOk(Win& w)
     }
 }
 
+ArchiveDirectoryTotals archiveTotals = nullptr;
+
+// The count inside an archive: the listing has every size already.
+int countInArchive(PanelState& panel, const std::vector<int>& chosen)
+{
+    Estring shown;
+    panel.archive->displayPath(shown);
+    std::string inner = std::strlen(panel.path) > size_t(shown.length()) ? panel.path + shown.length() : "";
+    while (!inner.empty() && inner[0] == '\\')
+        inner.erase(0, 1);
+    if (!inner.empty())
+        inner += '\\';
+    for (int index : chosen) {
+        DirEntry* e = panel.entries[index];
+        uint64_t files = 0, directories = 0;
+        const uint64_t total = archiveTotals(*panel.archive, (inner + e->name).c_str(), files, directories);
+        if (e->tagged)
+            panel.taggedBytes = panel.taggedBytes - e->size + total;
+        e->size = total;
+        e->sizeKnown = 1;
+    }
+    if (sortsBySize(panel)) {
+        std::string name;
+        if (const DirEntry* e = panel.current())
+            name = e->name;
+        sortPanel(panel);
+        if (!name.empty())
+            findName(panel, name.c_str());
+    }
+    redrawPanel(panel);
+    return static_cast<int>(chosen.size());
+}
+
 }  // namespace
+
+void setArchiveDirectoryTotals(ArchiveDirectoryTotals totals) { archiveTotals = totals; }
 
 int computeDirectorySizes(PanelState& panel, bool quiet)
 {
     if (panel.count == 0 || panel.panelType != PANEL_FILES || panel.style == STYLE_TREE || !panel.showing)
         return 0;
-    if (panel.archive)
-        return 0;  // an archive's totals come from the archive, not the disk
+    if (panel.archive && !archiveTotals)
+        return 0;
     std::vector<int> chosen;
     if (panel.taggedCount > 0) {
         for (int i = 0; i < panel.count; ++i)
@@ -231,6 +268,8 @@ int computeDirectorySizes(PanelState& panel, bool quiet)
     }
     if (chosen.empty())
         return 0;
+    if (panel.archive)
+        return countInArchive(panel, chosen);
 
     const int32_t nodesBefore = panel.treeNodeCount;
     Counters counters;

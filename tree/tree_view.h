@@ -13,6 +13,7 @@
 #include "foundation/estring.h"
 
 struct PanelState;
+class ListingSource;
 
 // Fills the listing's entries with the tree lines of holder's tree; the line
 // count. Nodes get their line index; children below level 62 are not listed.
@@ -46,6 +47,13 @@ int treeWindow(PanelState& panel, Estring& out, int width);
 // quiet: no pause at the end even with SizeCountPause. Returns the number of
 // directories counted, -1 when stopped.
 int computeDirectorySizes(PanelState& panel, bool quiet);
+// The sums over a directory inside the archive a panel shows (its path
+// inside, "dir\\sub"): files and directories below it are added to the
+// counts, the bytes are the result. Filled in by the wiring; without it the
+// size count does nothing inside archives.
+using ArchiveDirectoryTotals = uint64_t (*)(ListingSource& archive, const char* dir, uint64_t& files,
+                                            uint64_t& directories);
+void setArchiveDirectoryTotals(ArchiveDirectoryTotals totals);
 
 // The tree's services to the directory model (see TreeHooks).
 // The known size of a directory's tree node (full path), or -1.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "archives/archiver_command.h"
+#include "tree/tree_view.h"
 #include "platform/private_dir.h"
 
 namespace archive_ops_test {
@@ -154,6 +155,20 @@ TEST_P(EachKind, ExtractAndMoveTakesTheMembersOutOfTheArchive) {
     EXPECT_EQ(read("out/a.txt"), "alpha\n");
     EXPECT_EQ(read("out/with space"), "blank\n");
     EXPECT_EQ(membersOf(file()), (Names{"lib\\b.txt", "lib\\sub\\c.txt"}));
+}
+
+TEST_P(EachKind, TheSizeCountSumsADirectoryInsideTheArchive)
+{
+    setArchiveDirectoryTotals(archiveDirectoryTotals);
+    show(0, file());
+    cursorTo(0, "lib");
+    EXPECT_EQ(computeDirectorySizes(panels[0], true), 1);
+    EXPECT_EQ(panels[0].entries[indexOf(0, "lib")]->size, 11u);
+    uint64_t files = 0, directories = 0;
+    EXPECT_EQ(directoryTotals(*static_cast<Archive*>(panels[0].archive), "lib", files, directories), 11u);
+    EXPECT_EQ(files, 2u);
+    EXPECT_GE(directories, 1u);
+    setArchiveDirectoryTotals(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Archivers, EachKind, ::testing::ValuesIn(kinds),
