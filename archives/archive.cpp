@@ -36,7 +36,8 @@ int comparePaths(const char* a, const char* b) {
 // compareNational compares it, and a 0. Keys compared byte by byte order the
 // members as compareArchiveEntries does.
 void appendSortKey(const ArchiveEntry& e, std::string& keys) {
-    const size_t pathLength = static_cast<size_t>(e.path.length()), nameLength = static_cast<size_t>(e.name.length());
+    const size_t pathLength = static_cast<size_t>(e.path.length()),
+                 nameLength = static_cast<size_t>(e.name.length());
     size_t at = keys.size();
     keys.resize(at + pathLength + nameLength + 2);
     auto* out = reinterpret_cast<unsigned char*>(keys.data() + at);
@@ -62,7 +63,8 @@ uint64_t bigEndian64(const unsigned char* p) {
 void sortMembers(ArchiveEntryList& entries) {
     auto at = [&](int32_t i) { return static_cast<ArchiveEntry*>(entries.items[i]); };
     bool ordered = true;
-    for (int32_t i = 1; i < entries.count && ordered; ++i) ordered = compareArchiveEntries(*at(i - 1), *at(i)) <= 0;
+    for (int32_t i = 1; i < entries.count && ordered; ++i)
+        ordered = compareArchiveEntries(*at(i - 1), *at(i)) <= 0;
     if (ordered) return;
     std::string keys;
     std::vector<size_t> starts(static_cast<size_t>(entries.count) + 1);
@@ -107,7 +109,6 @@ bool equalNoCase(const char* a, const char* b, size_t n) {
     return true;
 }
 
-
 }  // namespace
 
 void (*Archive::releaseTempDir)(Archive&) = nullptr;
@@ -131,7 +132,8 @@ ArchiveEntry* ArchiveEntryList::add(ArchiveEntry&& e) {
         chunks = new Chunk{chunks, {}};
         usedInChunk = 0;
     }
-    auto* placed = new (chunks->room + sizeof(ArchiveEntry) * static_cast<size_t>(usedInChunk)) ArchiveEntry(std::move(e));
+    auto* placed = new (chunks->room + sizeof(ArchiveEntry) * static_cast<size_t>(usedInChunk))
+        ArchiveEntry(std::move(e));
     ++usedInChunk;
     PtrList::add(placed);
     return placed;
@@ -151,7 +153,8 @@ Archive::Archive(const char* archiveFileName, Archive* parentArchive) : parent(p
     read(-1);
 }
 
-Archive::Archive(const char* archiveFileName, Archive* parentArchive, ArchiveType onlyFormat) : parent(parentArchive) {
+Archive::Archive(const char* archiveFileName, Archive* parentArchive, ArchiveType onlyFormat)
+    : parent(parentArchive) {
     std::memset(&record, 0, sizeof record);
     fileName = archiveFileName;
     read(onlyFormat);
@@ -189,7 +192,7 @@ void Archive::readFrom(int onlyFormat) {
     sys::busyState.store(1);
 
     static bool (*const readers[])(Archive&, RandomFile&) = {readZipArchive, readRarArchive, readLhaArchive,
-                                                            readArjArchive, readAceArchive};
+                                                             readArjArchive, readAceArchive};
     status = -1;
     for (int t = ARCHIVE_ZIP; t <= ARCHIVE_ACE; ++t) {
         if (onlyFormat >= 0 && t != onlyFormat) continue;

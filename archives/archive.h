@@ -34,12 +34,12 @@ enum ArchiveType : int8_t {
 // `path`; ZIP and LHA directory members end the same way because their stored
 // names end in "\".
 struct ArchiveEntry {
-    Estring path;            // directory part, "\" separated, empty at the top level
-    Estring name;            // last component; empty for directory members
-    uint64_t size = 0;       // uncompressed bytes (64-bit for ZIP64 and large RAR members)
+    Estring path;       // directory part, "\" separated, empty at the top level
+    Estring name;       // last component; empty for directory members
+    uint64_t size = 0;  // uncompressed bytes (64-bit for ZIP64 and large RAR members)
     uint64_t packedSize = 0;
-    uint16_t attributes = 0; // only 0x10 (directory) is derived
-    uint16_t date = 0;       // packed date and time, as the file system's
+    uint16_t attributes = 0;  // only 0x10 (directory) is derived
+    uint16_t date = 0;        // packed date and time, as the file system's
     uint16_t time = 0;
     bool dotPrefix = false;  // the stored name began with ".\", which was removed
     bool rooted = false;     // the stored name was absolute (never extracted)
@@ -63,16 +63,16 @@ protected:
 
 private:
     struct Chunk;
-    Chunk* chunks = nullptr;   // owned, newest first
+    Chunk* chunks = nullptr;  // owned, newest first
     int32_t usedInChunk = chunkEntries;
 };
 
 // How the common member handling treats a name.
 enum MemberRules : unsigned {
-    MEMBER_SPLIT_AT_LAST = 0,      // ZIP, LHA: a directory's name ends in "\" anyway
-    MEMBER_DIR_WHOLE = 1,          // RAR, ARJ, ACE: a directory's whole name goes to path
-    MEMBER_NO_DOT_PREFIX = 2,      // RAR: ".\" is removed without setting dotPrefix
-    MEMBER_DROP_EA_FILES = 4,      // LHA: drop the "EAS" directory and "Apply-Ea.Cmd"
+    MEMBER_SPLIT_AT_LAST = 0,  // ZIP, LHA: a directory's name ends in "\" anyway
+    MEMBER_DIR_WHOLE = 1,      // RAR, ARJ, ACE: a directory's whole name goes to path
+    MEMBER_NO_DOT_PREFIX = 2,  // RAR: ".\" is removed without setting dotPrefix
+    MEMBER_DROP_EA_FILES = 4,  // LHA: drop the "EAS" directory and "Apply-Ea.Cmd"
 };
 
 class Archive : public ListingSource {
@@ -120,23 +120,23 @@ public:
     // the first NUL (at most n); name[result] is set to NUL (room for n + 1 bytes).
     static uint32_t normaliseName(char* name, uint32_t n);
 
-    bool dotPrefix = false;         // of the record last returned
-    bool allocateEntries = true;    // records are allocated for the caller
-    DirEntryBuffer record;          // the record reused when allocateEntries is off
-    ArchiveEntryList entries;       // sorted after reading
+    bool dotPrefix = false;       // of the record last returned
+    bool allocateEntries = true;  // records are allocated for the caller
+    DirEntryBuffer record;        // the record reused when allocateEntries is off
+    ArchiveEntryList entries;     // sorted after reading
     ArchiveType type = ARCHIVE_NONE;
-    Estring fileName;               // full path of the archive file
-    Archive* parent = nullptr;      // not owned
+    Estring fileName;           // full path of the archive file
+    Archive* parent = nullptr;  // not owned
     uint16_t fileDate = 0, fileTime = 0;
     Estring currentDir;
     Estring lastSubdir;
-    Estring tempDir;                // extracted members (archive operations)
+    Estring tempDir;  // extracted members (archive operations)
     Estring extractedMember;
     uint16_t extractedDate = 0, extractedTime = 0;
     sys::FileStamp extractedStamp;  // finer than the packed time: an edit within two seconds shows
     int32_t cursor = -1;
     int32_t status = 0;
-    RandomFile* file = nullptr;     // open only while reading
+    RandomFile* file = nullptr;                // open only while reading
     char headerBuffer[headerBufferSize + 64];  // headers and names; a margin for field reads
     DirReadProgress* progress = nullptr;
     int32_t readCount = 0;

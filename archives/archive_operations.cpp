@@ -361,7 +361,8 @@ uint64_t directoryTotals(Archive& a, const char* dir, uint64_t& files, uint64_t&
     return bytes;
 }
 
-uint64_t archiveDirectoryTotals(ListingSource& archive, const char* dir, uint64_t& files, uint64_t& directories) {
+uint64_t archiveDirectoryTotals(ListingSource& archive, const char* dir, uint64_t& files,
+                                uint64_t& directories) {
     Archive* a = dynamic_cast<Archive*>(&archive);
     return a ? directoryTotals(*a, dir, files, directories) : 0;
 }

@@ -78,7 +78,8 @@ int32_t& lastCompressKind();
 // bytes below it and the distinct directories; the bytes are the result.
 uint64_t directoryTotals(Archive& a, const char* dir, uint64_t& files, uint64_t& directories);
 // The same for the size count of a panel showing the archive.
-uint64_t archiveDirectoryTotals(ListingSource& archive, const char* dir, uint64_t& files, uint64_t& directories);
+uint64_t archiveDirectoryTotals(ListingSource& archive, const char* dir, uint64_t& files,
+                                uint64_t& directories);
 
 // A member of an open archive opened as an archive inside it (the member
 // taken out first); null when there is no such file member or it is no

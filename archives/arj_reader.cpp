@@ -18,7 +18,9 @@ constexpr uint8_t hostUnix = 2;
 constexpr uint8_t typeMainHeader = 2;
 constexpr uint8_t typeDirectory = 3;
 
-bool isArjId(const char* p) { return static_cast<uint8_t>(p[0]) == 0x60 && static_cast<uint8_t>(p[1]) == 0xEA; }
+bool isArjId(const char* p) {
+    return static_cast<uint8_t>(p[0]) == 0x60 && static_cast<uint8_t>(p[1]) == 0xEA;
+}
 
 // A main header in a self-extractor: a plausible basic header size and first
 // header size, and the main-header file type.

@@ -50,23 +50,23 @@ void readExtended(RandomFile& f, char* hb, uint64_t pos, uint32_t size, uint64_t
         const uint32_t dataLength = take >= size ? size - 3 : take - 1;
         const char* data = hb + 1;
         switch (static_cast<uint8_t>(hb[0])) {
-        case 0x01:
-            x.fileName.assign(data, boundedLength(data, dataLength));
-            x.haveFileName = true;
-            break;
-        case 0x02:
-            x.dirName.assign(data, boundedLength(data, dataLength));
-            for (char& c : x.dirName)
-                if (static_cast<uint8_t>(c) == 0xFF) c = '\\';
-            break;
-        case 0x54:
-            if (dataLength >= 4) {
-                x.unixTime = get32(data);
-                x.haveUnixTime = true;
-            }
-            break;
-        default:
-            break;
+            case 0x01:
+                x.fileName.assign(data, boundedLength(data, dataLength));
+                x.haveFileName = true;
+                break;
+            case 0x02:
+                x.dirName.assign(data, boundedLength(data, dataLength));
+                for (char& c : x.dirName)
+                    if (static_cast<uint8_t>(c) == 0xFF) c = '\\';
+                break;
+            case 0x54:
+                if (dataLength >= 4) {
+                    x.unixTime = get32(data);
+                    x.haveUnixTime = true;
+                }
+                break;
+            default:
+                break;
         }
         uint32_t next;
         if (take >= size) {

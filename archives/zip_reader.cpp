@@ -34,7 +34,8 @@ struct Tail {
         if (from >= f.length || f.length - from > tailLimit) return;
         bytes.resize(static_cast<size_t>(f.length - from));
         uint32_t got = 0;
-        if (f.scanRead(from, bytes.data(), static_cast<uint32_t>(bytes.size()), got) != 0 || got != bytes.size()) {
+        if (f.scanRead(from, bytes.data(), static_cast<uint32_t>(bytes.size()), got) != 0 ||
+            got != bytes.size()) {
             bytes.clear();
             return;
         }
@@ -61,7 +62,8 @@ struct Tail {
 int64_t findEndRecord(RandomFile& f) {
     if (f.length < 4) return -1;
     for (uint64_t e = f.length - 1; e > 2 && f.length - e < endScanWindow; --e) {
-        if (f.byteAt(e) == 0x06 && f.byteAt(e - 1) == 0x05 && f.byteAt(e - 2) == 0x4B && f.byteAt(e - 3) == 0x50)
+        if (f.byteAt(e) == 0x06 && f.byteAt(e - 1) == 0x05 && f.byteAt(e - 2) == 0x4B &&
+            f.byteAt(e - 3) == 0x50)
             return static_cast<int64_t>(e - 3);
     }
     return -1;
@@ -174,7 +176,8 @@ bool readZipArchive(Archive& a, RandomFile& f) {
         }
         hb[n] = 0;
         uint64_t next = f.position + extra + comment;
-        if (m.size == 0xFFFFFFFFu || m.packedSize == 0xFFFFFFFFu) readZip64Sizes(f, tail, hb + n + 1, extra, m);
+        if (m.size == 0xFFFFFFFFu || m.packedSize == 0xFFFFFFFFu)
+            readZip64Sizes(f, tail, hb + n + 1, extra, m);
         n = Archive::normaliseName(hb, n);
         if (n > 0 && hb[n - 1] == '\\') m.attributes = 0x10;
         a.addMember(hb, m, MEMBER_SPLIT_AT_LAST);

@@ -40,8 +40,8 @@ const fs::path& tenThousand() {
         fs::create_directories(dataDir() / "t10k" / "all");
         const std::string make = "cd '" + (dataDir() / "t10k" / "all").string() +
                                  "' && head -c 200 /dev/urandom > seed && for i in $(seq -w 0 9999); do "
-                                 "cp seed m$i; done && rm seed && cd .. && zip -q -0 -r '" + z.string() +
-                                 "' all && cd .. && rm -rf t10k";
+                                 "cp seed m$i; done && rm seed && cd .. && zip -q -0 -r '" +
+                                 z.string() + "' all && cd .. && rm -rf t10k";
         if (!run(make)) return zip;
     }
     zip = z;
@@ -56,10 +56,11 @@ const fs::path& nested() {
     if (!fs::exists(z)) {
         const fs::path t = dataDir() / "t10m";
         fs::create_directories(t / "d");
-        const std::string make = "cd '" + t.string() +
-                                 "' && for i in $(seq -w 0 99); do head -c 102400 /dev/urandom > d/f$i; done && "
-                                 "zip -q -0 -r inner.zip d && zip -q -0 '" + z.string() +
-                                 "' inner.zip && cd .. && rm -rf t10m";
+        const std::string make =
+            "cd '" + t.string() +
+            "' && for i in $(seq -w 0 99); do head -c 102400 /dev/urandom > d/f$i; done && "
+            "zip -q -0 -r inner.zip d && zip -q -0 '" +
+            z.string() + "' inner.zip && cd .. && rm -rf t10m";
         if (!run(make)) return zip;
     }
     zip = z;

@@ -1,6 +1,6 @@
-// The rows of the command table whose actions exist. Codes not listed here
 // (the pull-down menu, file operations, viewer, editor, tools) reach the
 // Alt-letter rule of the loop and otherwise do nothing.
+#include "archives/archive_operations.h"
 #include "shell/command_table.h"
 
 #include <algorithm>
@@ -441,6 +441,9 @@ void onReread(Session&, int code)
             return;
         if (active().style == STYLE_TREE)
             active().rescanTree = true;
+        // An archive is read again from its file.
+        if (active().archive)
+            reopenArchive(active());
         rereadPanel(activeSide());
         return;
     }

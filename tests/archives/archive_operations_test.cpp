@@ -157,8 +157,7 @@ TEST_P(EachKind, ExtractAndMoveTakesTheMembersOutOfTheArchive) {
     EXPECT_EQ(membersOf(file()), (Names{"lib\\b.txt", "lib\\sub\\c.txt"}));
 }
 
-TEST_P(EachKind, TheSizeCountSumsADirectoryInsideTheArchive)
-{
+TEST_P(EachKind, TheSizeCountSumsADirectoryInsideTheArchive) {
     setArchiveDirectoryTotals(archiveDirectoryTotals);
     show(0, file());
     cursorTo(0, "lib");

@@ -10,27 +10,23 @@ namespace {
 
 class Nested : public ArchiveOps {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ArchiveOps::SetUp();
-        if (!have("zip") || !have("unzip"))
-            GTEST_SKIP() << "zip and unzip are needed";
+        if (!have("zip") || !have("unzip")) GTEST_SKIP() << "zip and unzip are needed";
         write("build/dir/x.txt", "deep\n");
-        sh("build", "zip -qr inner.zip dir && mkdir -p sub && mv inner.zip sub/ && zip -qr mid.zip sub && "
-                    "zip -q ../outer.zip mid.zip");
+        sh("build",
+           "zip -qr inner.zip dir && mkdir -p sub && mv inner.zip sub/ && zip -qr mid.zip sub && "
+           "zip -q ../outer.zip mid.zip");
     }
-    std::string tempOf(int side)
-    {
+    std::string tempOf(int side) {
         std::string h;
         Archive* a = static_cast<Archive*>(panels[side].archive);
-        if (a && a->parent)
-            sys::toHost(a->parent->tempDir.c_str(), h);
+        if (a && a->parent) sys::toHost(a->parent->tempDir.c_str(), h);
         return h;
     }
 };
 
-TEST_F(Nested, ATypedPathRunsThroughTwoArchivesAndBackOut)
-{
+TEST_F(Nested, ATypedPathRunsThroughTwoArchivesAndBackOut) {
     show(0, "outer.zip\\mid.zip\\sub\\inner.zip\\dir");
     PanelState& p = panels[0];
     ASSERT_NE(p.archive, nullptr);
@@ -55,8 +51,7 @@ TEST_F(Nested, ATypedPathRunsThroughTwoArchivesAndBackOut)
     EXPECT_TRUE(errors.messages().empty());
 }
 
-TEST_F(Nested, CtrlPgDnOnAMemberArchiveOpensItInsideTheOneShown)
-{
+TEST_F(Nested, CtrlPgDnOnAMemberArchiveOpensItInsideTheOneShown) {
     show(0, "outer.zip");
     cursorTo(0, "mid.zip");
     ASSERT_TRUE(openArchiveEntry(panels, 0));
@@ -74,8 +69,7 @@ TEST_F(Nested, CtrlPgDnOnAMemberArchiveOpensItInsideTheOneShown)
     EXPECT_EQ(std::string(panels[0].path), tree.sysPath("outer.zip\\mid.zip\\sub\\inner.zip\\dir"));
 }
 
-TEST_F(Nested, AddingToANestedArchiveReachesTheOuterFile)
-{
+TEST_F(Nested, AddingToANestedArchiveReachesTheOuterFile) {
     write("more/new.txt", "new\n");
     show(0, "more");
     show(1, "outer.zip\\mid.zip");
@@ -92,10 +86,10 @@ TEST_F(Nested, AddingToANestedArchiveReachesTheOuterFile)
     EXPECT_GE(indexOf(0, "new.txt"), 0);
 }
 
-TEST_F(Nested, APathToAMissingMemberFailsWithoutAMessage)
-{
+TEST_F(Nested, APathToAMissingMemberFailsWithoutAMessage) {
     EXPECT_FALSE(changeDirectory(panels[0], tree.sysPath("outer.zip\\nothing.zip\\x").c_str()));
-    EXPECT_FALSE(changeDirectory(panels[0], tree.sysPath("outer.zip\\mid.zip\\sub\\inner.zip\\nodir").c_str()));
+    EXPECT_FALSE(
+        changeDirectory(panels[0], tree.sysPath("outer.zip\\mid.zip\\sub\\inner.zip\\nodir").c_str()));
     EXPECT_EQ(panels[0].archive, nullptr);
     EXPECT_TRUE(errors.messages().empty());
 }

@@ -25,8 +25,8 @@ protected:
         e2e::fs::create_directories(s.work / "out");
     }
     void zip(const e2e::fs::path& dir, const e2e::fs::path& archive, const std::vector<std::string>& names) {
-        std::vector<std::string> cmd = {"sh", "-c", "cd \"$0\" && shift && zip -qr \"$@\"", dir.string(), "x",
-                                        archive.string()};
+        std::vector<std::string> cmd = {"sh",         "-c", "cd \"$0\" && shift && zip -qr \"$@\"",
+                                        dir.string(), "x",  archive.string()};
         cmd.insert(cmd.end(), names.begin(), names.end());
         ASSERT_EQ(e2e::runProgram(cmd), 0);
     }
@@ -57,7 +57,8 @@ protected:
 }  // namespace
 
 TEST_F(ArchiveOpsE2E, F5OutOfAnArchivePanelAndF8OnAMember) {
-    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "pack.zip"), "/r", e2e::systemPath(s.work / "out")}));
+    ASSERT_TRUE(
+        s.start(80, 25, {"/l", e2e::systemPath(s.work / "pack.zip"), "/r", e2e::systemPath(s.work / "out")}));
     ASSERT_TRUE(s.waitFor("10Quit"));
     ASSERT_TRUE(s.waitFor("pack.zip\\ ")) << s.screen();
     cursorTo("readme.txt");
@@ -89,7 +90,8 @@ TEST_F(ArchiveOpsE2E, F5OutOfAnArchivePanelAndF8OnAMember) {
 
 TEST_F(ArchiveOpsE2E, F5IntoAnArchivePanel) {
     e2e::writeFile(s.work / "out" / "added.txt", 21);
-    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "out"), "/r", e2e::systemPath(s.work / "pack.zip")}));
+    ASSERT_TRUE(
+        s.start(80, 25, {"/l", e2e::systemPath(s.work / "out"), "/r", e2e::systemPath(s.work / "pack.zip")}));
     ASSERT_TRUE(s.waitFor("10Quit"));
     cursorTo("added.txt");
     s.keys({"F5"});
@@ -119,8 +121,9 @@ TEST_F(ArchiveOpsE2E, CtrlPgDnIntoANestedArchiveAndBackOut) {
     ASSERT_TRUE(s.waitFor("outer.zip\\inner.zip\\ ")) << s.screen();
     EXPECT_TRUE(s.waitFor("readme.txt"));
     s.keys({"C-PPage"});
-    ASSERT_TRUE(s.waitUntil([](const std::string& sc) { return sc.find("inner.zip\\ ") == std::string::npos; },
-                            "back in outer.zip"))
+    ASSERT_TRUE(
+        s.waitUntil([](const std::string& sc) { return sc.find("inner.zip\\ ") == std::string::npos; },
+                    "back in outer.zip"))
         << s.screen();
     EXPECT_TRUE(s.waitFor("outer.zip\\ ")) << s.screen();
     EXPECT_TRUE(s.waitRow(21, "\u2551inner.zip")) << s.screen();
