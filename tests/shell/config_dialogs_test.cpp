@@ -13,6 +13,7 @@
 #include "panels/panel_state.h"
 #include "shell/config_dialogs.h"
 #include "shell/ini_file.h"
+#include "tools/directory_compare.h"
 
 namespace {
 
@@ -176,6 +177,46 @@ TEST_F(ConfigDialogs, ConfirmationsBoxesAreTheBitsReversed) {
     confirmationsDialog();
     EXPECT_EQ(config().Confirmations, uint32_t(confirmQuit));
     EXPECT_NE(savedIni().find("Confirmations=8\r\n"), std::string::npos);
+}
+
+// The " Directory Compare " options: both radio groups, the two boxes and the
+// mask reach their CMP keys on OK; Cancel keeps the old values; without the
+// contents box (an archive panel) "Compare Contents" goes off.
+TEST_F(ConfigDialogs, CompareOptionsReachTheirKeysAndCancelKeepsThem) {
+    auto prepare = [] {
+        resetConfig();
+        TCONFIG& c = config();
+        c.CMPTime = 0;
+        c.CMPSize = 0;
+        c.CMPUnmatched = 0;
+        c.CMPContents = 0;
+        c.CMPMask = "";
+    };
+    const std::vector<Step> changes = keys({KEY_DOWN}) + std::vector<Step>{ScriptedEventSource::idle()} +
+                                      keys({KEY_DOWN, KEY_TAB, KEY_UP, KEY_TAB, KEY_SPACE, KEY_TAB, KEY_SPACE,
+                                            KEY_TAB}) +
+                                      text("*.c");
+    prepare();
+    play(changes + keys({KEY_ESC}));
+    EXPECT_FALSE(compareOptions(true));
+    EXPECT_EQ(config().CMPTime, 0);
+    EXPECT_EQ(config().CMPSize, 0);
+    EXPECT_EQ(config().CMPUnmatched, 0);
+    EXPECT_EQ(config().CMPContents, 0);
+    EXPECT_TRUE(config().CMPMask.empty());
+
+    play(changes + keys({KEY_ENTER}));
+    EXPECT_TRUE(compareOptions(true));
+    EXPECT_EQ(config().CMPTime, 2);  // "Tag Older"
+    EXPECT_EQ(config().CMPSize, 3);  // Up from "Ignore Size" wraps to the last, "Tag Different"
+    const std::string ini = savedIni();
+    for (const char* line : {"CMPTime=2\r\n", "CMPSize=3\r\n", "CMPUnmatched=on\r\n", "CMPContents=on\r\n",
+                             "CMPMask=*.c\r\n"})
+        EXPECT_NE(ini.find(line), std::string::npos) << line;
+
+    play(keys({KEY_ENTER}));
+    EXPECT_TRUE(compareOptions(false));
+    EXPECT_EQ(config().CMPContents, 0);
 }
 
 }  // namespace
