@@ -107,9 +107,11 @@ constexpr int readRetries = 3;
 
 // The contents of one file: to a temporary name, then onto the target.
 int copyFileContents(const FileItem& source, const FileItem& target, bool overwrite, bool move,
-                     CopyProgress* progress) {
+                     CopyProgress* progress, bool intoDevice = false) {
     sys::FileCopy copy;
-    if (unsigned rc = sys::openCopy(source.ref, target.ref, copy, overwrite ? 0 : copyChunkBytes)) return int(rc);
+    if (unsigned rc = intoDevice ? sys::openCopyIntoDevice(source.ref, target.ref, copy)
+                                 : sys::openCopy(source.ref, target.ref, copy, overwrite ? 0 : copyChunkBytes))
+        return int(rc);
     int readFailures = 0;
     for (;;) {
         uint64_t moved = 0;
@@ -271,6 +273,12 @@ int copyOne(const FileItem& source, const FileItem& target, bool overwrite, bool
 
     sys::RefInfo existing;
     const bool targetExists = !absent && sys::refInfo(target.ref, existing) == 0;
+    // A character device or a FIFO takes the bytes in place (a copy to the null
+    // device); it is never replaced, and a move leaves its source.
+    if (targetExists && existing.kind == sys::KIND_SPECIAL) {
+        if (move || info.kind != sys::KIND_FILE) return sys::ERROR_ACCESS_DENIED;
+        return copyFileContents(source, target, false, false, progress, true);
+    }
     if (targetExists && (!overwrite || sys::sameRef(source.ref, target.ref))) return sys::ERROR_FILE_EXISTS;
     if (targetExists && existing.kind == sys::KIND_DIRECTORY) return sys::ERROR_ACCESS_DENIED;
 
@@ -320,7 +328,7 @@ int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int co
                 return askUser("File cannot overwrite itself", source.name, MB_OK_CANCEL) == MB_RESULT_CANCEL ? -1
                                                                                                               : 1;
             }
-            if (existed && existing.kind != sys::KIND_DIRECTORY) {
+            if (existed && existing.kind != sys::KIND_DIRECTORY && existing.kind != sys::KIND_SPECIAL) {
                 const int go = askOverwrite(target);
                 if (go <= 0) return go < 0 ? -1 : 1;
                 overwrite = true;
@@ -437,7 +445,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
                     if (giveUp) return 0;
                 }
             }
-            if (existing.kind == sys::KIND_DIRECTORY) break;
+            if (existing.kind == sys::KIND_DIRECTORY || existing.kind == sys::KIND_SPECIAL) break;
             const int go = askOverwrite(to);
             if (go <= 0) return go < 0 ? -1 : 1;
             overwrite = true;

@@ -106,6 +106,13 @@ void copyXattrs(int inFd, const std::string& sourceHost, int outFd, const std::s
 
 std::atomic<unsigned> tempCounter{0};
 
+// A name that a copy or a move may be renamed over: none, a file or a link.
+// A directory, a device node, a FIFO or a socket is never replaced.
+bool replaceable(const std::string& host) {
+    struct stat st;
+    return ::lstat(host.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISLNK(st.st_mode);
+}
+
 // A new file beside target, created exclusively with the given mode. Where the
 // file system allows it the file has no name until it is whole (O_TMPFILE), so
 // nothing of it can be left behind, not even when the process is killed or the
@@ -337,8 +344,9 @@ unsigned trashRef(const FileRef& ref) {
 
 unsigned renameRef(const FileRef& from, const FileRef& to, bool replace) {
     if (!replace) return renameNoReplace(from.host, to.host);
-    struct stat st;
-    if (::lstat(to.host.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    // Only files and links are replaced: a directory, a device node, a FIFO
+    // or a socket stays what it is.
+    if (!replaceable(to.host)) return ERROR_ACCESS_DENIED;
     return ::rename(from.host.c_str(), to.host.c_str()) == 0 ? NO_ERROR : fromErrno(errno, from.host);
 }
 
@@ -373,6 +381,10 @@ unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace)
         if (::symlink(text.data(), temp.c_str()) == 0) break;
         if (errno != EEXIST || attempt > 100) return fromErrno(errno, target.host);
     }
+    if (replace && !replaceable(target.host)) {
+        ::unlink(temp.c_str());
+        return ERROR_ACCESS_DENIED;
+    }
     if (runningAsRoot()) (void)::lchown(temp.c_str(), st.st_uid, st.st_gid);
     struct timespec times[2] = {st.st_atim, st.st_mtim};
     (void)::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
@@ -385,10 +397,14 @@ unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace)
 
 FileCopy::~FileCopy() { abandonCopy(*this); }
 
-unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c, uint64_t directLimit) {
+namespace {
+
+// The source side of a copy: opened for reading (regular files only) with the
+// fields the target takes from it.
+unsigned openCopySource(const FileRef& source, const FileRef& target, FileCopy& c, struct stat& st) {
     abandonCopy(c);
     c.size = c.offset = c.written = 0;
-    c.sparse = c.plainCopy = c.failedOnRead = c.unnamed = c.direct = false;
+    c.sparse = c.plainCopy = c.failedOnRead = c.unnamed = c.direct = c.device = false;
     c.sourceHost = source.host;
     c.targetHost = target.host;
     // O_NONBLOCK keeps a FIFO that replaced the file meanwhile from blocking the
@@ -400,7 +416,6 @@ unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c, uin
         if (err == ELOOP) return ERROR_ACCESS_DENIED;
         return fromErrno(err, source.host);
     }
-    struct stat st;
     if (::fstat(c.in, &st) != 0) {
         c.failedOnRead = true;
         return fromErrno(errno, source.host);
@@ -415,6 +430,14 @@ unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c, uin
     c.size = uint64_t(st.st_size);
     c.mode = st.st_mode & 07777;
     c.sparse = uint64_t(st.st_blocks) * 512 < c.size;
+    return NO_ERROR;
+}
+
+}  // namespace
+
+unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c, uint64_t directLimit) {
+    struct stat st;
+    if (unsigned rc = openCopySource(source, target, c, st)) return rc;
     c.direct = c.size <= directLimit;
     if (c.direct) {
         // Small files are copied by one step: creating the target itself costs
@@ -435,6 +458,25 @@ unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c, uin
         return fromErrno(err, target.host);
     }
     c.unnamed = c.tempHost.empty();
+    return NO_ERROR;
+}
+
+unsigned openCopyIntoDevice(const FileRef& source, const FileRef& target, FileCopy& c) {
+    struct stat t, st;
+    if (::lstat(target.host.c_str(), &t) != 0) return fromErrno(errno, target.host);
+    if (!S_ISCHR(t.st_mode) && !S_ISFIFO(t.st_mode)) return ERROR_ACCESS_DENIED;
+    if (unsigned rc = openCopySource(source, target, c, st)) return rc;
+    // O_NONBLOCK: a FIFO without a reader fails at once instead of waiting.
+    c.out = ::open(target.host.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
+    if (c.out < 0) return errno == ENXIO ? ERROR_ACCESS_DENIED : fromErrno(errno, target.host);
+    const int flags = ::fcntl(c.out, F_GETFL);
+    if (flags >= 0) (void)::fcntl(c.out, F_SETFL, flags & ~O_NONBLOCK);
+    struct stat after;
+    if (::fstat(c.out, &after) != 0 || after.st_dev != t.st_dev || after.st_ino != t.st_ino) return ERROR_ACCESS_DENIED;
+    c.device = true;
+    c.sparse = false;
+    c.plainCopy = true;
+    c.targetHost = target.host;
     return NO_ERROR;
 }
 
@@ -497,7 +539,8 @@ unsigned copyStep(FileCopy& c, uint64_t chunk, uint64_t& moved) {
     }
     size_t put = 0;
     while (put < size_t(r)) {
-        ssize_t w = ::pwrite(c.out, buffer.data() + put, size_t(r) - put, off_t(start + put));
+        ssize_t w = c.device ? ::write(c.out, buffer.data() + put, size_t(r) - put)
+                             : ::pwrite(c.out, buffer.data() + put, size_t(r) - put, off_t(start + put));
         if (w < 0 && errno == EINTR) continue;
         if (w < 0) return fromErrno(errno, c.targetHost);
         if (w == 0) return ERROR_DISK_FULL;
@@ -511,6 +554,13 @@ unsigned copyStep(FileCopy& c, uint64_t chunk, uint64_t& moved) {
 
 unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     if (c.in < 0 || c.out < 0) return ERROR_INVALID_HANDLE;
+    if (c.device) {
+        if (c.offset != c.size || c.written != c.size) return ERROR_GEN_FAILURE;
+        ::close(c.out);
+        ::close(c.in);
+        c.in = c.out = -1;
+        return NO_ERROR;
+    }
     if (c.sparse && ::ftruncate(c.out, off_t(c.size)) != 0) return fromErrno(errno, c.targetHost);
     // A copy whose length is not what was read is not whole.
     if (c.offset != c.size || (!c.sparse && c.written != c.size)) return ERROR_GEN_FAILURE;
@@ -531,6 +581,7 @@ unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     struct timespec times[2] = {c.atime, c.mtime};
     if (::futimens(c.out, times) != 0) return fromErrno(errno, c.targetHost);
     if (sync && ::fsync(c.out) != 0) return fromErrno(errno, c.targetHost);
+    if (replace && !replaceable(c.targetHost)) return ERROR_ACCESS_DENIED;
     unsigned rc = NO_ERROR;
     if (c.direct) {
         // Already under its name.

@@ -92,6 +92,7 @@ struct FileCopy {
     bool failedOnRead = false;  // the last error came from the source
     bool unnamed = false;       // the copy has no name yet (O_TMPFILE)
     bool direct = false;        // made under the target's own name (removed again on failure)
+    bool device = false;        // the target is a character device or a FIFO, written in place
     uint32_t mode = 0;
     uint32_t uid = 0, gid = 0;
     std::timespec atime{}, mtime{};  // the source's times when opened
@@ -106,6 +107,11 @@ struct FileCopy {
 // of at most directLimit bytes, which one step copies whole, is made under its
 // own name instead (80 when the name is taken) and removed again on failure.
 unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& copy, uint64_t directLimit = 0);
+// The same for a target that is a character device or a FIFO: the bytes are
+// written into it (as into a null device); nothing is created, replaced or
+// given attributes. A block device or a socket is refused with 5, a FIFO that
+// no one reads with 5 as well.
+unsigned openCopyIntoDevice(const FileRef& source, const FileRef& target, FileCopy& copy);
 // Copies the next piece of at most `chunk` bytes; moved gets the source bytes
 // handled (0 at the end). A write that takes no bytes counts as a full disk.
 unsigned copyStep(FileCopy& copy, uint64_t chunk, uint64_t& moved);

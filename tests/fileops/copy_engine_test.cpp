@@ -5,8 +5,11 @@
 #include "fileops_fixture.h"
 
 #include <fcntl.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <thread>
 
 #include "fileops/copy_command.h"
 #include "fileops/copy_engine.h"
@@ -216,6 +219,48 @@ TEST_F(CopyEngineTest, SpecialFilesAreSkippedWithAMessageAndNeverOpened) {
     EXPECT_TRUE(askedFor("Not a regular file, not copied:|src\\pipe"));
     EXPECT_EQ(readFile("dst/plain"), "p");
     EXPECT_FALSE(exists("dst/pipe"));
+}
+
+// A copy onto a FIFO or a character device writes into it; neither a copy nor
+// a move ever puts a file in its place.
+TEST_F(CopyEngineTest, FifoAndDeviceTargetsTakeTheBytesAndStayWhatTheyAre) {
+    makeFile("data", "payload");
+    ASSERT_EQ(::mkfifo(host("pipe").c_str(), 0644), 0);
+    std::string received;
+    std::thread reader([&] {
+        const int fd = ::open(host("pipe").c_str(), O_RDONLY);
+        char buf[64];
+        for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) > 0;) received.append(buf, size_t(n));
+        ::close(fd);
+    });
+    // The reader may not have opened the FIFO yet: without one the copy is refused.
+    int r = 1;
+    for (int i = 0; i < 200 && r != 0; ++i) {
+        script().errorAnswers = {'s'};
+        r = copy("data", "pipe");
+        if (r != 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(received, "payload");
+    EXPECT_TRUE(S_ISFIFO(statOf(host("pipe")).st_mode));
+    EXPECT_FALSE(askedFor("File already exists, Overwrite?"));
+
+    script() = PromptScript{};
+    answers().overwriteAll = 1;
+    EXPECT_EQ(copy("data", "pipe"), int(5)) << "no reader: reported, skipped";
+    EXPECT_EQ(move("data", "pipe"), int(5));
+    EXPECT_TRUE(S_ISFIFO(statOf(host("pipe")).st_mode));
+    EXPECT_EQ(readFile("data"), "payload") << "the source of a refused move stays";
+
+    if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+    ASSERT_EQ(::mknod(host("null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    StdFile descriptions;
+    ASSERT_EQ(copyItemWithPrompt("data", "null", 1, 1, &progress, descriptions), 0);
+    EXPECT_TRUE(S_ISCHR(statOf(host("null")).st_mode)) << "the device node stays";
+    EXPECT_EQ(move("data", "null"), int(5));
+    EXPECT_TRUE(S_ISCHR(statOf(host("null")).st_mode));
+    EXPECT_EQ(readFile("data"), "payload");
 }
 
 TEST_F(CopyEngineTest, EscDuringALargeCopyLeavesNoPartialTargetAndKeepsTheOld) {
