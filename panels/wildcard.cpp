@@ -22,7 +22,9 @@ constexpr long quickSteps = 4096;              // plus twice the lengths of patt
 constexpr size_t tableLimit = size_t(1) << 20;  // words of each of the table's three parts
 constexpr int depthLimit = 1000;
 
-inline unsigned char fold(unsigned char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
+thread_local bool exactCase = false;
+
+inline unsigned char fold(unsigned char c) { return !exactCase && c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 // The "]" closing a set whose "[" is at open, searched before limit (null: the end).
 const char* setClose(const char* open, const char* limit) {
@@ -313,6 +315,9 @@ private:
 };
 
 }  // namespace
+
+ExactCaseNames::ExactCaseNames(bool on) : saved_(exactCase) { exactCase = on; }
+ExactCaseNames::~ExactCaseNames() { exactCase = saved_; }
 
 bool wildcardMatch(const char* pattern, const char* name) {
     if (!pattern) pattern = "";

@@ -10,6 +10,7 @@
 
 #include "foundation/os_services.h"
 #include "panels/filter.h"
+#include "panels/wildcard.h"
 #include "platform/break_state.h"
 #include "platform/dir_walk.h"
 #include "tools/text_search.h"
@@ -126,6 +127,9 @@ void FindEngine::run(const FindRequest& request) {
     // A plain name pattern is decided by the name alone; size, date and
     // attribute tests need each entry's record.
     const bool needsRecord = std::strchr(request.mask.c_str(), '%') != nullptr;
+    // "Case sensitive" counts case in the names as well as in the text, as
+    // names on Linux do.
+    const ExactCaseNames nameCase(request.caseSensitive);
 
     Queue queue;
     std::vector<ThreadHandle> threads;

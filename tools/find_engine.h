@@ -29,7 +29,7 @@ struct FindRequest {
     std::string mask;           // filter expression the names must pass
     std::string containing;     // contents text; empty: names only
     bool recurse = true;
-    bool caseSensitive = false;
+    bool caseSensitive = false;  // in names and in the text
     bool wholeWord = false;
     bool hidden = false;        // hidden entries too
     int workers = 0;            // contents-search threads; 0: as many as help

@@ -61,6 +61,23 @@ TEST(Wildcard, NullArgumentsAreEmpty) {
     EXPECT_FALSE(wildcardMatch(nullptr, "a"));
 }
 
+// File find with "Case sensitive" counts case in names, on its own thread only.
+TEST(Wildcard, ExactCaseOnlyWhileAsked) {
+    {
+        ExactCaseNames exact(true);
+        EXPECT_FALSE(wildcardMatch("*.C", "a.c"));
+        EXPECT_TRUE(wildcardMatch("*.c", "a.c"));
+        EXPECT_FALSE(wildcardMatch("[A-Z]*", "abc"));
+        EXPECT_TRUE(wildcardMatch("{X,x}?", "xy"));
+        {
+            ExactCaseNames off(false);
+            EXPECT_TRUE(wildcardMatch("*.C", "a.c"));
+        }
+        EXPECT_FALSE(wildcardMatch("*.C", "a.c"));
+    }
+    EXPECT_TRUE(wildcardMatch("*.C", "a.c"));
+}
+
 // Patterns that take exponential time with naive backtracking, and patterns deep
 // enough to exhaust the stack, must finish with the right answer or a plain "no".
 TEST(Wildcard, HostilePatternsFinish) {

@@ -77,6 +77,7 @@ TEST_F(FindTree, PatternsAndContents) {
     const Case cases[] = {
         {"name pattern, recursive", "*.c", "", true, false, false, {"main.c", "empty.c", "src/lib.c", "src/deep/more.c"}},
         {"pattern without case", "*.C", "", true, false, false, {"main.c", "empty.c", "src/lib.c", "src/deep/more.c"}},
+        {"pattern with case", "*.C|MAIN.c|main.c", "", true, true, false, {"main.c"}},
         {"alternatives", "*.h|*.txt", "", true, false, false, {"util.h", "notes.txt"}},
         {"directories match names", "src|deep", "", true, false, false, {"src", "src/deep"}},
         {"recursion off", "*.c", "", false, false, false, {"main.c", "empty.c"}},
