@@ -18,9 +18,14 @@ int displayWidth(std::string_view text) {
     return sys::utf8Cells(text);
 }
 
-size_t fitCells(std::string_view text, int cells) {
+size_t fitCells(std::string_view text, int cells, int* usedOut) {
+    if (usedOut) *usedOut = 0;
     if (cells <= 0) return 0;
-    if (!utf8Display()) return std::min(text.size(), static_cast<size_t>(cells));
+    if (!utf8Display()) {
+        const size_t n = std::min(text.size(), static_cast<size_t>(cells));
+        if (usedOut) *usedOut = static_cast<int>(n);
+        return n;
+    }
     int used = 0;
     size_t i = 0;
     while (i < text.size()) {
@@ -30,6 +35,7 @@ size_t fitCells(std::string_view text, int cells) {
         used += w;
         i = end;
     }
+    if (usedOut) *usedOut = used;
     return i;
 }
 
@@ -46,9 +52,11 @@ size_t tailForCells(std::string_view text, int cells) {
 }
 
 std::string padCells(std::string_view text, int cells) {
-    const size_t n = fitCells(text, cells);
-    std::string out(text.substr(0, n));
-    const int w = displayWidth(out);
+    int w;
+    const size_t n = fitCells(text, cells, &w);
+    std::string out;
+    out.reserve(n + static_cast<size_t>(std::max(cells - w, 0)));
+    out.append(text.substr(0, n));
     if (w < cells) out.append(static_cast<size_t>(cells - w), ' ');
     return out;
 }

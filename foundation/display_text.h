@@ -14,7 +14,8 @@ bool utf8Display();
 int displayWidth(std::string_view text);
 // Bytes of the longest head of text that fits in cells; never ends inside a
 // character.
-size_t fitCells(std::string_view text, int cells);
+// used, when given, receives the cells the head takes.
+size_t fitCells(std::string_view text, int cells, int* used = nullptr);
 // Start byte of the longest tail of text that fits in cells.
 size_t tailForCells(std::string_view text, int cells);
 // The text cut to cells and padded with blanks to exactly that width.

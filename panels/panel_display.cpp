@@ -12,6 +12,7 @@
 #include "panels/panel_hooks.h"
 #include "panels/read_panel.h"
 #include "platform/codepage.h"
+#include "platform/text_cells.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -114,7 +115,47 @@ const char* shownName(const char* name, std::string& scratch) {
     return scratch.c_str();
 }
 
+// A UTF-8 name in exactly `width` cells in one pass: cut with the arrow where
+// it is longer, '?' for each byte that is not UTF-8.
+Estring utf8NameField(const char* name, int width) {
+    const auto* b = reinterpret_cast<const unsigned char*>(name);
+    const size_t size = std::strlen(name);
+    std::string out;
+    out.reserve(size + static_cast<size_t>(width));
+    int cells = 0, cutCells = 0;
+    size_t cutBytes = 0;
+    bool longer = false;
+    for (size_t i = 0, end; i < size; i = end) {
+        uint32_t ch;
+        const int w = sys::utf8Unit(b, size, i, end, &ch);
+        if (cells + w > width) {
+            longer = true;
+            break;
+        }
+        if (ch < 0x100 && b[i] >= 0x80) out += '?';
+        else out.append(name + i, end - i);
+        cells += w;
+        if (cells <= width - 1) cutBytes = out.size(), cutCells = cells;
+    }
+    if (longer) {
+        out.resize(cutBytes);
+        out.append(static_cast<size_t>(width - 1 - cutCells), ' ');
+        out += kMore;
+    } else {
+        out.append(static_cast<size_t>(width - cells), ' ');
+    }
+    return Estring(out.c_str());
+}
+
 Estring nameField(const DirEntry& e, int width, int offset, bool markHidden) {
+    if (utf8Display() && offset <= 0 && width > 0) {
+        Estring field = utf8NameField(e.name, width);
+        if (markHidden && (e.attributes & 0x06)) {
+            field = fitted(field, width - 1);
+            field += kShade;
+        }
+        return field;
+    }
     std::string scratch;
     const char* name = shownName(e.name, scratch);
     int len = displayWidth(name);
@@ -219,8 +260,10 @@ Estring entryLine(const DirEntry& e, int style, int nameOffset, int width) {
     if (style == STYLE_BRIEF) return name;
     Estring size = sizeField(e, g);
     std::string line;
-    auto column = [&line](const char* text, int cells, bool right) {
-        const int w = displayWidth(text);
+    line.reserve(static_cast<size_t>(g.inner) * 2);
+    // The name field is exactly its width already; the others are ASCII.
+    auto column = [&line, &name](const char* text, int cells, bool right) {
+        const int w = text == name.c_str() ? cells : static_cast<int>(std::strlen(text));
         if (right && w < cells) line.append(static_cast<size_t>(cells - w), ' ');
         line += text;
         if (!right && w < cells) line.append(static_cast<size_t>(cells - w), ' ');
@@ -239,7 +282,13 @@ Estring entryLine(const DirEntry& e, int style, int nameOffset, int width) {
         line += kBar;
         line += time.c_str();
     }
-    return Estring(line.substr(0, fitCells(line, g.inner)).c_str());
+    // The name field's cells are known; what follows it is ASCII.
+    const size_t nameEnd = line.find(name.c_str());
+    const int cells = nameEnd == std::string::npos ? displayWidth(line)
+                                                   : static_cast<int>(line.size() - name.length()) + nameWidth(style, g);
+    if (cells > g.inner) line.resize(fitCells(line, g.inner));
+    else line.append(static_cast<size_t>(g.inner - cells), ' ');
+    return Estring(line.c_str());
 }
 
 uint8_t entryColour(const PanelState&, const DirEntry& e) {
@@ -368,7 +417,7 @@ void drawStatus(PanelState& p) {
         if (!e) {
             w.printAtCursor(fitted("Directory is empty", n), panelColour());
         } else if (p.style == STYLE_BRIEF || p.style == STYLE_WIDE) {
-            w.printAtCursor(fitted(entryLine(*e, STYLE_FULL, -1, n + 2), n), panelColour());
+            w.printAtCursor(entryLine(*e, STYLE_FULL, -1, n + 2), panelColour());
         } else if (p.style == STYLE_TREE) {
             Estring path = panelViewHooks.treeLinePath ? panelViewHooks.treeLinePath(p, p.currentIndex())
                                                        : Estring(p.path).withBackslash() + e->name;

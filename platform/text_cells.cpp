@@ -116,10 +116,35 @@ Clusters& clusters() {
 
 }  // namespace
 
-int charWidth(char32_t c) {
+namespace {
+
+int widthFromTables(char32_t c) {
     if (c < 0x300) return 1;
     if (isCombining(c)) return 0;
     return c >= 0x1100 && inRanges(wide, c) ? 2 : 1;
+}
+
+// The widths of the Basic Multilingual Plane, two bits each, looked up rather
+// than searched: names are measured many times per drawn row.
+struct BmpWidths {
+    uint8_t bits[0x10000 / 4];
+    BmpWidths() {
+        for (char32_t c = 0; c < 0x10000; ++c)
+            bits[c >> 2] = static_cast<uint8_t>(bits[c >> 2] | widthFromTables(c) << ((c & 3) * 2));
+    }
+};
+
+const BmpWidths& bmpWidths() {
+    static const BmpWidths table;
+    return table;
+}
+
+}  // namespace
+
+int charWidth(char32_t c) {
+    if (c < 0x300) return 1;
+    if (c < 0x10000) return (bmpWidths().bits[c >> 2] >> ((c & 3) * 2)) & 3;
+    return widthFromTables(c);
 }
 
 bool isZeroWidthFormat(char32_t c) { return c >= 0x600 && inRanges(zeroWidthFormat, c); }
@@ -132,7 +157,18 @@ int utf8Unit(const unsigned char* s, size_t size, size_t i, size_t& end, uint32_
         return 1;
     }
     size_t j = i;
-    int32_t u = decodeUtf8(s, size, j);
+    int32_t u;
+    // The common well-formed two- and three-byte forms inline; the rest (and
+    // every check of what is not well formed) through decodeUtf8.
+    if (b >= 0xC2 && b < 0xE0 && i + 1 < size && (s[i + 1] & 0xC0) == 0x80) {
+        u = int32_t((b & 0x1F) << 6 | (s[i + 1] & 0x3F));
+        j = i + 2;
+    } else if (b >= 0xE1 && b < 0xED && i + 2 < size && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+        u = int32_t((b & 0x0F) << 12 | (s[i + 1] & 0x3F) << 6 | (s[i + 2] & 0x3F));
+        j = i + 3;
+    } else {
+        u = decodeUtf8(s, size, j);
+    }
     uint32_t value;
     int width = 1;
     bool base = true;  // combining marks that follow join it
@@ -142,7 +178,7 @@ int utf8Unit(const unsigned char* s, size_t size, size_t i, size_t& end, uint32_
         value = uint32_t(u);
     } else if (u < 0xA0 || isZeroWidthFormat(char32_t(u))) {
         value = STAND_IN;
-    } else if (isCombining(char32_t(u))) {
+    } else if (charWidth(char32_t(u)) == 0) {
         value = CELL_UNICODE | uint32_t(u);
         base = false;  // a mark with nothing before it stands on a blank
     } else {
@@ -150,10 +186,11 @@ int utf8Unit(const unsigned char* s, size_t size, size_t i, size_t& end, uint32_
         value = CELL_UNICODE | uint32_t(u);
     }
     size_t k = j;
-    while (base && k < size && s[k] >= 0x80) {
+    // Marks start at U+0300, so a lead byte below 0xCC is none.
+    while (base && k < size && s[k] >= 0xCC) {
         size_t next = k;
         int32_t m = decodeUtf8(s, size, next);
-        if (m < 0 || !isCombining(char32_t(m))) break;
+        if (m < 0 || charWidth(char32_t(m)) != 0) break;
         k = next;
     }
     end = k;

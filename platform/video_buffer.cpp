@@ -58,9 +58,16 @@ void utf8ToCells(const char* text, int n, uint8_t attr, std::vector<Cell>& out) 
 
 }  // namespace
 
+// Plain ASCII is the same cells under every code page.
+static bool plainAscii(const char* text, int n) {
+    for (int i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+
 int VideoBuffer::writeText(int row, int col, const char* text, int n, uint8_t attr) {
-    if (utf8_) {
-        std::vector<Cell> cells;
+    if (utf8_ && !plainAscii(text, n)) {
+        thread_local std::vector<Cell> cells;
         utf8ToCells(text, n, attr, cells);
         write(row, col, cells.data(), static_cast<int>(cells.size()));
         return static_cast<int>(cells.size());
@@ -80,8 +87,8 @@ void VideoBuffer::writeGlyphs(int row, int col, const char* text, int n, uint8_t
 
 int VideoBuffer::writeChars(int row, int col, const char* text, int n) {
     auto guard = lock();
-    if (utf8_) {
-        std::vector<Cell> cells;
+    if (utf8_ && !plainAscii(text, n)) {
+        thread_local std::vector<Cell> cells;
         utf8ToCells(text, n, 0, cells);
         const int taken = static_cast<int>(cells.size());
         for (int i = 0; i < taken; ++i) cells[i].attr = at(row, col + i).attr;
