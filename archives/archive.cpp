@@ -127,14 +127,25 @@ ArchiveEntryList::~ArchiveEntryList() {
     }
 }
 
-ArchiveEntry* ArchiveEntryList::add(ArchiveEntry&& e) {
+void* ArchiveEntryList::room() {
     if (usedInChunk == chunkEntries) {
-        chunks = new Chunk{chunks, {}};
+        // The room is left uninitialised: entries are built into it one by one.
+        Chunk* c = new Chunk;
+        c->next = chunks;
+        chunks = c;
         usedInChunk = 0;
     }
-    auto* placed = new (chunks->room + sizeof(ArchiveEntry) * static_cast<size_t>(usedInChunk))
-        ArchiveEntry(std::move(e));
-    ++usedInChunk;
+    return chunks->room + sizeof(ArchiveEntry) * static_cast<size_t>(usedInChunk++);
+}
+
+ArchiveEntry* ArchiveEntryList::add(ArchiveEntry&& e) {
+    auto* placed = new (room()) ArchiveEntry(std::move(e));
+    PtrList::add(placed);
+    return placed;
+}
+
+ArchiveEntry* ArchiveEntryList::addNew() {
+    auto* placed = new (room()) ArchiveEntry;
     PtrList::add(placed);
     return placed;
 }
@@ -230,38 +241,47 @@ uint32_t Archive::normaliseName(char* name, uint32_t n) {
 
 void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned rules) {
     if (name[0] == 0) return;  // nothing a panel could show or an archiver could name
-    ArchiveEntry e;
+    // The split is found on the stored name first and the entry is then built
+    // where it stays, so a member costs no string copies on the way.
+    const bool directory = (fields.attributes & 0x10) != 0;
+    const char* path = name;
+    size_t pathLength = 0;
+    const char* leaf = name;
+    if ((rules & MEMBER_DIR_WHOLE) && directory) {
+        pathLength = std::strlen(name);
+        leaf = "";
+    } else if (const char* lastSep = std::strrchr(name, '\\')) {
+        pathLength = static_cast<size_t>(lastSep - name);
+        leaf = lastSep + 1;
+    }
+    // A stored ".\" goes; a top-level "./name" leaves "." alone in path, which
+    // must go the same way.
+    bool dotted = false;
+    if (pathLength > 0 && path[0] == '.' && (pathLength == 1 || path[1] == '\\')) {
+        const size_t skip = pathLength == 1 ? 1 : 2;
+        path += skip;
+        pathLength -= skip;
+        dotted = !(rules & MEMBER_NO_DOT_PREFIX);
+    }
+    if ((rules & MEMBER_DROP_EA_FILES) && ((pathLength == 3 && equalNoCase(path, "EAS", 3)) ||
+                                           (std::strlen(leaf) == 12 && equalNoCase(leaf, "Apply-Ea.Cmd", 12))))
+        return;
+    ArchiveEntry& e = *entries.addNew();
+    if (pathLength > 0) {
+        e.path = Estring(static_cast<unsigned>(pathLength));
+        std::memcpy(e.path.text, path, pathLength);
+        e.path.text[pathLength] = 0;
+    }
+    if (leaf[0] != 0) e.name = leaf;
     e.size = fields.size;
     e.packedSize = fields.packedSize;
     e.attributes = fields.attributes;
     e.date = fields.date;
     e.time = fields.time;
-    const bool directory = (fields.attributes & 0x10) != 0;
-    // An absolute name ("\x", "C:x") loses its root in the split below; the
+    e.dotPrefix = dotted;
+    // An absolute name ("\x", "C:x") loses its root in the split above; the
     // archive operations must still know it.
     e.rooted = name[0] == '\\' || (name[0] && name[1] == ':');
-    const char* lastSep = std::strrchr(name, '\\');
-    if ((rules & MEMBER_DIR_WHOLE) && directory) {
-        e.path = name;
-    } else if (lastSep) {
-        e.path = Estring(static_cast<unsigned>(lastSep - name));
-        std::memcpy(e.path.text, name, static_cast<size_t>(lastSep - name));
-        e.path.text[lastSep - name] = 0;
-        e.name = lastSep + 1;
-    } else {
-        e.name = name;
-    }
-    // A stored ".\" goes; a top-level "./name" leaves "." alone in path, which
-    // must go the same way.
-    if (e.path[0] == '.' && (e.path[1] == '\\' || e.path[1] == 0)) {
-        Estring rest(e.path.text + (e.path[1] == 0 ? 1 : 2));
-        e.path = rest;
-        if (!(rules & MEMBER_NO_DOT_PREFIX)) e.dotPrefix = true;
-    }
-    if ((rules & MEMBER_DROP_EA_FILES) &&
-        (Estring::compare(e.path, "EAS") == 0 || Estring::compare(e.name, "Apply-Ea.Cmd") == 0))
-        return;
-    entries.add(std::move(e));
     storeReadCount(&readCount, entries.count);
 }
 

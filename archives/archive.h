@@ -56,6 +56,8 @@ public:
     ~ArchiveEntryList() override;
     // Appends a copy made from `e` (moved) and returns it.
     ArchiveEntry* add(ArchiveEntry&& e);
+    // Appends an empty entry, built in its place, and returns it.
+    ArchiveEntry* addNew();
     ArchiveEntry* operator[](int32_t i) const { return static_cast<ArchiveEntry*>(items[i]); }
 
 protected:
@@ -63,7 +65,8 @@ protected:
 
 private:
     struct Chunk;
-    Chunk* chunks = nullptr;  // owned, newest first
+    void* room();  // the place of the next entry
+    Chunk* chunks = nullptr;   // owned, newest first
     int32_t usedInChunk = chunkEntries;
 };
 

@@ -233,7 +233,7 @@ int main()
         // list the big one once.
         const double end = endKeyToFrame(p, big, home);
         const long bytes = bytesForOneStep(p, small, home);
-        const double inBig = p.name == "vn" ? startInBig(p, big, home) : -1;
+        const double inBig = startInBig(p, big, home);
         std::printf("%-6s %20.1f %26.1f %22ld %24.1f\n", p.name.c_str(), start, end, bytes, inBig);
     }
     const Program launch{"floor", {"sh", "-c", "printf '10Quit'; exec sleep 60"}};

@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/parallel_parts.h"
 #include "platform/xattr.h"
 
 #include <cerrno>
@@ -183,30 +184,38 @@ void knownExtraBitsOfMany(size_t n, const struct stat* st, const char* const* na
         }
     }
     if (missing.empty()) return;
-    // Asks for entries missing[from, to).
-    std::string path = dirPrefix;
+    // Asks for entries missing[from, to); true when the directory's file system
+    // said it keeps no user attributes.
     auto ask = [&](size_t from, size_t to) {
+        std::string path = dirPrefix;
+        bool refused = false;
         for (size_t k = from; k < to; ++k) {
             size_t i = missing[k];
             path.resize(dirPrefix.size());
             path += name[i];
             bool no = false;
             bits[i] = storedExtraBitsAt(dirFd, name[i], path.c_str(), &no);
-            if (no && st[i].st_dev == device) unsupported = true;
+            if (no && st[i].st_dev == device) refused = true;
         }
+        return refused;
     };
     // The first answer tells whether the directory's file system keeps user
     // attributes at all; entries on it are not asked again when it does not.
     size_t first = 0;
     if (!unsupported) {
-        ask(0, 1);
+        if (ask(0, 1)) unsupported = true;
         first = 1;
     }
     size_t asked = 0;
     for (size_t k = first; k < missing.size(); ++k)
         if (!(unsupported && st[missing[k]].st_dev == device)) missing[first + asked++] = missing[k];
+    // The rest in parts on several threads, each answer at its own index.
+    std::atomic<bool> refused{false};
+    runInParts(asked, [&](size_t from, size_t to) {
+        if (ask(first + from, first + to)) refused = true;
+    });
+    if (refused) unsupported = true;
     asked += first;
-    ask(first, asked);
     std::lock_guard<std::mutex> g(knownLock);
     for (size_t k = 0; k < asked; ++k) rememberLocked(st[missing[k]], bits[missing[k]]);
 }

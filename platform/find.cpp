@@ -15,6 +15,7 @@
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/parallel_parts.h"
 
 #include <cerrno>
 #include <cstring>
@@ -37,6 +38,9 @@ namespace {
 constexpr size_t direntFirstSize = 16 * 1024;
 constexpr size_t direntBufferSize = 256 * 1024;
 constexpr size_t batchSize = 512;
+// A large directory is taken in larger batches, each stat'ed and asked for its
+// attributes in parts on several threads (runInParts).
+constexpr size_t largeBatchSize = 8192;
 
 // An entry taken from the directory, stat'ed, waiting to be returned.
 struct Prepared {
@@ -65,6 +69,7 @@ struct FindState {
     std::vector<struct stat> stats;  // of the batch, for the attribute look-up
     std::vector<const char*> names;
     std::vector<uint32_t> bits;
+    std::vector<char> found;  // of the names taken: could be stat'ed
     ~FindState() {
         if (fd >= 0) ::close(fd);
     }
@@ -180,7 +185,10 @@ const LinuxDirent64* nextDirent(FindState& s) {
 // with their stored attribute bits. False when the directory has no more.
 bool prepareBatch(FindState& s) {
     s.batchUsed = s.batchAt = 0;
-    while (s.batchUsed < batchSize) {
+    // The names first, then the system calls for all of them.
+    const size_t limit = s.dirents.size() >= direntBufferSize ? largeBatchSize : batchSize;
+    size_t taken = 0;
+    while (taken < limit) {
         const LinuxDirent64* e = nextDirent(s);
         if (!e) break;
         const char* name = e->d_name;
@@ -188,15 +196,24 @@ bool prepareBatch(FindState& s) {
         // Hidden names are known before any system call.
         if (name[0] == '.' && !(s.attributes & FILE_HIDDEN)) continue;
         if (e->d_type == DT_DIR && !(s.attributes & FILE_DIRECTORY)) continue;
-        if (s.batch.size() == s.batchUsed) s.batch.emplace_back();
-        Prepared& p = s.batch[s.batchUsed];
+        if (s.batch.size() == taken) s.batch.emplace_back();
+        Prepared& p = s.batch[taken];
         hostNameToSystem(s.hostDir, name, p.name);
         if (!s.matchAll && !patternMatch(s.pattern, p.name, s.upper)) continue;
-        if (!statEntry(s.fd, name, p.st)) continue;  // gone since it was listed
         p.hostName.assign(name);
+        ++taken;
+    }
+    s.found.assign(taken, 0);
+    runInParts(taken, [&s](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) s.found[i] = statEntry(s.fd, s.batch[i].hostName.c_str(), s.batch[i].st);
+    });
+    // Entries gone since they were listed drop out; the others keep their order.
+    for (size_t i = 0; i < taken; ++i) {
+        if (!s.found[i]) continue;
+        if (i != s.batchUsed) std::swap(s.batch[s.batchUsed], s.batch[i]);
         ++s.batchUsed;
     }
-    if (s.batchUsed == 0) return false;
+    if (s.batchUsed == 0) return taken > 0 ? prepareBatch(s) : false;
     s.stats.resize(s.batchUsed);
     s.names.resize(s.batchUsed);
     s.bits.resize(s.batchUsed);
