@@ -9,6 +9,7 @@
 #include "editor/text_file.h"
 #include "editor/vn_editor.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
@@ -69,7 +70,21 @@ void VNEditor::typeByte(uint8_t byte) {
         byte = map[byte];
     }
     if (deleteBlock()) resetPending();
-    const bool over = config().OverStrike && cursorByte < lineLength;
+    bool over = config().OverStrike && cursorByte < lineLength;
+    if (over && editorUtf8()) {
+        // Over a character of several bytes, or with one: the typed character
+        // replaces the whole one, its bytes going in one at a time.
+        const auto b = static_cast<unsigned char>(byte);
+        const size_t end = nextCharEnd({lineBuffer, size_t(lineLength)}, size_t(cursorByte));
+        if (b >= 0x80 && b < 0xC0) {
+            over = false;  // the rest of a character being typed
+        } else if (end - size_t(cursorByte) > 1 || b >= 0xC0) {
+            pending.text = Estring(std::string(lineBuffer + cursorByte, end - size_t(cursorByte)).c_str());
+            std::memmove(lineBuffer + cursorByte, lineBuffer + end, size_t(lineLength) - end + 1);
+            lineLength -= int32_t(end - size_t(cursorByte));
+            over = false;
+        }
+    }
     if (!over && lineLength >= maxLineBytes) return;
     if (over) {
         pending.text = Estring(1, lineBuffer[cursorByte]);
@@ -135,7 +150,9 @@ void VNEditor::enter() {
 
 void VNEditor::deleteChar() {
     if (cursorByte < lineLength) {
-        removeInLine(cursorByte, cursorByte + 1);
+        const int32_t to = editorUtf8() ? int32_t(nextCharEnd({lineBuffer, size_t(lineLength)}, size_t(cursorByte)))
+                                        : cursorByte + 1;
+        removeInLine(cursorByte, to);
         pushPending();
         return;
     }

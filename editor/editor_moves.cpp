@@ -6,6 +6,7 @@
 #include "editor/vn_editor.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 bool isWordByte(uint8_t b) {
@@ -36,7 +37,7 @@ void VNEditor::moveLeft() {
         if (cursorLine() > 0) goTo(cursorLine() - 1, bufferSize);
         return;
     }
-    --cursorByte;
+    cursorByte = editorUtf8() ? int32_t(prevCharStart({lineBuffer, size_t(lineLength)}, size_t(cursorByte))) : cursorByte - 1;
     byteToColumn();
 }
 
@@ -45,7 +46,7 @@ void VNEditor::moveRight() {
         if (cursorLine() + 1 < lineCount) goTo(cursorLine() + 1, 0);
         return;
     }
-    ++cursorByte;
+    cursorByte = editorUtf8() ? int32_t(nextCharEnd({lineBuffer, size_t(lineLength)}, size_t(cursorByte))) : cursorByte + 1;
     byteToColumn();
 }
 

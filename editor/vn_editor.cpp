@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "editor/editor_codepage.h"
 #include "editor/text_file.h"
+#include "foundation/display_text.h"
+#include "platform/text_cells.h"
 #include "platform/codepage.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
@@ -41,9 +44,21 @@ int32_t VNEditor::lengthOf(int32_t line) const {
     return line == currentLine ? lineLength : static_cast<int32_t>(std::strlen(lines.data[line]));
 }
 
+bool editorUtf8() {
+    const unsigned cp = editorTranslationCodePage();
+    return sys::processCodePage() == 1208 && (cp == 0 || sys::canonicalCodePage(cp) == 1208);
+}
+
 int32_t VNEditor::widthOf(const char* text, int32_t n) const {
     const int32_t tab = config().TabWidth;
     int32_t w = 0;
+    if (editorUtf8()) {
+        // By characters: each takes its cells; bytes that are not UTF-8 one each.
+        const auto* b = reinterpret_cast<const unsigned char*>(text);
+        for (size_t i = 0, end; i < size_t(n); i = end)
+            w += text[i] == '\t' ? (end = i + 1, tab - w % tab) : sys::utf8Unit(b, size_t(n), i, end);
+        return w;
+    }
     for (int32_t i = 0; i < n; ++i) w += text[i] == '\t' ? tab - w % tab : 1;
     return w;
 }
@@ -51,6 +66,19 @@ int32_t VNEditor::widthOf(const char* text, int32_t n) const {
 int32_t VNEditor::byteForColumn(const char* text, int32_t length, int32_t column, int32_t& at) const {
     const int32_t tab = config().TabWidth;
     int32_t w = 0;
+    if (editorUtf8()) {
+        const auto* b = reinterpret_cast<const unsigned char*>(text);
+        for (size_t i = 0, end; i < size_t(length); i = end) {
+            const int32_t cells = text[i] == '\t' ? (end = i + 1, tab - w % tab) : sys::utf8Unit(b, size_t(length), i, end);
+            if (w + cells > column) {
+                at = w;
+                return int32_t(i);
+            }
+            w += cells;
+        }
+        at = w;
+        return length;
+    }
     for (int32_t i = 0; i < length; ++i) {
         int32_t next = w + (text[i] == '\t' ? tab - w % tab : 1);
         if (next > column) {
@@ -242,6 +270,10 @@ void VNEditor::drawRow(int32_t row) {
     const int32_t cols = screenCols < 1024 ? screenCols : 1024;
     std::memset(cells, ' ', cols);
     std::memset(attrs, normal, cols);
+    if (line < lineCount && editorUtf8()) {
+        drawUtf8Row(row, textOf(line), normal, marked);
+        return;
+    }
     if (line < lineCount) {
         const char* text = textOf(line);
         const uint8_t* map = editorToSystemMap();
@@ -273,6 +305,43 @@ void VNEditor::drawRow(int32_t row) {
         print(c, row + 1, run, attrs[c]);
         c += n;
     }
+}
+
+// A row of UTF-8 text: characters in their cells, a wide one cut by the left
+// or right edge shown as a blank, bytes that are not UTF-8 as their glyphs.
+void VNEditor::drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_t marked) {
+    const int32_t line = topLine + row;
+    const int32_t cols = screenCols;
+    std::vector<sys::Cell> cells(static_cast<size_t>(cols > 0 ? cols : 0), sys::Cell{' ', normal});
+    const int32_t tab = config().TabWidth;
+    const int32_t end = leftColumn + cols;
+    const auto* b = reinterpret_cast<const unsigned char*>(text);
+    const size_t size = std::strlen(text);
+    int32_t w = 0;
+    for (size_t i = 0, next; i < size && w < end; i = next) {
+        uint32_t ch = ' ';
+        int32_t width;
+        if (b[i] == '\t') {
+            width = tab - w % tab;
+            next = i + 1;
+        } else {
+            width = sys::utf8Unit(b, size, i, next, &ch);
+            if (ch == 7 || ch == 8) ch = ' ';
+        }
+        const int32_t at = static_cast<int32_t>(i);
+        const bool inBlock = block.marked && (line > block.startLine || (line == block.startLine && at >= block.startByte)) &&
+                             (line < block.endLine || (line == block.endLine && at < block.endByte));
+        const uint8_t attr = inBlock ? marked : normal;
+        const bool whole = width != 2 || b[i] == '\t' || (w >= leftColumn && w + 1 < end);
+        for (int32_t k = 0; k < width; ++k, ++w) {
+            if (w < leftColumn || w >= end) continue;
+            sys::Cell& c = cells[static_cast<size_t>(w - leftColumn)];
+            c.attr = attr;
+            if (b[i] == '\t' || !whole) c.ch = ' ';
+            else c.ch = k == 0 ? ch : sys::CELL_WIDE_TAIL;
+        }
+    }
+    videoBuffer().write(originY + row + 1, originX, cells.data(), cols);
 }
 
 void VNEditor::drawText() {

@@ -15,6 +15,10 @@
 #include "screen/input.h"
 #include "screen/window.h"
 
+// The editor's text is UTF-8: the process code page is, and no single-byte
+// translation is chosen.
+bool editorUtf8();
+
 class VNEditor : public Win {
 public:
     static constexpr int32_t bufferSize = 65536;
@@ -51,6 +55,7 @@ public:
     void keepCursorVisible();
     void drawStatus();
     void drawRow(int32_t row);
+    void drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_t marked);
     void drawText();
     void showCursor();
 

@@ -333,3 +333,47 @@ TEST_F(EditingTest, TranslationCodePageShapesShownAndTypedBytes) {
 
 }  // namespace
 }  // namespace editor_test
+
+namespace editor_test {
+namespace {
+
+class Utf8EditingTest : public EditingTest {
+protected:
+    void SetUp() override {
+        EditingTest::SetUp();
+        sys::setCodePageSetting(1208);
+        resetScreenForTest(25, 80);
+    }
+};
+
+// Under UTF-8 the cursor steps over characters, its column counts cells, and
+// Backspace, Del and typing take and give whole characters.
+TEST_F(Utf8EditingTest, CursorMovesAcrossWideCharacters) {
+    make("f.txt", "a\xE6\x97\xA5\xE6\x9C\xAC" "b\n");  // a日本b
+    VNEditor e;
+    std::string status, shown;
+    runOn(e, "f.txt", keys({Right, Right}) + keys({Backspace}) + text("\xC3\xA9") + keys({End, Left, Del}),
+          [&](int n) {
+              if (n == 2) status = statusTail();
+              if (n == 5) shown = screenText(0, 1, 5, 1);
+          });
+    EXPECT_NE(status.find("Col 4 "), std::string::npos) << status;  // a and the two cells of 日
+    EXPECT_EQ(shown, "a\xC3\xA9\xE6\x9C\xAC" "b ");  // aé本b: 本 in two cells, the tail adds nothing
+    EXPECT_EQ(textOf(e), "a\xC3\xA9\xE6\x9C\xAC\n");
+}
+
+// A file that is not UTF-8 is kept byte for byte: only the line edited changes.
+TEST_F(Utf8EditingTest, SavingChangesOnlyTheEditedLineOfInvalidText) {
+    const std::string before = "ok\xFF\xFEline\r\nsecond \xC3\x28 bad\r\nthird \x80\r\n";
+    make("f.txt", before);
+    VNEditor e;
+    std::string shown;
+    runOn(e, "f.txt", keys({Down, End}) + text("!") + keys({F2}), [&](int n) {
+        if (n == 0) shown = screenText(0, 1, 9, 1);
+    });
+    EXPECT_EQ(shown, "ok\xC2\xA0\xE2\x96\xA0line  ");  // 0xFF and 0xFE as code page 437 draws them
+    EXPECT_EQ(read("f.txt"), "ok\xFF\xFEline\r\nsecond \xC3\x28 bad!\r\nthird \x80\r\n");
+}
+
+}  // namespace
+}  // namespace editor_test
