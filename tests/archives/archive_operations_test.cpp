@@ -256,6 +256,28 @@ TEST_F(ZipOps, AFailingArchiverLeavesTheArchiveAsItWas) {
     expectNoWorkDirectories("out");
 }
 
+TEST_F(ZipOps, AnEditThatCannotGoBackIsKeptAndItsPathShown) {
+    const std::string before = read("pack.zip");
+    show(0, "pack.zip");
+    Archive* a = static_cast<Archive*>(panels[0].archive);
+    const Estring copy = extractMember(*a, "a.txt");
+    ASSERT_FALSE(copy.empty());
+    std::string copyHost;
+    sys::toHost(copy.c_str(), copyHost);
+    std::ofstream(copyHost, std::ios::binary | std::ios::trunc) << "edited\n";
+    archiverProgram(archiverZIP).Compress = "sh -c 'exit 5'";
+    EXPECT_FALSE(updateMember(*a));
+    ASSERT_GE(errors.messages().size(), 2u);
+    EXPECT_EQ(errors.messages()[0], "An error occurred updating");
+    EXPECT_EQ(errors.messages()[1], "The edited copy is kept in");
+    EXPECT_EQ(errors.texts()[1], std::string(copy.c_str()));
+    // Leaving the archive keeps it too; the archive is as it was.
+    show(0, "out");
+    EXPECT_EQ(archive_test::readFile(copyHost), "edited\n");
+    EXPECT_EQ(read("pack.zip"), before);
+    sys::removeTree(copyHost.substr(0, copyHost.rfind('/')));
+}
+
 TEST_F(ZipOps, UnzipWarningsCountAsSuccess) {
     // Exit code 1 of unzip is a warning; 2 is an error.
     archiverProgram(archiverZIP).Extract = "unzip -o";

@@ -2,6 +2,7 @@
 // archive panel and into one, F8 on a member, Ctrl-PgDn into an archive
 // inside an archive and Ctrl-PgUp back out.
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "e2e/vn_session.h"
@@ -129,4 +130,56 @@ TEST_F(ArchiveOpsE2E, CtrlPgDnIntoANestedArchiveAndBackOut) {
     EXPECT_TRUE(s.waitRow(21, "\u2551inner.zip")) << s.screen();
     s.keys({"C-PPage"});
     EXPECT_TRUE(s.waitRow(21, "\u2551outer.zip")) << s.screen();
+}
+
+TEST_F(ArchiveOpsE2E, F4OnAMemberPutsTheEditBackWhenTheArchiveIsLeft) {
+    e2e::fs::create_directories(s.work / "t2");
+    { std::ofstream(s.work / "t2" / "note.txt", std::ios::binary) << "old\n"; }
+    zip(s.work / "t2", s.work / "notes.zip", {"note.txt"});
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "notes.zip")}));
+    ASSERT_TRUE(s.waitFor("notes.zip\\ ")) << s.screen();
+    cursorTo("note.txt");
+    s.keys({"F3"});
+    ASSERT_TRUE(s.waitFor("old")) << s.screen();
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"F4"});
+    ASSERT_TRUE(s.waitFor("Line 1 ")) << s.screen();
+    s.literal("new ");
+    ASSERT_TRUE(s.waitFor("Col 5 ")) << s.screen();
+    s.keys({"F2"});
+    // A lone Esc straight after F2's sequence could be read as part of it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitFor("9PullDn")) << s.screen();
+    s.keys({"C-PPage"});  // leaving the archive puts the edited member back
+    std::string text;
+    for (int i = 0; i < 160; ++i) {
+        text.clear();
+        e2e::runProgram({"unzip", "-p", (s.work / "notes.zip").string(), "note.txt"}, &text);
+        if (text == "new old\n") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_EQ(text, "new old\n") << s.screen();
+}
+
+TEST_F(ArchiveOpsE2E, ShiftF7MakesAnArchiveOfTheTaggedFiles) {
+    e2e::writeFile(s.work / "out" / "one.txt", 5);
+    e2e::writeFile(s.work / "out" / "two.txt", 6);
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "out"), "/r", e2e::systemPath(s.work)}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    cursorTo("one.txt");
+    s.keys({"Insert"});  // tags one.txt and goes on to two.txt
+    s.keys({"Insert"});
+    ASSERT_TRUE(s.waitFor("11 bytes in 2 selected files")) << s.screen();
+    s.keys({"S-F7"});
+    ASSERT_TRUE(s.waitFor(" Compress Files ")) << s.screen();
+    EXPECT_TRUE(s.waitFor("Archive Name:"));
+    EXPECT_TRUE(s.waitFor("LHARC"));
+    s.keys({"Enter"});
+    const e2e::fs::path made = s.work / "two.zip";
+    for (int i = 0; i < 160 && listing(made).find("two.txt") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_NE(listing(made).find("one.txt"), std::string::npos) << s.screen();
+    EXPECT_NE(listing(made).find("two.txt"), std::string::npos);
 }
