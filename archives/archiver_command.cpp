@@ -95,6 +95,17 @@ std::string bracketPatternChars(const std::string& name) {
     return out;
 }
 
+// zip reads member names to delete as patterns too; there a backslash
+// takes the pattern meaning away.
+std::string escapePatternChars(const std::string& name) {
+    std::string out;
+    for (char c : name) {
+        if (c == '*' || c == '?' || c == '[' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 std::string slashes(std::string s) {
     for (char& c : s)
         if (c == '\\') c = '/';
@@ -110,7 +121,10 @@ std::string hostWord(const ArchiverPart& part, int names, const std::string& key
         if (!name.empty() && name[0] == '-') name = "./" + name;
     } else {
         name = slashes(part.text);
-        if (key == "unzip") name = bracketPatternChars(name);
+        if (key == "unzip")
+            name = bracketPatternChars(name);
+        else if (key == "zip")
+            name = escapePatternChars(name);
     }
     std::string word;
     const std::string pattern = part.pattern.empty() ? std::string("!") : part.pattern;

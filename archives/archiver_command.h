@@ -9,8 +9,9 @@
 //
 // Names that begin with "-" cannot become options either: files are named
 // "./-name", members are put behind "--" (or, for unzip, which takes no
-// "--", start with the pattern "[-]"); unzip's wildcard characters in a
-// member name are bracketed so that a name matches only itself.
+// "--", start with the pattern "[-]"); the wildcard characters of a member
+// name are bracketed for unzip and escaped with "\\" for zip, so that a
+// name matches only itself.
 #include <string>
 #include <vector>
 

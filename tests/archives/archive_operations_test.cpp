@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(Archivers, EachKind, ::testing::ValuesIn(kinds),
                          [](const ::testing::TestParamInfo<Kind>& i) { return std::string(i.param.label); });
 
 TEST_F(ArchiveOps, ExtractsFromARarArchive) {
-    const std::string sample = std::string(VN_TESTDATA_DIR) + "/archives/la_rar.rar";
+    const std::string sample = testdataDir() + "/archives/la_rar.rar";
     if (!std::filesystem::exists(sample)) GTEST_SKIP() << "the RAR samples are not there";
     if (!have("unrar-free")) GTEST_SKIP() << "unrar-free is not installed";
     std::filesystem::copy_file(sample, host("s.rar"));
@@ -197,7 +197,7 @@ TEST_F(ArchiveOps, ExtractsFromARarArchive) {
 }
 
 TEST_F(ArchiveOps, AceArchivesCannotBeChanged) {
-    const std::string sample = std::string(VN_TESTDATA_DIR) + "/archives/ace_onefile.ace";
+    const std::string sample = testdataDir() + "/archives/ace_onefile.ace";
     if (!std::filesystem::exists(sample)) GTEST_SKIP() << "the ACE samples are not there";
     std::filesystem::copy_file(sample, host("s.ace"));
     write("more/x.txt", "x");
@@ -276,6 +276,20 @@ TEST_F(ZipOps, AnEditThatCannotGoBackIsKeptAndItsPathShown) {
     EXPECT_EQ(archive_test::readFile(copyHost), "edited\n");
     EXPECT_EQ(read("pack.zip"), before);
     sys::removeTree(copyHost.substr(0, copyHost.rfind('/')));
+}
+
+TEST_F(ZipOps, AMemberWithPatternCharactersIsTheOnlyOneDeletedOrExtracted) {
+    write("w/a*", "star\n");
+    write("w/ab", "plain\n");
+    sh("w", "zip -q ../w.zip 'a*' ab");
+    show(0, "w.zip");
+    cursorTo(0, "a*");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    EXPECT_EQ(read("out/a*"), "star\n");
+    EXPECT_FALSE(exists("out/ab"));
+    cursorTo(0, "a*");
+    deleteTakenMembers(panels[0]);
+    EXPECT_EQ(membersOf("w.zip"), (Names{"ab"}));
 }
 
 TEST_F(ZipOps, UnzipWarningsCountAsSuccess) {

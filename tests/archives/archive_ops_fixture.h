@@ -31,6 +31,13 @@ inline ListingSource* openArchive(const char* file, ListingSource* outer) {
     return nullptr;
 }
 
+// The samples no tool can make; VN_TESTDATA points elsewhere when the
+// checkout does not sit beside them.
+inline std::string testdataDir() {
+    const char* env = std::getenv("VN_TESTDATA");
+    return env && *env ? env : VN_TESTDATA_DIR;
+}
+
 inline bool have(const char* program) { return !sys::findOnPath(program).empty(); }
 
 class ArchiveOps : public ::testing::Test {

@@ -61,6 +61,8 @@ TEST(ArchiverCommand, NamesStaySeparateArgumentsAndNeverOptions) {
     ASSERT_TRUE(line.found);
     EXPECT_TRUE(line.shellText.empty());
     EXPECT_EQ(argsOf(line), (Words{"-d", "/tmp/a b.zip", "x;$(touch y).txt", "--", "-rf", "lib/docs/*"}));
+    call.parts = {name("a*b?[c]")};
+    EXPECT_EQ(argsOf(buildArchiverCommand(call)).back(), "a\\*b\\?\\[c]");
 
     // unzip takes no "--": a leading minus and pattern characters are bracketed.
     call.command = "unzip -o";
