@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 // The thin layer over the operating system's services that the rest of the
 // program speaks: Estrings, drive letters and the original result codes (0 =
 // success). Everything here calls the platform layer (namespace sys).
@@ -84,6 +85,30 @@ extern unsigned char lowerCase[256];
 void buildCaseTables();
 void toUpperText(char* text);
 void toLowerText(char* text);
+// The bytes names compare by: ASCII through upperCase; under UTF-8 a
+// character as the UTF-8 of its upper-case form, a byte that is not UTF-8 as
+// itself. Both comparisons and the sort keys read names through it.
+class FoldedBytes {
+public:
+    explicit FoldedBytes(const char* text);
+    // The next byte, 0 at the end.
+    int next() {
+        if (at_ < count_) return pending_[at_++];
+        if (!*p_) return 0;
+        if (*p_ < 0x80 || !utf8_) return upperCase[*p_++];
+        return unit();
+    }
+
+private:
+    int unit();
+    const unsigned char* p_;
+    unsigned char pending_[4];
+    int count_ = 0, at_ = 0;
+    bool utf8_;
+};
+// Upper-cases a name into its folded bytes (for matching without case).
+std::string foldedName(const char* text);
+
 int compareNational(const char* a, const char* b);
 int compareNames(const char* a, const char* b);  // '_' sorts before everything
 

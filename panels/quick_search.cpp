@@ -18,12 +18,10 @@ constexpr uint8_t kBackspaceScan = 0x0E;
 
 bool beginsWith(const char* name, const char* prefix)
 {
-    for (; *prefix; ++prefix, ++name) {
-        if (!*name)
+    FoldedBytes n(name), p(prefix);
+    for (int c; (c = p.next()) != 0;)
+        if (n.next() != c)
             return false;
-        if (upperCase[static_cast<unsigned char>(*name)] != upperCase[static_cast<unsigned char>(*prefix)])
-            return false;
-    }
     return true;
 }
 

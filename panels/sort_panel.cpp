@@ -76,16 +76,14 @@ struct Keyed {
 // through the upper-case table (compareNational).
 uint64_t textKey(const char* text, size_t skip, bool underscoreFirst = true)
 {
-    auto p = reinterpret_cast<const unsigned char*>(text);
-    for (size_t i = 0; i < skip; ++i, ++p)
-        if (!*p)
+    FoldedBytes f(text);
+    for (size_t i = 0; i < skip; ++i)
+        if (!f.next())
             return 0;
     uint64_t k = 0;
     int i = 0;
-    for (; i < 8 && *p; ++i, ++p) {
-        unsigned c = upperCase[*p];
+    for (unsigned c; i < 8 && (c = unsigned(f.next())) != 0; ++i)
         k = (k << 8) | (underscoreFirst && c == '_' ? 1u : c);
-    }
     return i ? k << (8 * (8 - i)) : 0;
 }
 

@@ -1,5 +1,8 @@
 #include "panels/wildcard.h"
 
+#include "foundation/display_text.h"
+#include "foundation/os_services.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -319,9 +322,9 @@ private:
 ExactCaseNames::ExactCaseNames(bool on) : saved_(exactCase) { exactCase = on; }
 ExactCaseNames::~ExactCaseNames() { exactCase = saved_; }
 
-bool wildcardMatch(const char* pattern, const char* name) {
-    if (!pattern) pattern = "";
-    if (!name) name = "";
+namespace {
+
+bool matchWhole(const char* pattern, const char* name) {
     const size_t patternLength = std::strlen(pattern), nameLength = std::strlen(name);
     Matcher quick(quickSteps + 2 * static_cast<long>(patternLength + nameLength));
     const Result r = quick.match(pattern, name, 0);
@@ -329,4 +332,22 @@ bool wildcardMatch(const char* pattern, const char* name) {
     // Far past any pattern or name the program takes in: no match.
     if (TableMatcher::words(patternLength, nameLength) > tableLimit) return false;
     return TableMatcher(pattern, patternLength, name, nameLength).run();
+}
+
+}  // namespace
+
+bool wildcardMatch(const char* pattern, const char* name) {
+    if (!pattern) pattern = "";
+    if (!name) name = "";
+    // Under UTF-8, letters beyond ASCII match without case too: both sides go
+    // in their upper-case forms.
+    if (!exactCase && utf8Display()) {
+        auto plain = [](const char* s) {
+            for (; *s; ++s)
+                if (static_cast<unsigned char>(*s) >= 0x80) return false;
+            return true;
+        };
+        if (!plain(pattern) || !plain(name)) return matchWhole(foldedName(pattern).c_str(), foldedName(name).c_str());
+    }
+    return matchWhole(pattern, name);
 }

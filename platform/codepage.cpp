@@ -272,6 +272,12 @@ unsigned translate(const std::string& text, unsigned fromCodePage, unsigned toCo
     return NO_ERROR;
 }
 
+uint32_t upperCodePoint(uint32_t u) {
+    if (u < 0x80) return u >= 'a' && u <= 'z' ? u - 32 : u;
+    locale_t loc = utf8Locale();
+    return loc ? uint32_t(towupper_l(wint_t(u), loc)) : u;
+}
+
 unsigned upperCaseMap(unsigned codePage, unsigned char table[256]) {
     for (unsigned i = 0; i < 256; ++i) table[i] = (unsigned char)i;
     for (unsigned i = 'a'; i <= 'z'; ++i) table[i] = (unsigned char)(i - 32);

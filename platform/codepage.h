@@ -37,6 +37,9 @@ const uint32_t* codePageToUnicode(unsigned codePage);
 // Byte of a single-byte code page for a code point; -1 when the code page lacks it.
 int unicodeToCodePage(unsigned codePage, uint32_t codePoint);
 
+// The upper-case form of a Unicode character (itself when it has none).
+uint32_t upperCodePoint(uint32_t codePoint);
+
 // UTF-8 helpers: decode one well-formed character at text[i] (advancing i), -1 for
 // a malformed or overlong sequence (i then advances by one byte); encode one.
 int32_t decodeUtf8(const unsigned char* text, size_t size, size_t& i);

@@ -135,3 +135,46 @@ TEST(Wildcard, FuzzReproducerOfNestedBraces) {
 }
 
 }  // namespace
+
+#include "foundation/os_services.h"
+#include "panels/dir_entry.h"
+#include "panels/sort_panel.h"
+#include "platform/codepage.h"
+
+namespace {
+
+// Under UTF-8 letters beyond ASCII match, compare and sort without regard to
+// case; bytes that are not UTF-8 stay themselves.
+TEST(Utf8Case, MatchingComparingAndSortingFoldLetters) {
+    sys::setCodePageSetting(1208);
+    buildCaseTables();
+    EXPECT_TRUE(wildcardMatch("*\xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82*", "\xD0\x9F\xD0\xA0\xD0\x98\xD0\x92\xD0\x95\xD0\xA2.txt"));  // привет / ПРИВЕТ
+    EXPECT_TRUE(wildcardMatch("caf\xC3\x89.*", "CAF\xC3\xA9.TXT"));  // É / é
+    EXPECT_FALSE(wildcardMatch("caf\xC3\x89", "cafe"));
+    EXPECT_TRUE(wildcardMatch("x\xFF*", "X\xFFy"));
+    {
+        const ExactCaseNames exact(true);
+        EXPECT_FALSE(wildcardMatch("caf\xC3\x89", "caf\xC3\xA9"));
+    }
+    EXPECT_EQ(compareNames("\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"), 0);
+    EXPECT_LT(compareNames("_x", "\xC3\xA9"), 0);                 // '_' first, as ever
+    EXPECT_LT(compareNational("\xD0\xB0", "\xD0\x91"), 0);      // а before Б
+    // Sorting agrees with the comparison, keys and all.
+    const char* names[] = {"\xD0\x91\xD0\xB5\xD1\x82\xD0\xB0", "\xD0\xB0\xD0\xBB\xD1\x8C\xD1\x84\xD0\xB0", "zeta",
+                           "\xD0\x90\xD0\xBB\xD1\x8C\xD1\x84\xD0\xB0\xD0\xB1"};
+    DirEntry* entries[4];
+    for (int i = 0; i < 4; ++i) {
+        entries[i] = allocateDirEntry(names[i]);
+        entries[i]->attributes = 0x20;
+    }
+    sortRange(SORT_NAME, entries, 4);
+    EXPECT_STREQ(entries[0]->name, "zeta");
+    EXPECT_STREQ(entries[1]->name, names[1]);  // альфа
+    EXPECT_STREQ(entries[2]->name, names[3]);  // Альфаб
+    EXPECT_STREQ(entries[3]->name, names[0]);  // Бета
+    for (DirEntry* e : entries) freeDirEntry(e);
+    sys::setCodePageSetting(0);
+    buildCaseTables();
+}
+
+}  // namespace
