@@ -256,6 +256,19 @@ TEST_F(ZipOps, AFailingArchiverLeavesTheArchiveAsItWas) {
     expectNoWorkDirectories("out");
 }
 
+TEST_F(ZipOps, MovingIntoTheArchiveDeletesTheFilesOnlyAfterTheAdd) {
+    write("more/m.txt", "moved\n");
+    write("more/md/n.txt", "nested\n");
+    show(0, "more");
+    show(1, "pack.zip");
+    tag(0, {"m.txt", "md"});
+    addToArchive(panels, 0, true);
+    EXPECT_EQ(membersOf("pack.zip"), (Names{"a.txt", "b.txt", "m.txt", "md\\n.txt"}));
+    EXPECT_FALSE(exists("more/m.txt"));
+    EXPECT_FALSE(exists("more/md"));
+    EXPECT_TRUE(errors.messages().empty());
+}
+
 TEST_F(ZipOps, AnEditThatCannotGoBackIsKeptAndItsPathShown) {
     const std::string before = read("pack.zip");
     show(0, "pack.zip");
