@@ -271,7 +271,7 @@ void Dialog::settleFocus() {
 void Dialog::screenResized() {
     std::lock_guard<std::recursive_mutex> hold(lock);
     relocate(placement_[0], placement_[1], placement_[2], placement_[3], colours[0], colours[0], false);
-    redraw(-1);
+    for (int k = 0; k < controlCount; ++k) controls[k]->drawAll();
 }
 
 int Dialog::run() {

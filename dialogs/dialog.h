@@ -67,6 +67,9 @@ public:
     virtual int kind() const = 0;
     virtual void focusChanged(bool gained);
     virtual void draw();
+    // Draws every part, also what draw() would skip as unchanged (after the
+    // screen beneath was rebuilt).
+    virtual void drawAll() { draw(); }
     virtual void saveHistory();
     virtual void drawRow(int row);
 

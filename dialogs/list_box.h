@@ -13,6 +13,10 @@ public:
     int kind() const override { return CK_LIST_BOX; }
     bool handleEvent(DialogEvent& event) override;
     void draw() override;
+    void drawAll() override {
+        fullRedraw_ = true;
+        draw();
+    }
     void drawRow(int row) override;
 
     const char* itemText(int i) const;

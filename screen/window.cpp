@@ -86,6 +86,20 @@ void Win::relocate(int x, int y, int rightOrWidth, int bottomOrHeight, int colou
     // saved cells are worth nothing now.
     hidden = 0;
     place(x, y, rightOrWidth, bottomOrHeight, colourArg, borderColour, noShadow);
+    if (!hasBorder) return;
+    const std::vector<FrameText> texts = frameTexts_;
+    for (const FrameText& t : texts) print(t.x, -1, t.text.c_str(), t.attribute);
+}
+
+void Win::rememberFrameText(int x, const char* text, int attribute) {
+    // A text printed over an older one takes its place.
+    const int end = x + displayWidth(text);
+    frameTexts_.erase(std::remove_if(frameTexts_.begin(), frameTexts_.end(),
+                                     [&](const FrameText& t) {
+                                         return t.x < end && x < t.x + displayWidth(t.text.c_str());
+                                     }),
+                      frameTexts_.end());
+    frameTexts_.push_back({x, text, attribute});
 }
 
 Win::~Win() {
@@ -162,6 +176,7 @@ void Win::moveCursor(int x, int y) {
 }
 
 void Win::print(int x, int y, const char* text, int attribute) {
+    if (y == -1 && hasBorder && originY == top + 1) rememberFrameText(x, text, attribute);
     const int len = videoBuffer().writeText(originY + y, originX + x, text, static_cast<int>(std::strlen(text)),
                                             attribute < 0 ? colour : static_cast<uint8_t>(attribute));
     curX = x + len;

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/video_buffer.h"
 
@@ -64,7 +66,8 @@ public:
 
     // After a resize of the screen: the window placed again by the same rules
     // as the constructor (centred windows re-centred) over what is now beneath
-    // it, which it saves; the client area is cleared, the frame drawn.
+    // it, which it saves; the client area is cleared, the frame drawn with the
+    // texts printed on its top border (titles).
     void relocate(int x, int y, int rightOrWidth, int bottomOrHeight, int colour = -1, int borderColour = -1,
                   bool noShadow = false);
 
@@ -110,7 +113,14 @@ public:
     int32_t savedSize = 0;  // cells
 
 private:
+    struct FrameText {
+        int x;
+        std::string text;
+        int attribute;
+    };
     void place(int x, int y, int rightOrWidth, int bottomOrHeight, int colour, int borderColour, bool noShadow);
+    void rememberFrameText(int x, const char* text, int attribute);
+    std::vector<FrameText> frameTexts_;  // the top border's texts, for relocate
     template <class Fn>
     void forEachSavedRun(Fn fn) const;
     void saveArea(sys::Cell* into) const;

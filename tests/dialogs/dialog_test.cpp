@@ -1,5 +1,7 @@
 #include "dialog_fixture.h"
 
+#include <sstream>
+
 #include "dialogs/controls.h"
 #include "dialogs/list_box.h"
 
@@ -241,6 +243,41 @@ TEST_F(DialogRun, ListBoxWithExitKeyMinusOneReturnsTheFirstUnusedKey) {
     d->addListBox(1, 1, true, 10, 3, items, 4, sel, -1);
     EXPECT_EQ(d->run(), 'x');
     EXPECT_EQ(sel, 1);
+}
+
+// A resize while the dialog runs: it is centred again on the new screen with
+// the title on its frame and every row of its list, also the rows the next
+// key does not touch.
+TEST_F(DialogRun, AResizeRecentresItWithItsTitleAndEveryListRow) {
+    const char* items[] = {"one", "two", "three"};
+    int32_t sel = 2;
+    std::string shown;
+    play(keys({1072, 27}), [&](int n) {
+        if (n == 0) {
+            setTestTerminalSize(30, 100);
+            terminalResized(30, 100);
+        }
+        if (n == 1) shown = screenText(0, 0, 99, 29);
+    });
+    std::unique_ptr<Dialog> d(makeDialog());
+    d->printCentred(-1, " Title ");
+    d->addListBox(1, 1, true, 10, 3, items, 3, sel, 0);
+    d->run();
+    // 40 x 10 centred on 100 x 30: columns 30 ... 69, rows 6 ... 15.
+    auto at = [&](int row, int col, const std::string& text) {
+        std::istringstream in(shown);
+        std::string line;
+        for (int r = 0; r <= row; ++r) std::getline(in, line);
+        std::u32string cells;  // one per column
+        for (size_t i = 0; i < line.size(); ++i)
+            if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) cells += char32_t(i);
+        if (col >= static_cast<int>(cells.size())) return false;
+        return line.compare(cells[size_t(col)], text.size(), text) == 0;
+    };
+    EXPECT_TRUE(at(6, 46, " Title ")) << shown;  // centred: client column 15
+    EXPECT_TRUE(at(8, 32, "one")) << shown;
+    EXPECT_TRUE(at(9, 32, "two")) << shown;
+    EXPECT_TRUE(at(10, 32, "three")) << shown;
 }
 
 TEST_F(DialogRun, ListBoxEndAndPgDnOnAShortList) {
