@@ -66,14 +66,8 @@ void sortMembers(ArchiveEntryList& entries) {
     for (int32_t i = 1; i < entries.count && ordered; ++i)
         ordered = compareArchiveEntries(*at(i - 1), *at(i)) <= 0;
     if (ordered) return;
-    std::string keys;
-    std::vector<size_t> starts(static_cast<size_t>(entries.count) + 1);
-    for (int32_t i = 0; i < entries.count; ++i) {
-        starts[size_t(i)] = keys.size();
-        appendSortKey(*at(i), keys);
-    }
-    starts[size_t(entries.count)] = keys.size();
-    keys.append(16, 0);  // the prefix of a short key reads zeros past its end
+    // Only the bytes of a key past its first sixteen are kept, in one string;
+    // pointers into it are set once it has stopped growing.
     struct Keyed {
         uint64_t high, low;  // the key's first sixteen bytes
         const char* rest;    // the key after them
@@ -81,14 +75,19 @@ void sortMembers(ArchiveEntryList& entries) {
         ArchiveEntry* entry;
     };
     std::vector<Keyed> keyed(static_cast<size_t>(entries.count));
+    std::vector<size_t> restAt(static_cast<size_t>(entries.count));
+    std::string key, rests;
     for (int32_t i = 0; i < entries.count; ++i) {
-        const char* k = keys.data() + starts[size_t(i)];
-        size_t length = starts[size_t(i) + 1] - starts[size_t(i)];
+        key.clear();
+        appendSortKey(*at(i), key);
+        const size_t length = key.size();
         unsigned char head[16] = {};
-        std::memcpy(head, k, length < 16 ? length : 16);  // the next key's bytes are no part of it
-        keyed[size_t(i)] = {bigEndian64(head), bigEndian64(head + 8), k + (length > 16 ? 16 : length),
-                            length > 16 ? length - 16 : 0, at(i)};
+        std::memcpy(head, key.data(), length < 16 ? length : 16);
+        restAt[size_t(i)] = rests.size();
+        if (length > 16) rests.append(key, 16, std::string::npos);
+        keyed[size_t(i)] = {bigEndian64(head), bigEndian64(head + 8), nullptr, length > 16 ? length - 16 : 0, at(i)};
     }
+    for (size_t i = 0; i < keyed.size(); ++i) keyed[i].rest = rests.data() + restAt[i];
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
         if (x.high != y.high) return x.high < y.high;
         if (x.low != y.low) return x.low < y.low;
