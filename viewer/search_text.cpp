@@ -5,6 +5,7 @@
 #include "foundation/byte_scan.h"
 #include "foundation/os_services.h"
 #include "platform/break_state.h"
+#include "platform/codepage.h"
 #include "viewer/random_file.h"
 #include "viewer/scan_window.h"
 #include "viewer/viewer_state.h"
@@ -21,6 +22,91 @@ constexpr size_t breakStep = 65536;
 
 bool breakRequested() { return sys::busyState.load(std::memory_order_relaxed) == sys::BUSY_BREAK; }
 
+// The UTF-8 character at offset through the window: its code point (the byte
+// itself, with 0x110000 added, when it is not UTF-8) and its length.
+int32_t codePointAt(ScanWindow& w, uint64_t offset, int& length) {
+    unsigned char bytes[4];
+    int n = 0;
+    for (; n < 4; ++n) {
+        const int b = w.byteAt(offset + uint64_t(n));
+        if (b < 0 || (n > 0 && (b & 0xC0) != 0x80)) break;
+        bytes[n] = static_cast<unsigned char>(b);
+        if (n == 0 && b < 0x80) {
+            ++n;
+            break;
+        }
+    }
+    if (n == 0) {
+        length = 0;
+        return -1;
+    }
+    size_t i = 0;
+    const int32_t u = sys::decodeUtf8(bytes, size_t(n), i);
+    length = u < 0 ? 1 : int(i);
+    return u < 0 ? 0x110000 + bytes[0] : u;
+}
+
+// UTF-8 text without regard to case: each character of the file is compared
+// by its upper-case form with the pattern's, so that forms of another length
+// in bytes match too.
+int64_t searchFolded(RandomFile& file, int64_t start, const Estring& pattern, bool reverse, bool wholeWord,
+                     uint32_t windowBytes) {
+    std::vector<uint32_t> want;
+    {
+        const auto* p = reinterpret_cast<const unsigned char*>(pattern.c_str());
+        const size_t n = pattern.length();
+        for (size_t i = 0; i < n;) {
+            const size_t at = i;
+            const int32_t u = sys::decodeUtf8(p, n, i);
+            want.push_back(u < 0 ? 0x110000 + p[at] : sys::upperCodePoint(uint32_t(u)));
+        }
+    }
+    ScanWindow w(file, windowBytes);
+    const uint64_t length = file.length;
+    auto matchesAt = [&](uint64_t at) {
+        uint64_t o = at;
+        for (uint32_t c : want) {
+            int len;
+            const int32_t u = codePointAt(w, o, len);
+            if (len == 0) return false;
+            const uint32_t folded = u >= 0x110000 ? uint32_t(u) : sys::upperCodePoint(uint32_t(u));
+            if (folded != c) return false;
+            o += uint64_t(len);
+        }
+        if (!wholeWord) return true;
+        if (at > 0 && isWordByte(w.byteAt(at - 1))) return false;
+        return o >= length || !isWordByte(w.byteAt(o));
+    };
+    auto startsCharacter = [&](uint64_t at) {
+        const int b = w.byteAt(at);
+        return b >= 0 && (b & 0xC0) != 0x80;
+    };
+    const uint8_t oldBusy = sys::busyState.load();
+    sys::busyState.store(sys::BUSY_WORKING);
+    int64_t found = SEARCH_NOT_FOUND;
+    bool broken = false;
+    const uint64_t back = pattern.length() > 0 ? pattern.length() - 1 : 0;
+    if (!reverse) {
+        for (uint64_t at = uint64_t(start) > back ? uint64_t(start) - back : 0; at < length; ++at) {
+            if ((at & (breakStep - 1)) == 0 && (broken = breakRequested())) break;
+            if (startsCharacter(at) && matchesAt(at)) {
+                found = int64_t(at);
+                break;
+            }
+        }
+    } else if (start >= 0 && uint64_t(start) < length) {
+        for (uint64_t at = uint64_t(start) + 1; at-- > 0;) {
+            if ((at & (breakStep - 1)) == 0 && (broken = breakRequested())) break;
+            if (startsCharacter(at) && matchesAt(at)) {
+                found = int64_t(at);
+                break;
+            }
+        }
+    }
+    sys::busyState.store(oldBusy);
+    return broken ? SEARCH_BROKEN_OFF : found;
+}
+
 }  // namespace
 
 // The file is scanned a window at a time. Candidates are found by the bytes
@@ -33,6 +119,13 @@ int64_t searchText(RandomFile& file, int64_t start, const Estring& pattern, bool
                    bool wholeWord, unsigned codePage, uint32_t windowBytes) {
     const size_t n = pattern.length();
     if (n == 0) return SEARCH_BROKEN_OFF;
+    // UTF-8 text and a pattern beyond ASCII: by characters.
+    const unsigned fileCodePage = codePage != 0 ? sys::canonicalCodePage(codePage) : systemCodePage();
+    if (!caseSensitive && fileCodePage == 1208) {
+        bool ascii = true;
+        for (size_t i = 0; i < n; ++i) ascii = ascii && static_cast<unsigned char>(pattern[unsigned(i)]) < 0x80;
+        if (!ascii) return searchFolded(file, start, pattern, reverse, wholeWord, windowBytes);
+    }
 
     uint8_t map[256];
     const uint8_t* translated = codePageMap(codePage);

@@ -204,3 +204,28 @@ TEST_F(ViewerTest, Utf8TextShowsAsCharacters) {
 }
 
 }  // namespace
+
+#include "viewer/random_file.h"
+#include "viewer/search_text.h"
+
+namespace {
+
+// Without regard to case, UTF-8 text is searched by characters: letters of
+// every script, forms of another byte length, forward and back.
+TEST_F(ViewerTest, Utf8SearchFoldsCase) {
+    sys::setCodePageSetting(1208);
+    const std::string text = "x \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 \xD0\x9C\xD0\x98\xD0\xA0 caf\xC3\xA9 \xC8\xBA!";
+    RandomFile file(make("s.txt", text).c_str(), 0);
+    ASSERT_EQ(file.openError, 0u);
+    const int64_t mir = int64_t(text.find("\xD0\x9C"));
+    EXPECT_EQ(searchText(file, 0, "\xD0\xBC\xD0\xB8\xD1\x80", false, false, false, 0), mir);  // мир finds МИР
+    EXPECT_EQ(searchText(file, 0, "\xD0\xBC\xD0\xB8\xD1\x80", false, true, false, 0), SEARCH_NOT_FOUND);
+    EXPECT_EQ(searchText(file, int64_t(text.size()) - 1, "CAF\xC3\x89", true, false, false, 0),
+              int64_t(text.find("caf")));
+    // Ⱥ (two bytes) has the lower-case form ⱥ (three bytes).
+    EXPECT_EQ(searchText(file, 0, "\xE2\xB1\xA5!", false, false, false, 0), int64_t(text.find("\xC8\xBA")));
+    EXPECT_EQ(searchText(file, 0, "\xD0\x9F\xD0\xA0\xD0\x98", false, false, true, 0), SEARCH_NOT_FOUND);  // not a whole word
+    sys::setCodePageSetting(0);
+}
+
+}  // namespace
