@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using e2e::VnSession;
@@ -101,6 +102,7 @@ TEST_F(FileOpsE2E, TaggedFilesMoveToTheOtherPanelAndLeaveTheirTags) {
     startVn();
     cursorTo("alpha.txt");
     s.keys({"Insert"});  // tags alpha.txt and moves to beta.txt
+    ASSERT_TRUE(s.waitFor("100 bytes in 1 selected file"));
     s.keys({"Insert"});
     ASSERT_TRUE(s.waitFor("300 bytes in 2 selected files"));
     s.keys({"F6"});
@@ -198,6 +200,7 @@ TEST_F(FileOpsE2E, CtrlASetsAttributesCtrlCChangesCaseShiftF8DeletesByName) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(st.st_mode & 0222, 0u) << "read-only takes every write permission away";
 
+
     cursorTo("Mixed.TXT");
     s.keys({"C-c"});
     ASSERT_TRUE(s.waitFor("Change case of"));
@@ -213,6 +216,29 @@ TEST_F(FileOpsE2E, CtrlASetsAttributesCtrlCChangesCaseShiftF8DeletesByName) {
     ASSERT_TRUE(s.waitFor("Do you wish to delete"));
     s.keys({"Enter"});
     EXPECT_TRUE(waitForNoFile(s.work / "beta.txt"));
+
+    // Tagged: a box left in the middle keeps each file's bit, a checked one sets it.
+    cursorTo("alpha.txt");
+    s.keys({"Insert"});  // tags alpha.txt and moves to mixed.txt
+    ASSERT_TRUE(s.waitFor("100 bytes in 1 selected file"));
+    s.keys({"Insert"});
+    ASSERT_TRUE(s.waitFor("105 bytes in 2 selected files"));
+    s.keys({"C-a"});
+    ASSERT_TRUE(s.waitFor(" File  Attributes "));
+    s.keys({"M-h"});  // Hidden: from the middle state to checked
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone(" File  Attributes "));
+    auto hiddenMark = [&](const char* name) {
+        char value[16];
+        return ::getxattr((s.work / name).c_str(), "user.vn.attrib", value, sizeof value) > 0;
+    };
+    for (int i = 0; i < 100 && !(hiddenMark("alpha.txt") && hiddenMark("mixed.txt")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(hiddenMark("alpha.txt") && hiddenMark("mixed.txt"));
+    ::stat((s.work / "alpha.txt").c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0222, 0u) << "alpha.txt stays read-only";
+    ::stat((s.work / "mixed.txt").c_str(), &st);
+    EXPECT_NE(st.st_mode & 0200, 0u) << "mixed.txt stays writable";
 }
 
 TEST_F(FileOpsE2E, TheKeyBarStartsCopyAndMakeDirectoryWithTheMouse) {
