@@ -571,7 +571,10 @@ unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     }
     copyXattrs(c.in, c.sourceHost, c.out, c.targetHost);
     bool modeSet = false;
-    if (runningAsRoot() && (c.uid != ::geteuid() || c.gid != ::getegid())) {
+    // The process never changes its identity: asked once, not once per file.
+    static const uid_t euid = ::geteuid();
+    static const gid_t egid = ::getegid();
+    if (runningAsRoot() && (c.uid != euid || c.gid != egid)) {
         (void)::fchown(c.out, c.uid, c.gid);
         modeSet = true;  // a change of owner clears set-user-id bits: set the mode again
     }

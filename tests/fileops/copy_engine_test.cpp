@@ -221,6 +221,24 @@ TEST_F(CopyEngineTest, SpecialFilesAreSkippedWithAMessageAndNeverOpened) {
     EXPECT_FALSE(exists("dst/pipe"));
 }
 
+// Copies from a CD lose the read-only bit; from a file system in CaseFilter
+// the file names found inside a copied directory are lower-cased.
+TEST_F(CopyEngineTest, SourceFileSystemFlagsShapeTheCopies) {
+    makeFile("cd/SUB/README.TXT", "r");
+    makeFile("cd/TOP.DOC", "t");
+    ::chmod(host("cd/TOP.DOC").c_str(), 0444);
+    answers().sourceIsCdfs = true;
+    answers().sourceCaseFiltered = true;
+    ASSERT_EQ(copy("cd", "out"), 0);
+    EXPECT_EQ(readFile("out/SUB/readme.txt"), "r") << "directories keep their names, files are lower-cased";
+    EXPECT_EQ(readFile("out/top.doc"), "t");
+    EXPECT_NE(statOf(host("out/top.doc")).st_mode & 0200, 0u) << "the read-only bit is cleared";
+
+    answers().sourceCaseFiltered = false;
+    ASSERT_EQ(copy("cd\\TOP.DOC", "single.doc"), 0);
+    EXPECT_NE(statOf(host("single.doc")).st_mode & 0200, 0u);
+}
+
 // A copy onto a FIFO or a character device writes into it; neither a copy nor
 // a move ever puts a file in its place.
 TEST_F(CopyEngineTest, FifoAndDeviceTargetsTakeTheBytesAndStayWhatTheyAre) {
