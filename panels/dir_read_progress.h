@@ -3,7 +3,9 @@
 // waits one second; if the read is still going it shows "Reading directory:"
 // with a spinner and the running entry count, redrawn every 250 ms, until the
 // reader is done. The thread only reads the count; the reader writes it
-// (relaxed atomic stores, see storeReadCount).
+// (relaxed atomic stores, see storeReadCount). One worker, started with the
+// first read, serves every read: a read that ends before the window is due
+// neither starts a thread nor waits for one.
 #include <cstdint>
 
 #include "foundation/os_services.h"
@@ -33,20 +35,18 @@ public:
     static constexpr int32_t stepMs = 250;
 
     explicit DirReadProgress(const int32_t* counter);
-    ~DirReadProgress();                 // posts the event and waits for the thread
+    ~DirReadProgress();                 // stop()
     DirReadProgress(const DirReadProgress&) = delete;
     DirReadProgress& operator=(const DirReadProgress&) = delete;
 
-    void stop();                        // the same, earlier; idempotent
+    // The read is over: returns at once, or once the window is closed when it
+    // is showing; idempotent.
+    void stop();
     bool shown() const { return wasShown; }
 
 private:
-    static void run(void* self);
-
-    EventSem event;
-    ThreadHandle thread;
-    const int32_t* counter;             // not owned; the reader's running count
-    bool wasShown = false;              // written by the worker, read after the join
+    uint64_t generation = 0;            // this read's number with the worker; 0 when stopped
+    bool wasShown = false;
 };
 
 // The reader's side of the shared count.

@@ -407,4 +407,38 @@ TEST(DirReadProgress, QuickReadShowsNothingSlowReadShowsTheCount)
     dirReadProgressDraw = saved;
 }
 
+// One worker serves every read: a read begun while an earlier one shows its
+// window (an archive opened during a directory read) closes that window and
+// is timed afresh.
+TEST(DirReadProgress, ANewReadClosesTheWindowOfTheOneBefore)
+{
+    static int opens, closes;
+    opens = closes = 0;
+    DirReadProgressDraw saved = dirReadProgressDraw;
+    dirReadProgressDraw.open = [] { ++opens; };
+    dirReadProgressDraw.update = [](char, int32_t) {};
+    dirReadProgressDraw.close = [] { ++closes; };
+    int32_t outerCount = 0, innerCount = 0;
+    {
+        ManualClock clock;
+        setDirReadProgressClockForTest(&clock);
+        DirReadProgress outer(&outerCount);
+        ASSERT_TRUE(clock.waitsReach(1));
+        clock.pass(DirReadProgress::delayMs);
+        ASSERT_TRUE(clock.waitsReach(2));
+        EXPECT_EQ(opens, 1);
+        DirReadProgress inner(&innerCount);
+        ASSERT_TRUE(clock.waitsReach(3)) << "the inner read is timed";
+        EXPECT_EQ(closes, 1);
+        inner.stop();
+        outer.stop();
+        EXPECT_FALSE(inner.shown());
+        EXPECT_TRUE(outer.shown());
+    }
+    setDirReadProgressClockForTest(nullptr);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(closes, 1);
+    dirReadProgressDraw = saved;
+}
+
 }  // namespace
