@@ -322,7 +322,10 @@ int runInTerminal(const std::vector<std::string>& argv, const std::string& displ
     if (live) {
         if (config().WaitDOS) sys::pauseForKey(tty, "Press any key to return to vn...");
         int row = 0, col = 0;
-        if (sys::cursorPosition(tty, row, col) && col > 1) {
+        std::string typeAhead;
+        const bool known = sys::cursorPosition(tty, row, col, &typeAhead);
+        if (!typeAhead.empty()) putBackInput(typeAhead);
+        if (known && col > 1) {
             term.writeSuspended("\r\n");
             int rows = screenRows, cols = screenCols;
             term.size(rows, cols);

@@ -157,6 +157,11 @@ void InputReader::park() {
     changed_.wait(g, [this] { return parked_ || stopping_; });
 }
 
+void InputReader::putBack(std::string_view bytes) {
+    std::lock_guard<std::mutex> g(lock_);
+    putBack_.append(bytes);
+}
+
 void InputReader::unpark() {
     {
         std::lock_guard<std::mutex> g(lock_);
@@ -291,6 +296,7 @@ void InputReader::run() {
 
     for (;;) {
         bool useX11 = false, focused = true;
+        std::string putBack;
         {
             std::unique_lock<std::mutex> g(lock_);
             if (stopping_) break;
@@ -322,12 +328,15 @@ void InputReader::run() {
                 x11.close();
             }
             focused = focused_;
+            putBack.swap(putBack_);
         }
+        if (!putBack.empty()) decoder.feed(putBack);
 
         Millis now = monotonicNow();
         int timeout = -1;
         if (auto dl = decoder.deadline()) timeout = static_cast<int>(std::max<int64_t>(0, (*dl - now).count()));
         if (linuxVt_ || (useX11 && focused)) timeout = timeout < 0 ? int(SHIFT_POLL.count()) : std::min(timeout, int(SHIFT_POLL.count()));
+        if (!putBack.empty()) timeout = 0;   // its keys are taken at once
 
         pollfd fds[3];
         nfds_t n = 0;

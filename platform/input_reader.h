@@ -18,6 +18,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/input_event.h"
@@ -61,6 +62,9 @@ public:
     // Type-ahead stays in the tty queue and is read as keys afterwards.
     void park();
     void unpark();
+    // Bytes read from the tty by someone else while the reader was parked
+    // (keys typed before a terminal's answer): decoded first after unpark().
+    void putBack(std::string_view bytes);
 
     // The queue. wait() pops the first event, waiting up to `timeout`.
     bool wait(InputEvent& out, Millis timeout);
@@ -99,6 +103,7 @@ private:
     std::deque<InputEvent> queue_;
     bool stopping_ = false;
     bool parkWanted_ = false, parked_ = false;
+    std::string putBack_;
     uint16_t shift_ = 0;
     bool focused_ = true;
     bool da1Seen_ = false;

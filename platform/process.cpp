@@ -394,7 +394,30 @@ void pauseForKey(int ttyFd, const char* prompt) {
     (void)!::write(out, "\r\n", 2);
 }
 
-bool cursorPosition(int ttyFd, int& row, int& col) {
+namespace {
+
+// The length of a cursor report "ESC [ row ; col R" ending `text`, or 0.
+size_t reportAtEnd(const std::string& text) {
+    if (text.empty() || text.back() != 'R') return 0;
+    size_t i = text.size() - 1;
+    int fields = 0;
+    for (;;) {
+        size_t digits = 0;
+        while (i > 0 && std::isdigit(static_cast<unsigned char>(text[i - 1]))) --i, ++digits;
+        if (!digits || i == 0) return 0;
+        ++fields;
+        if (text[i - 1] == ';' && fields == 1) {
+            --i;
+            continue;
+        }
+        if (fields != 2 || i < 2 || text[i - 1] != '[' || text[i - 2] != '\x1b') return 0;
+        return text.size() - (i - 2);
+    }
+}
+
+}  // namespace
+
+bool cursorPosition(int ttyFd, int& row, int& col, std::string* typeAhead) {
     if (ttyFd < 0) return false;
     termios saved {}, raw {};
     if (tcgetattr(ttyFd, &saved) != 0) return false;
@@ -404,19 +427,20 @@ bool cursorPosition(int ttyFd, int& row, int& col) {
     raw.c_cc[VTIME] = 2;   // tenths of a second
     tcsetattr(ttyFd, TCSANOW, &raw);
     (void)!::write(ttyFd, "\x1b[6n", 4);
-    std::string reply;
+    std::string got;
+    size_t report = 0;
     char c;
-    while (reply.size() < 32 && ::read(ttyFd, &c, 1) == 1) {
-        reply += c;
-        if (c == 'R') break;
+    while (got.size() < 4096 && ::read(ttyFd, &c, 1) == 1) {
+        got += c;
+        if (c == 'R' && (report = reportAtEnd(got)) != 0) break;
     }
     tcsetattr(ttyFd, TCSANOW, &saved);
-    const size_t semi = reply.rfind(';');
-    const size_t open = reply.rfind('[');
-    if (reply.empty() || reply.back() != 'R' || semi == std::string::npos || open == std::string::npos || open > semi)
-        return false;
-    row = std::atoi(reply.c_str() + open + 1);
-    col = std::atoi(reply.c_str() + semi + 1);
+    // What came before the answer was typed: it is the user's.
+    if (typeAhead) typeAhead->assign(got, 0, got.size() - report);
+    if (!report) return false;
+    const std::string reply = got.substr(got.size() - report);
+    row = std::atoi(reply.c_str() + 2);
+    col = std::atoi(reply.c_str() + reply.find(';') + 1);
     return row > 0 && col > 0;
 }
 

@@ -78,7 +78,8 @@ void pauseForKey(int ttyFd, const char* prompt);
 // Where the terminal's cursor is (row and column from 1), asked with CSI 6n
 // in a short non-canonical read; false when the terminal does not answer.
 // Used after a child program, to start vn's next line at the left edge.
-bool cursorPosition(int ttyFd, int& row, int& col);
+// Keys typed before the answer go to *typeAhead (when given), not lost.
+bool cursorPosition(int ttyFd, int& row, int& col, std::string* typeAhead = nullptr);
 
 // The user's private temporary directory (host path): "vn-<uid>" inside
 // $TMPDIR, $TMP, $TEMP or /tmp, created with mode 0700 and refused (then "")

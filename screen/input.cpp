@@ -208,3 +208,4 @@ unsigned startInput() {
 void stopInput() { sys::inputReader().stop(); }
 void suspendInput() { sys::inputReader().park(); }
 void resumeInput() { sys::inputReader().unpark(); }
+void putBackInput(const std::string& bytes) { sys::inputReader().putBack(bytes); }

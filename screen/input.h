@@ -72,6 +72,8 @@ unsigned startInput();
 void stopInput();
 void suspendInput();
 void resumeInput();
+// Keys read from the terminal while input was suspended, taken first on resume.
+void putBackInput(const std::string& bytes);
 
 // The built-in screen saver (runs inside readEvent): stars until any event.
 void screenSaver(EventSource& source);

@@ -101,24 +101,29 @@ TEST(LauncherE2E, OutputGoesOnWhereTheLastEnded)
             n += line.find(text) != std::string::npos;
         return n;
     };
-    run(s, "seq -f n%g 30");   // more than a screen: the output has scrolled
+    // Each step waits until vn is back from the program: keys typed while a
+    // program runs are the program's.
+    run(s, "seq -f n%g 30; echo done > one.done");   // more than a screen: the output has scrolled
+    ASSERT_TRUE(waitForFile(s, s.work / "one.done", "done\n"));
     ASSERT_TRUE(s.waitFor("10Quit"));
     s.keys({"C-o"});
     ASSERT_TRUE(s.waitFor("n30"));
     run(s, "echo after-\"\"one");
     ASSERT_TRUE(s.waitFor("after-one"));
+    ASSERT_TRUE(s.waitFor("10Quit")) << "the key bar, cleared for the program, is back";
     EXPECT_NE(lineAfter("n30").find(">echo after-"), std::string::npos) << s.screen();
     EXPECT_EQ(countOf(">echo after-"), 1) << "no stale command line:\n" << s.screen();
     EXPECT_EQ(lineAfter("after-one").find_first_not_of(' '), std::string::npos) << s.screen();
     // Panels on and off again, then a command from the panels.
     s.keys({"C-o"});
-    ASSERT_TRUE(s.waitFor("10Quit"));
     ASSERT_TRUE(s.waitGone("after-one"));
+    ASSERT_TRUE(s.waitFor("10Quit"));
     s.keys({"C-o"});
     ASSERT_TRUE(s.waitFor("after-one"));
     s.keys({"C-o"});
     ASSERT_TRUE(s.waitGone("after-one"));
-    run(s, "echo third-\"\"one");
+    run(s, "echo third-\"\"one; echo done > three.done");
+    ASSERT_TRUE(waitForFile(s, s.work / "three.done", "done\n"));
     ASSERT_TRUE(s.waitFor("10Quit"));
     s.keys({"C-o"});
     ASSERT_TRUE(s.waitFor("third-one"));

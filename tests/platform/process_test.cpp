@@ -3,6 +3,7 @@
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,6 +77,39 @@ TEST(ProcessTest, CapturedRunReportsExitCodeDirectoryAndFailures) {
     EXPECT_EQ(sys::runCaptured({"sh", "-c", "head -c 300000 /dev/zero"}, "", &out, nullptr, 1000), 0);
     EXPECT_EQ(out.size(), 1000u);
     EXPECT_EQ(sys::runCaptured({"sh", "-c", "exit 5"}, "", nullptr), 5);
+}
+
+// Keys typed just before the terminal's answer are handed back, whatever
+// they hold, and the answer is still found.
+TEST(ProcessTest, CursorPositionKeepsTheKeysTypedBeforeTheAnswer) {
+    struct Row {
+        std::string typed;
+        int row, col;
+        bool answered;
+    };
+    const Row rows[] = {
+        {"", 5, 7, true},
+        {"ls\x0f", 12, 1, true},
+        {"\x1b[A\x1bOP", 3, 80, true},  // cursor and function keys
+        {"typed", 0, 0, false},
+    };
+    for (const Row& r : rows) {
+        int master = -1, slave = -1;
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+        std::string input = r.typed;
+        if (r.answered) input += "\x1b[" + std::to_string(r.row) + ";" + std::to_string(r.col) + "R";
+        ASSERT_EQ(write(master, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+        int row = 0, col = 0;
+        std::string typeAhead;
+        EXPECT_EQ(sys::cursorPosition(slave, row, col, &typeAhead), r.answered) << r.typed;
+        EXPECT_EQ(typeAhead, r.typed);
+        if (r.answered) {
+            EXPECT_EQ(row, r.row);
+            EXPECT_EQ(col, r.col);
+        }
+        close(slave);
+        close(master);
+    }
 }
 
 }  // namespace
