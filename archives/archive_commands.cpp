@@ -136,6 +136,7 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
     for (const std::string& removed : sys::confineTree(tempHost)) skipped.push_back(removed);
 
     bool moved = code == 0;
+    std::string missing;
     if (code == 0) {
         const std::vector<int> taken = takenEntries(src, tagged);
         CopyProgress progress;
@@ -146,6 +147,11 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
             const char* name = src.entries[i]->name;
             const Estring from = temp.withBackslash() + Estring(stripDot(prefix.c_str()).c_str()) + name;
             if (!sys::pathExists(from.c_str())) {
+                // Left out on purpose, or the archiver ended well without it.
+                const std::string stored = stripDot(prefix.c_str()) + name;
+                bool known = false;
+                for (const std::string& s : skipped) known = known || s == stored || s == name;
+                if (!known) missing += (missing.empty() ? "" : ", ") + std::string(name);
                 moved = false;
                 continue;
             }
@@ -159,6 +165,7 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
         closeProgressWindow(progress);
     }
     sys::removeTree(tempHost);
+    if (!missing.empty()) messageBox("The archiver did not extract", missing.c_str(), MB_OK);
     showSkipped(skipped);
     if (move && moved && skipped.empty()) {
         if (tagged) restoreSelection(src);

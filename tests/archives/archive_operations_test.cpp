@@ -324,6 +324,18 @@ TEST_F(ZipOps, UnzipWarningsCountAsSuccess) {
     setArchiverRunner(nullptr);
 }
 
+TEST_F(ZipOps, AnArchiverThatEndsWellWithoutTheMemberIsNotTakenForSuccess) {
+    archiverProgram(archiverZIP).Extract = "true";
+    show(0, "pack.zip");
+    tag(0, {"a.txt", "b.txt"});
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), true);
+    ASSERT_EQ(errors.messages().size(), 1u);
+    EXPECT_EQ(errors.messages()[0], "The archiver did not extract");
+    EXPECT_EQ(errors.texts()[0], "a.txt, b.txt");
+    EXPECT_EQ(membersOf("pack.zip"), (Names{"a.txt", "b.txt"}))
+        << "a move must not delete what it did not get";
+}
+
 TEST_F(ZipOps, AMissingArchiverIsNamed) {
     archiverProgram(archiverZIP).Extract = "no-such-unzipper -o";
     show(0, "pack.zip");
