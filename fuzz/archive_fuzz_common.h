@@ -6,11 +6,13 @@
 // and the read-ahead worker stay fuzzed too.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <set>
 #include <string>
 
 #include "archives/archive.h"
+#include "archives/member_safety.h"
 #include "foundation/user_prompt.h"
 #include "fuzz_temp_file.h"
 
@@ -19,7 +21,26 @@ namespace archive_fuzz {
 // Messages are answered with Esc.
 inline uint8_t dropMessage(const char*, const char*, int) { return 27; }
 
+// A member whose stored name climbs out (a ".." component, with either
+// separator) or is absolute must be one that extraction refuses.
+inline void checkSafety(const Archive& a) {
+    const MemberSafety safety(a);
+    for (int32_t i = 0; i < a.entries.count; ++i) {
+        const ArchiveEntry& e = *a.entries[i];
+        const std::string stored = MemberSafety::storedName(e);
+        bool climbs = !stored.empty() && (stored[0] == '\\' || stored[0] == '/' || (stored.size() >= 2 && stored[1] == ':'));
+        for (size_t at = 0; at <= stored.size() && !climbs;) {
+            size_t end = stored.find_first_of("\\/", at);
+            if (end == std::string::npos) end = stored.size();
+            climbs = stored.compare(at, end - at, "..") == 0 && end - at == 2;
+            at = end + 1;
+        }
+        if (climbs && !safety.unsafe(e)) std::abort();
+    }
+}
+
 inline void listEverything(Archive* a) {
+    checkSafety(*a);
     uint64_t total = 0, packed = 0;
     a->totals(total, packed);
     // Each directory once: members of one directory share their path.

@@ -1,0 +1,132 @@
+// The command lines made for the external archivers from hostile member and
+// file names: every name of ours is one argument, none can be taken for an
+// option unless a "--" stands before it, and where the settings' text makes
+// the line go through the shell, nothing of ours is left for the shell to
+// interpret. The first byte picks the settings' command line, the names'
+// kind, whether the entry is a directory and the directory spec; the
+// NUL-separated parts after it are the member prefix and the names.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "archives/archiver_command.h"
+#include "commands/launcher.h"
+#include "foundation/os_services.h"
+#include "panels/dir_entry.h"
+
+namespace {
+
+// The words of a shell command, or none when anything in it would be
+// interpreted (an operator, a substitution, a glob, a line end).
+std::optional<std::vector<std::string>> shellWords(const std::string& s) {
+    std::vector<std::string> words;
+    std::string word;
+    bool inWord = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == ' ') {
+            if (inWord) words.push_back(word), word.clear(), inWord = false;
+            continue;
+        }
+        if (c == '\'') {
+            const size_t close = s.find('\'', i + 1);
+            if (close == std::string::npos) return std::nullopt;
+            word.append(s, i + 1, close - i - 1);
+            i = close;
+            inWord = true;
+            continue;
+        }
+        if (c == '\\' && i + 1 < s.size() && s[i + 1] != '\n') {
+            word += s[++i];
+            inWord = true;
+            continue;
+        }
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           std::strchr("/._-+,:@%=", c) != nullptr;
+        if (!plain || (!inWord && c == '#')) return std::nullopt;
+        word += c;
+        inWord = true;
+    }
+    if (inWord) words.push_back(word);
+    return words;
+}
+
+// Arguments of ours after the archive: none may look like an option before a
+// "--" (lha reads options only from its first word).
+void checkNames(const std::vector<std::string>& ours, bool lha) {
+    bool guarded = lha;
+    for (size_t i = 1; i < ours.size(); ++i) {
+        if (ours[i] == "--" && !guarded) {
+            guarded = true;
+            continue;
+        }
+        if (!guarded && !ours[i].empty() && ours[i][0] == '-') std::abort();
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static bool tables = (buildCaseTables(), true);
+    (void)tables;
+    if (size < 2) return 0;
+    static const char* const commands[] = {"unzip -o", "zip -r -q", "arj a -r", "lha a", "zip -d",
+                                           "unzip -o -d out >/dev/null", "arj e -y | cat", "lha x"};
+    const uint8_t options = data[0];
+    ArchiverCall call;
+    call.command = commands[options & 7];
+    call.names = (options & 8) ? NAMES_FILES : NAMES_MEMBERS;
+    // Directory specs as the settings write them; the name stands for "!".
+    static const char* const specs[] = {"", "! !\\*", "!\\*", "!/ x!"};
+    const char* spec = specs[(options >> 5) & 3];
+    call.archive = "/tmp/it's an -archive;$(x).zip";
+
+    const std::string all(reinterpret_cast<const char*>(data + 1), size - 1);
+    std::vector<std::string> parts;
+    for (size_t at = 0; at <= all.size() && parts.size() < 7;) {
+        size_t end = all.find('\0', at);
+        if (end == std::string::npos) end = all.size();
+        parts.push_back(all.substr(at, std::min<size_t>(end - at, 200)));
+        at = end + 1;
+    }
+    const std::string prefix = parts[0];
+    for (size_t i = 1; i < parts.size(); ++i) {
+        if (parts[i].empty()) continue;
+        DirEntryBuffer buffer{};
+        std::memcpy(buffer.entry.name, parts[i].c_str(), parts[i].size() + 1);
+        buffer.entry.attributes = (options & 16) ? 0x10 : 0x20;
+        for (ArchiverPart& p : archiverArgument(buffer.entry, prefix.c_str(), spec)) call.parts.push_back(p);
+    }
+    const ArchiverCommandLine line = buildArchiverCommand(call);
+    if (!line.found) return 0;  // the archiver is not installed here
+    std::string rest;
+    firstWord(call.command.c_str(), &rest);
+    const bool settingsShell = std::strpbrk(call.command.c_str(), "<>|&;`$(){}") != nullptr;
+    const bool lha = std::strncmp(call.command.c_str(), "lha", 3) == 0;
+    // The program and the settings' words come first in a direct run.
+    const size_t settingsWords = settingsShell ? 0 : shellWords("x" + rest)->size();
+
+    std::vector<std::string> ours;
+    if (!line.argv.empty()) {
+        if (settingsShell) std::abort();
+        ours.assign(line.argv.begin() + long(settingsWords), line.argv.end());
+    } else {
+        if (!settingsShell) std::abort();
+        // The settings' text runs up to its end; what follows is ours.
+        const size_t cut = line.shellText.find(rest);
+        if (cut == std::string::npos) std::abort();
+        const std::optional<std::vector<std::string>> words = shellWords(line.shellText.substr(cut + rest.size()));
+        if (!words) std::abort();
+        ours = *words;
+    }
+    if (ours.empty() || ours[0] != call.archive) std::abort();
+    size_t names = 0;
+    for (const std::string& w : ours) names += w != "--";
+    if (names != 1 + call.parts.size()) std::abort();
+    checkNames(ours, lha);
+    return 0;
+}
