@@ -1,5 +1,6 @@
 #include "dialogs/list_box.h"
 
+#include "foundation/display_text.h"
 #include <chrono>
 #include <thread>
 
@@ -59,7 +60,7 @@ void ListBox::draw() {
 void ListBox::drawRow(int r) {
     if (r < 0 || r >= height) return;
     uint8_t attr = r == row && hasFocus() ? colour(colourMenuHighlight) : colour(colourMenu);
-    dialog->print(x, y + r, Estring(itemText(top + r)).padRight(width).left(width), attr);
+    dialog->print(x, y + r, padCells(itemText(top + r), width).c_str(), attr);
 }
 
 void ListBox::autoScroll(int direction) {

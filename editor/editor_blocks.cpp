@@ -92,7 +92,7 @@ void VNEditor::copyBlock() {
     if (map)
         for (int i = 0; i < text.length(); ++i)
             if (static_cast<uint8_t>(text[i]) >= 32) text[i] = static_cast<char>(map[static_cast<uint8_t>(text[i])]);
-    clip.setText(text.c_str());
+    clip.setText(editorTextToSystem(text.c_str()));
     if (config().PMClip) sys::putClipboardText(clip.joined("\r\n"));
 }
 
@@ -108,7 +108,7 @@ void VNEditor::paste() {
     if (takePastedText(pasted)) clip.setText(pasted);
     else if (config().PMClip) clip.setText(sys::getClipboardText());
     if (clip.empty() || (clip.lines.size() == 1 && clip.lines[0].empty())) return;
-    std::string text = clip.joined("\n");
+    std::string text = editorTextFromSystem(clip.joined("\n"));
     if (const uint8_t* map = editorFromSystemMap())
         for (char& c : text)
             if (static_cast<uint8_t>(c) >= 32) c = static_cast<char>(map[static_cast<uint8_t>(c)]);

@@ -24,9 +24,10 @@ uint8_t translateByte(int byte, unsigned from, unsigned to, uint8_t missing) {
 
 const ByteMaps* currentMaps() {
     static ByteMaps maps;
-    unsigned cp = editorTranslationCodePage();
+    unsigned cp = sys::canonicalCodePage(editorTranslationCodePage());
     unsigned system = sys::processCodePage();
     if (cp == 0 || cp == system) return nullptr;
+    if (system == 1208 || cp == 1208) return nullptr;  // not byte for byte
     if (!maps.valid || maps.codePage != cp) {
         for (int b = 0; b < 256; ++b) {
             maps.toSystem[b] = translateByte(b, unsigned(cp), system, '?');
@@ -49,6 +50,24 @@ const uint8_t* editorToSystemMap() {
 const uint8_t* editorFromSystemMap() {
     const ByteMaps* m = currentMaps();
     return m ? m->fromSystem : nullptr;
+}
+
+const uint32_t* editorUnicodeMap() {
+    const unsigned cp = sys::canonicalCodePage(editorTranslationCodePage());
+    if (sys::processCodePage() != 1208 || cp == 0 || cp == 1208) return nullptr;
+    return sys::codePageToUnicode(cp);
+}
+
+std::string editorTextFromSystem(const std::string& systemText) {
+    if (!editorUnicodeMap()) return systemText;
+    std::string out;
+    return sys::translate(systemText, 1208, editorTranslationCodePage(), out) == 0 ? out : systemText;
+}
+
+std::string editorTextToSystem(const std::string& text) {
+    if (!editorUnicodeMap()) return text;
+    std::string out;
+    return sys::translate(text, editorTranslationCodePage(), 1208, out) == 0 ? out : text;
 }
 
 unsigned& editorTranslationCodePage() { return viewerShared().translationCodePage; }

@@ -9,6 +9,7 @@
 #include "editor/text_file.h"
 #include "editor/vn_editor.h"
 #include "foundation/config.h"
+#include "platform/codepage.h"
 #include "foundation/display_text.h"
 
 namespace {
@@ -65,6 +66,28 @@ bool VNEditor::deleteBlock() {
 
 void VNEditor::typeByte(uint8_t byte) {
     if (byte == 0) return;
+    if (editorUnicodeMap() && byte >= 0x80) {
+        // A UTF-8 character typed into single-byte text: its bytes are
+        // gathered, then it goes in as the text code page's byte for it.
+        if (byte >= 0xC0) typed.clear();
+        else if (typed.empty()) return;  // a stray continuation byte
+        typed += static_cast<char>(byte);
+        const auto lead = static_cast<unsigned char>(typed[0]);
+        const size_t need = lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3 : lead >= 0xF0 && lead < 0xF5 ? 4 : 1;
+        if (typed.size() < need) return;  // more to come
+        size_t at = 0;
+        const int32_t u = sys::decodeUtf8(reinterpret_cast<const unsigned char*>(typed.data()), typed.size(), at);
+        typed.clear();
+        if (u < 0x80) return;
+        const int b = sys::unicodeToCodePage(sys::canonicalCodePage(editorTranslationCodePage()), uint32_t(u));
+        if (b < 0x80) return;  // the code page lacks it
+        typeTextByte(static_cast<uint8_t>(b));
+        return;
+    }
+    typeTextByte(byte);
+}
+
+void VNEditor::typeTextByte(uint8_t byte) {
     if (const uint8_t* map = editorFromSystemMap(); map && byte >= 32) {
         if (map[byte] == 0x7F) return;
         byte = map[byte];

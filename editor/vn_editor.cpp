@@ -270,7 +270,7 @@ void VNEditor::drawRow(int32_t row) {
     const int32_t cols = screenCols < 1024 ? screenCols : 1024;
     std::memset(cells, ' ', cols);
     std::memset(attrs, normal, cols);
-    if (line < lineCount && editorUtf8()) {
+    if (line < lineCount && (editorUtf8() || editorUnicodeMap())) {
         drawUtf8Row(row, textOf(line), normal, marked);
         return;
     }
@@ -317,6 +317,7 @@ void VNEditor::drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_
     const int32_t end = leftColumn + cols;
     const auto* b = reinterpret_cast<const unsigned char*>(text);
     const size_t size = std::strlen(text);
+    const uint32_t* unicode = editorUnicodeMap();  // a single-byte text: one cell per byte
     int32_t w = 0;
     for (size_t i = 0, next; i < size && w < end; i = next) {
         uint32_t ch = ' ';
@@ -324,6 +325,11 @@ void VNEditor::drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_
         if (b[i] == '\t') {
             width = tab - w % tab;
             next = i + 1;
+        } else if (unicode) {
+            width = 1;
+            next = i + 1;
+            ch = b[i] < 0x80 ? b[i] : unicode[b[i]] ? sys::CELL_UNICODE | unicode[b[i]] : '?';
+            if (ch == 7 || ch == 8) ch = ' ';
         } else {
             width = sys::utf8Unit(b, size, i, next, &ch);
             if (ch == 7 || ch == 8) ch = ' ';

@@ -8,6 +8,7 @@
 // topLine + cursorRow is the cursor line, cursorCol + leftColumn the display
 // column (tabs expanded), cursorByte the byte in lineBuffer.
 #include <cstdint>
+#include <string>
 
 #include "editor/line_array.h"
 #include "editor/undo.h"
@@ -82,6 +83,8 @@ public:
     void resetPending();
     void pushPending();
     void typeByte(uint8_t byte);
+    void typeTextByte(uint8_t byte);  // after the translation of what was typed
+    std::string typed;                // the bytes of a UTF-8 character so far
     void enter();
     void deleteChar();
     void backspace();

@@ -375,5 +375,20 @@ TEST_F(Utf8EditingTest, SavingChangesOnlyTheEditedLineOfInvalidText) {
     EXPECT_EQ(read("f.txt"), "ok\xFF\xFEline\r\nsecond \xC3\x28 bad!\r\nthird \x80\r\n");
 }
 
+// A single-byte text (code page 866) on a UTF-8 screen: its bytes show as their
+// characters, and a character typed as UTF-8 goes in as its 866 byte.
+TEST_F(Utf8EditingTest, SingleByteTranslationShowsAndTakesCharacters) {
+    editorTranslationCodePage() = 866;
+    make("f.txt", "\x8F\xE0\xA8\xA2\xA5\xE2\r\n");  // Привет in 866
+    VNEditor e;
+    std::string shown;
+    runOn(e, "f.txt", keys({End}) + text("\xD0\xB6") + keys({F2}), [&](int n) {
+        if (n == 1) shown = screenText(0, 1, 5, 1);
+    });
+    editorTranslationCodePage() = 0;
+    EXPECT_EQ(shown, "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82");
+    EXPECT_EQ(read("f.txt"), "\x8F\xE0\xA8\xA2\xA5\xE2\xA6\r\n");  // ж is 0xA6
+}
+
 }  // namespace
 }  // namespace editor_test
