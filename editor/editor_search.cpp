@@ -125,6 +125,11 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
     bool all = false, stopped = false;
     Win busy(-1, -2, 17, 3, ::colour(colourMessages), ::colour(colourMessages));
     busy.print(1, 0, " Searching... ");
+    // A resize during the search: centred again on the rebuilt screen.
+    OnResize resize([&busy] {
+        busy.relocate(-1, -2, 17, 3, ::colour(colourMessages), ::colour(colourMessages));
+        busy.print(1, 0, " Searching... ");
+    });
     flushScreen();
     for (int32_t l = line; l >= 0 && l < lineCount && !stopped; l += d) {
         const uint8_t* t = reinterpret_cast<const uint8_t*>(textOf(l));

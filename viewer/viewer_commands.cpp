@@ -106,6 +106,11 @@ void ViewerSession::search(bool withDialog, bool flip) {
     {
         Win busy(-1, -2, 17, 3, colour(colourMessages), colour(colourMessages));
         busy.print(1, 0, " Searching... ");
+        // A resize during the search: centred again on the rebuilt screen.
+        OnResize resize([&busy] {
+            busy.relocate(-1, -2, 17, 3, colour(colourMessages), colour(colourMessages));
+            busy.print(1, 0, " Searching... ");
+        });
         flushScreen();
         m = searchText(file, start, s.searchString, reverse, s.searchCase != 0, s.searchWholeWord != 0,
                        s.translationCodePage);
