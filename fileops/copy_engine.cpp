@@ -410,6 +410,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
         }
         switch (r) {
         case 0:
+            if (overwrite && existed) keepRequestedSpelling(to);
             afterSuccess(source, to);
             return 0;
         case int(sys::ERROR_ACCESS_DENIED):

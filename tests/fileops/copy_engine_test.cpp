@@ -303,6 +303,12 @@ TEST_F(CopyEngineTest, OverwriteTakesTheSpellingAskedFor) {
     ASSERT_EQ(copy("src\\README.TXT", "README.TXT"), 0);
     EXPECT_EQ(readFile("README.TXT"), "new");
     EXPECT_FALSE(exists("Readme.txt"));
+
+    makeFile("moved", "moved");
+    script().answers = {'y'};
+    ASSERT_EQ(move("moved", "readme.TXT"), 0) << "a move over it takes the spelling too";
+    EXPECT_EQ(readFile("readme.TXT"), "moved");
+    EXPECT_FALSE(exists("README.TXT"));
 }
 
 TEST_F(CopyEngineTest, MoveOnOneFileSystemRenamesAndChangesCaseInPlace) {
