@@ -85,7 +85,7 @@ void showCopyProgress(CopyProgress* p) {
     const uint64_t filled = std::min<uint64_t>(p->done * uint64_t(b) / p->total, uint64_t(b));
     Estring bar(b, char(176));
     for (uint64_t i = 0; i < filled; ++i) bar[unsigned(i)] = char(219);
-    w.print(1, 5, bar);
+    w.printGlyphs(1, 5, bar);  // shades, never decoded as text
     if (p->startTime != 0) {
         const double elapsed = secondsNow() - p->startTime;
         if (elapsed > 0 && p->done != 0) w.print(1, 6, progressTimes(elapsed, p->done, p->total));

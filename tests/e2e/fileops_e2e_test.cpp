@@ -175,6 +175,8 @@ TEST_F(FileOpsE2E, ProgressWindowOnALargeFileAndEscInTheMiddle) {
     EXPECT_NE(shown.find("Time: "), std::string::npos) << shown;
     EXPECT_NE(shown.find("ETA: "), std::string::npos) << shown;
     EXPECT_NE(shown.find("\u2591"), std::string::npos) << "the bar's unfilled part";
+    // Where the filled part meets the rest the bar is still two shades.
+    EXPECT_TRUE(s.waitFor("\u2588\u2591", 10000));
     s.keys({"Escape"});
     ASSERT_TRUE(s.waitGone("Copying", 10000));
     EXPECT_TRUE(waitForNoFile(dest / "big.bin"));
