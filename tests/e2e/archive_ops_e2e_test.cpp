@@ -170,6 +170,8 @@ TEST_F(ArchiveOpsE2E, ShiftF7MakesAnArchiveOfTheTaggedFiles) {
     ASSERT_TRUE(s.waitFor("10Quit"));
     cursorTo("one.txt");
     s.keys({"Insert"});  // tags one.txt and goes on to two.txt
+    // the same key sent again at once would be taken as its auto-repeat
+    ASSERT_TRUE(s.waitFor("5 bytes in 1 selected file")) << s.screen();
     s.keys({"Insert"});
     ASSERT_TRUE(s.waitFor("11 bytes in 2 selected files")) << s.screen();
     s.keys({"S-F7"});
