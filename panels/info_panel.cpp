@@ -1,12 +1,12 @@
 #include "panels/info_panel.h"
 
-#include "foundation/display_text.h"
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "panels/listing_source.h"
 #include "dialogs/message_lines.h"
+#include "foundation/display_text.h"
 #include "foundation/os_services.h"
 #include "panels/number_format.h"
 #include "panels/panel_display.h"

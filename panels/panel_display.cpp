@@ -429,7 +429,8 @@ void drawStatus(PanelState& p) {
         return;
     }
     Estring count = Estring::fromNumber(p.taggedCount);
-    const int sizeWidth = (screenCols <= 80 ? 11 : 31) - count.length();
+    // The wide form from a 66-column panel on (on a text screen: 132 columns).
+    const int sizeWidth = (n >= 64 ? 31 : 11) - count.length();
     char buf[200];
     std::snprintf(buf, sizeof buf, "%s bytes in %s selected file%c", formatSize(p.taggedBytes, sizeWidth).c_str(),
                   count.c_str(), p.taggedCount >= 2 ? 's' : ' ');

@@ -1,8 +1,8 @@
 #include "panels/quick_search.h"
 
-#include "foundation/display_text.h"
 #include <cstring>
 
+#include "foundation/display_text.h"
 #include "foundation/os_services.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"

@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/codepage.h"
 #include "dialogs/dialog.h"
 #include "dialogs/message_box.h"
 #include "foundation/os_services.h"
 #include "platform/break_state.h"
+#include "platform/codepage.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
@@ -231,6 +233,7 @@ void takeNextCodePage() {
             cp = 0;
         }
     }
+    cp = sys::canonicalCodePage(cp);  // 65001 is 1208
     if (cp == systemCodePage()) cp = 0;
     s.translationCodePage = cp;
 }
