@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +33,10 @@ Parsed parse(std::vector<const char*> args)
     p.rc = parseCommandLine(int(args.size()), args.data(), p.cl, &p.message);
     return p;
 }
+
+// Test files of this process's own: other runs of the suite may use the same
+// temporary directory at the same time.
+std::string privateName(const char* name) { return std::to_string(getpid()) + "-" + name; }
 
 TEST(CommandLine, Switches)
 {
@@ -111,7 +117,7 @@ TEST(ExitFile, TwoLinesWithDriveAndQuotedDirectory)
 TEST(ExitFile, WrittenForTheActivePanel)
 {
     sys::resetDrives();
-    auto dir = std::filesystem::temp_directory_path() / "vn-h4-exitfile";
+    auto dir = std::filesystem::temp_directory_path() / privateName("vn-h4-exitfile");
     std::filesystem::create_directories(dir);
     std::string sysDir;
     ASSERT_TRUE(sys::toSystem(dir.string(), sysDir));
@@ -156,8 +162,8 @@ TEST(Startup, ProgramExitCodes)
     std::string vn = std::string(VN_BINARY_DIR) + "/vn";
     if (!std::filesystem::exists(vn))
         GTEST_SKIP() << "vn not built";
-    auto out = std::filesystem::temp_directory_path() / "vn-h4-stdout.txt";
-    auto err = std::filesystem::temp_directory_path() / "vn-h4-stderr.txt";
+    auto out = std::filesystem::temp_directory_path() / privateName("vn-h4-stdout.txt");
+    auto err = std::filesystem::temp_directory_path() / privateName("vn-h4-stderr.txt");
     struct Case {
         const char* args;
         int code;
@@ -192,7 +198,7 @@ TEST(Startup, NormalRunReadsTheIniFileAndWritesTheExitFile)
     if (!std::filesystem::exists(vn))
         GTEST_SKIP() << "vn not built";
     sys::resetDrives();
-    auto dir = std::filesystem::temp_directory_path() / "vn-r1-run";
+    auto dir = std::filesystem::temp_directory_path() / privateName("vn-r1-run");
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "left");
     std::string sysLeft;
