@@ -27,7 +27,7 @@ std::string nameOf(int i, bool utf8) {
     }
 }
 
-// args: code page, screen columns.
+// args: code page, screen columns, UTF-8 names (1) or ASCII ones (0).
 void BM_PanelDrawAndCursor(benchmark::State& state) {
     const unsigned cp = static_cast<unsigned>(state.range(0));
     const int cols = static_cast<int>(state.range(1));
@@ -41,7 +41,7 @@ void BM_PanelDrawAndCursor(benchmark::State& state) {
     p.showing = true;
     p.setPath("C:\\BENCH");
     for (int i = 0; i < entryCount; ++i) {
-        DirEntry* e = allocateDirEntry(nameOf(i, cp == 1208).c_str());
+        DirEntry* e = allocateDirEntry(nameOf(i, state.range(2) != 0).c_str());
         e->size = static_cast<uint64_t>(i) * 37;
         e->attributes = 0x20;
         appendEntry(p, e);
@@ -74,10 +74,12 @@ void BM_PanelDrawAndCursor(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_PanelDrawAndCursor)
-    ->Args({437, 80})
-    ->Args({1208, 80})
-    ->Args({437, 200})
-    ->Args({1208, 200})
+    ->Args({437, 80, 0})
+    ->Args({1208, 80, 0})
+    ->Args({1208, 80, 1})
+    ->Args({437, 200, 0})
+    ->Args({1208, 200, 0})
+    ->Args({1208, 200, 1})
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

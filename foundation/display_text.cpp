@@ -28,9 +28,17 @@ size_t fitCells(std::string_view text, int cells, int* usedOut) {
     }
     int used = 0;
     size_t i = 0;
-    while (i < text.size()) {
+    const unsigned char* s = bytes(text);
+    const size_t n = text.size();
+    while (i < n) {
+        if (sys::singleCellByte(s, n, i)) {
+            if (used + 1 > cells) break;
+            ++used;
+            ++i;
+            continue;
+        }
         size_t end;
-        const int w = sys::utf8Unit(bytes(text), text.size(), i, end);
+        const int w = sys::utf8Unit(s, n, i, end);
         if (used + w > cells) break;
         used += w;
         i = end;

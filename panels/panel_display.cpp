@@ -148,7 +148,9 @@ Estring utf8NameField(const char* name, int width) {
 }
 
 Estring nameField(const DirEntry& e, int width, int offset, bool markHidden) {
-    if (utf8Display() && offset <= 0 && width > 0) {
+    bool ascii = true;
+    for (const char* c = e.name; *c && ascii; ++c) ascii = static_cast<unsigned char>(*c) < 0x80;
+    if (!ascii && utf8Display() && offset <= 0 && width > 0) {
         Estring field = utf8NameField(e.name, width);
         if (markHidden && (e.attributes & 0x06)) {
             field = fitted(field, width - 1);

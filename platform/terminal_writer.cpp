@@ -9,9 +9,18 @@ namespace sys {
 namespace {
 
 void appendNumber(std::string& s, int n) {
+    // By hand: this runs for every cursor move of every frame.
     char buf[16];
-    int len = std::snprintf(buf, sizeof buf, "%d", n);
-    s.append(buf, static_cast<size_t>(len));
+    char* end = buf + sizeof buf;
+    char* p = end;
+    const bool negative = n < 0;
+    unsigned v = negative ? 0u - static_cast<unsigned>(n) : static_cast<unsigned>(n);
+    do {
+        *--p = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v);
+    if (negative) *--p = '-';
+    s.append(p, static_cast<size_t>(end - p));
 }
 
 int digits(int n) { return n >= 100 ? 3 : n >= 10 ? 2 : 1; }

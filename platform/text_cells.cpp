@@ -212,8 +212,16 @@ int utf8Unit(const unsigned char* s, size_t size, size_t i, size_t& end, uint32_
 
 int utf8Cells(std::string_view text) {
     const auto* s = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t n = text.size();
     int cells = 0;
-    for (size_t i = 0, end; i < text.size(); i = end) cells += utf8Unit(s, text.size(), i, end);
+    for (size_t i = 0, end; i < n; i = end) {
+        if (singleCellByte(s, n, i)) {
+            ++cells;
+            end = i + 1;
+            continue;
+        }
+        cells += utf8Unit(s, n, i, end);
+    }
     return cells;
 }
 

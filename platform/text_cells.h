@@ -37,6 +37,14 @@ bool isZeroWidthFormat(char32_t c);
 // value.
 int utf8Unit(const unsigned char* text, size_t size, size_t i, size_t& end, uint32_t* cell = nullptr);
 
+// A byte that is a whole unit of one cell by itself: ASCII or a byte that
+// cannot start a UTF-8 character, with no combining mark after it (marks
+// start with a byte of 0xCC or more). The fast path of every measurement.
+inline bool singleCellByte(const unsigned char* s, size_t n, size_t i) {
+    const unsigned char b = s[i];
+    return (b < 0xC2 || b >= 0xF5) && (i + 1 == n || s[i + 1] < 0xCC);
+}
+
 // Cells a UTF-8 text takes.
 int utf8Cells(std::string_view text);
 

@@ -49,6 +49,11 @@ void utf8ToCells(const char* text, int n, uint8_t attr, std::vector<Cell>& out) 
     out.clear();
     out.reserve(size);
     for (size_t i = 0, end; i < size; i = end) {
+        if (singleCellByte(s, size, i)) {  // a byte that shows as its own glyph
+            out.push_back(Cell{s[i], attr});
+            end = i + 1;
+            continue;
+        }
         uint32_t ch;
         const int width = utf8Unit(s, size, i, end, &ch);
         out.push_back(Cell{ch, attr});
