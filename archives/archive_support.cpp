@@ -119,7 +119,7 @@ void showSkipped(const std::vector<std::string>& skipped) {
     std::string names;
     for (const std::string& s : skipped) {
         if (!names.empty()) names += ", ";
-        names += s;
+        for (char c : s) names += c == '\\' ? '/' : c;  // shown in the host's form
         if (names.size() > 200) {
             names += ", ...";
             break;

@@ -210,6 +210,9 @@ ArchiverCommandLine buildArchiverCommand(const ArchiverCall& call) {
     line.found = resolveArchiver(resolved, line.tolerated, &hostProgram);
     if (!line.found) return line;
     const std::string key = programKey(hostProgram);
+    // arj extracting ends with 1 for a warning (a link it does not restore);
+    // members that were wanted and did not arrive are found afterwards.
+    if (key == "arj" && words.size() > 1 && (words[1] == "x" || words[1] == "e")) line.tolerated = 1;
 
     // The words of ours, with "--" before the first name that looks like an
     // option for the programs that take it.
