@@ -85,7 +85,8 @@ void sortMembers(ArchiveEntryList& entries) {
         std::memcpy(head, key.data(), length < 16 ? length : 16);
         restAt[size_t(i)] = rests.size();
         if (length > 16) rests.append(key, 16, std::string::npos);
-        keyed[size_t(i)] = {bigEndian64(head), bigEndian64(head + 8), nullptr, length > 16 ? length - 16 : 0, at(i)};
+        keyed[size_t(i)] = {bigEndian64(head), bigEndian64(head + 8), nullptr, length > 16 ? length - 16 : 0,
+                            at(i)};
     }
     for (size_t i = 0; i < keyed.size(); ++i) keyed[i].rest = rests.data() + restAt[i];
     std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
@@ -262,8 +263,9 @@ void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned r
         pathLength -= skip;
         dotted = !(rules & MEMBER_NO_DOT_PREFIX);
     }
-    if ((rules & MEMBER_DROP_EA_FILES) && ((pathLength == 3 && equalNoCase(path, "EAS", 3)) ||
-                                           (std::strlen(leaf) == 12 && equalNoCase(leaf, "Apply-Ea.Cmd", 12))))
+    if ((rules & MEMBER_DROP_EA_FILES) &&
+        ((pathLength == 3 && equalNoCase(path, "EAS", 3)) ||
+         (std::strlen(leaf) == 12 && equalNoCase(leaf, "Apply-Ea.Cmd", 12))))
         return;
     ArchiveEntry& e = *entries.addNew();
     if (pathLength > 0) {
@@ -278,6 +280,7 @@ void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned r
     e.date = fields.date;
     e.time = fields.time;
     e.dotPrefix = dotted;
+    e.ordinal = fields.ordinal;
     // An absolute name ("\x", "C:x") loses its root in the split above; the
     // archive operations must still know it.
     e.rooted = name[0] == '\\' || (name[0] && name[1] == ':');

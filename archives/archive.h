@@ -43,6 +43,7 @@ struct ArchiveEntry {
     uint16_t time = 0;
     bool dotPrefix = false;  // the stored name began with ".\", which was removed
     bool rooted = false;     // the stored name was absolute (never extracted)
+    uint32_t ordinal = 0;    // ARJ: the member's number in the archive, from 1; 0 unknown
 };
 
 // The member list. Entries are placed in blocks of `chunkEntries` owned by the
@@ -65,8 +66,8 @@ protected:
 
 private:
     struct Chunk;
-    void* room();  // the place of the next entry
-    Chunk* chunks = nullptr;   // owned, newest first
+    void* room();             // the place of the next entry
+    Chunk* chunks = nullptr;  // owned, newest first
     int32_t usedInChunk = chunkEntries;
 };
 

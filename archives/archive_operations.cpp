@@ -69,6 +69,35 @@ const ArchiveEntry* findMember(const Archive& a, const std::string& stored) {
 
 Archive* panelArchive(PanelState& p) { return static_cast<Archive*>(p.archive); }
 
+// arj reads "*" and "?" in a member name as a pattern that reaches other
+// members too. Told "-#", it takes members' numbers instead, so a call with
+// such a name names all its members by number. False, after a message, when
+// a member has no number or a part is a pattern of ours.
+bool numberArjMembers(const Archive& a, ArchiverCall& call, std::vector<ArchiverPart>& parts) {
+    if (a.type != ARCHIVE_ARJ || call.names != NAMES_MEMBERS) return true;
+    bool wild = false;
+    for (const ArchiverPart& p : parts)
+        wild = wild || (p.isName && p.text.find_first_of("*?") != std::string::npos);
+    if (!wild) return true;
+    std::vector<ArchiverPart> numbers;
+    for (const ArchiverPart& p : parts) {
+        if (!p.isName) continue;
+        std::string stored = stripDot(p.text);
+        if (!stored.empty() && stored.back() == '\\') stored.pop_back();
+        const ArchiveEntry* m = p.pattern == "!" ? findMember(a, stored) : nullptr;
+        if (!m || m->ordinal == 0) {
+            messageBox("Unable to name the member exactly", p.text.c_str(), MB_OK);
+            return false;
+        }
+        ArchiverPart n;
+        n.text = std::to_string(m->ordinal);
+        numbers.push_back(n);
+    }
+    call.command = call.command + " -#";
+    parts = std::move(numbers);
+    return true;
+}
+
 }  // namespace
 
 int32_t& lastCompressKind() {
@@ -130,9 +159,10 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
         return archiverArgument(e, memberPrefix, spec.c_str());
     };
 
+    ArchiverCall base = prefix;
     int result = 0;
     auto run = [&](const std::vector<ArchiverPart>& parts) {
-        ArchiverCall call = prefix;
+        ArchiverCall call = base;
         call.parts.insert(call.parts.end(), parts.begin(), parts.end());
         const int code = runChecked(call);
         if (code != 0) result = code;
@@ -161,8 +191,10 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
     delete safety;
     safety = nullptr;
     if (all.empty()) return 0;
+    if (scope && !numberArjMembers(*scope, base, all)) return -1;
+    const bool byNumber = base.command.length() != prefix.command.length();
 
-    if (!listSwitch.empty() && (tagged || expanded)) {
+    if (!listSwitch.empty() && (tagged || expanded) && !byNumber) {
         Estring listName;
         if (tempFileName(listName) != 0) {
             messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
@@ -184,7 +216,7 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
     }
 
     // Runs of command lines below the limit; a failed run ends the command.
-    const size_t prefixLength = std::strlen(prefix.command.c_str()) + prefix.archive.size() + 2;
+    const size_t prefixLength = std::strlen(base.command.c_str()) + base.archive.size() + 2;
     std::vector<ArchiverPart> batch;
     size_t length = prefixLength;
     for (const ArchiverPart& p : all) {
@@ -242,6 +274,10 @@ Estring extractStoredMember(Archive& a, const char* innerPath) {
     part.text = member;
     part.pattern.assign(1, '!');
     call.parts.push_back(part);
+    if (!numberArjMembers(a, call, call.parts)) {
+        a.extractedMember = "";
+        return Estring();
+    }
     const int code = inDirectory(a.tempDir, [&] { return runChecked(call); });
     sys::confineTree(tempHost);
     const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();

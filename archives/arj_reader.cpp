@@ -51,6 +51,7 @@ bool readArjArchive(Archive& a, RandomFile& f) {
     uint64_t pos = id + 10 + static_cast<uint32_t>(byteLo | (byteHi << 8));
 
     int32_t listed = 0;
+    uint32_t ordinal = 0;  // arj numbers every member header, directories too
     for (;;) {
         f.position = pos;
         if (!readHeader(f, hb, 4)) break;
@@ -59,6 +60,7 @@ bool readArjArchive(Archive& a, RandomFile& f) {
         if (!readHeader(f, hb + 4, b) || !isArjId(hb)) break;
         const uint32_t first = static_cast<uint8_t>(hb[4]);
         ArchiveEntry m;
+        m.ordinal = ++ordinal;
         const uint32_t stamp = get32(hb + 12);
         if (static_cast<uint8_t>(hb[7]) == hostUnix) {
             sys::toPacked(static_cast<time_t>(stamp), m.date, m.time);

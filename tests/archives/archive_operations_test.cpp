@@ -305,6 +305,33 @@ TEST_F(ZipOps, AMemberWithPatternCharactersIsTheOnlyOneDeletedOrExtracted) {
     EXPECT_EQ(membersOf("w.zip"), (Names{"ab"}));
 }
 
+// arj reads "*" and "?" in names as patterns; such members go by number.
+TEST_F(ArchiveOps, ArjMembersWithPatternCharactersAreNamedByNumber) {
+    if (!have("arj")) GTEST_SKIP() << "arj is needed";
+    write("w/a*", "star\n");
+    write("w/ab", "plain\n");
+    write("w/d/x?", "q\n");
+    write("w/d/xy", "xy\n");
+    sh("w", "arj a -r -y ../w.arj '*' </dev/null");
+    show(0, "w.arj");
+    cursorTo(0, "a*");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    EXPECT_EQ(read("out/a*"), "star\n");
+    EXPECT_FALSE(exists("out/ab"));
+    cursorTo(0, "d");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    EXPECT_EQ(read("out/d/x?"), "q\n");
+    EXPECT_EQ(read("out/d/xy"), "xy\n");
+    const Estring copy = extractMember(*static_cast<Archive*>(panels[0].archive), "a*");
+    std::string h;
+    sys::toHost(copy.c_str(), h);
+    EXPECT_EQ(archive_test::readFile(h), "star\n");
+    cursorTo(0, "a*");
+    deleteTakenMembers(panels[0]);
+    EXPECT_EQ(membersOf("w.arj"), (Names{"ab", "d\\x?", "d\\xy"}));
+    EXPECT_TRUE(errors.messages().empty()) << errors.messages()[0];
+}
+
 TEST_F(ZipOps, UnzipWarningsCountAsSuccess) {
     // Exit code 1 of unzip is a warning; 2 is an error.
     archiverProgram(archiverZIP).Extract = "unzip -o";
