@@ -343,8 +343,11 @@ int compressFiles(PanelState& panel) {
 int makeArchive(PanelState& panel, const Estring& target, int kind) {
     const ArchiverProgram& record = archiverProgram(kind);
     if (!kindCan(record.Compress, kind, "make")) return -1;
-    const std::string host = hostOf(target);
     static const char* const extensions[archiverCount] = {".zip", ".rar", ".lzh", ".arj", ".ace"};
+    // A name without an extension gets the kind's: zip and arj would add it
+    // themselves, lha would make an archive named as typed.
+    std::string host = hostOf(target);
+    if (leafOf(host).find('.') == std::string::npos) host += extensions[kind];
     const Estring sourceDir(panel.path);
     sys::busyState.store(1);
     for (int i = 0; i < panel.count; ++i) panel.entries[i]->previouslyTagged = 0;

@@ -1,6 +1,7 @@
 // Archive operations in a real terminal with zip and unzip: F5 out of an
 // archive panel and into one, F8 on a member, Ctrl-PgDn into an archive
-// inside an archive and Ctrl-PgUp back out.
+// inside an archive and Ctrl-PgUp back out, F10 in the Extract dialog, and
+// Shift-F7 making each kind of archive.
 #include <chrono>
 #include <fstream>
 #include <thread>
@@ -185,3 +186,76 @@ TEST_F(ArchiveOpsE2E, ShiftF7MakesAnArchiveOfTheTaggedFiles) {
     EXPECT_NE(listing(made).find("one.txt"), std::string::npos) << s.screen();
     EXPECT_NE(listing(made).find("two.txt"), std::string::npos);
 }
+
+TEST_F(ArchiveOpsE2E, F10InTheExtractDialogPicksTheDestination) {
+    // Drive T: is the work directory, so that the tree holds the test's tree only.
+    s.extraEnvironment = {"VN_DRIVES=T=" + s.work.string()};
+    ASSERT_TRUE(s.start(80, 25, {"/l", "T:\\pack.zip", "/r", "T:\\"}));
+    ASSERT_TRUE(s.waitFor("pack.zip\\ ")) << s.screen();
+    cursorTo("readme.txt");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Extract \"readme.txt\" to")) << s.screen();
+    s.keys({"F10"});
+    ASSERT_TRUE(s.waitFor(" Directory Tree ")) << s.screen();
+    s.literal("ou");
+    ASSERT_TRUE(s.waitFor("T:\\out")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone(" Directory Tree "));
+    ASSERT_TRUE(s.waitFor("Extract \"readme.txt\" to")) << "back in the dialog";
+    EXPECT_NE(s.screen().find("T:\\out"), std::string::npos) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s.work / "out" / "readme.txt")) << s.screen();
+    EXPECT_EQ(e2e::fs::file_size(s.work / "out" / "readme.txt"), 33u);
+}
+
+// The kind chosen in " Compress Files ", by its hot key or by moving along
+// the buttons, is the archive made.
+struct MadeKind {
+    const char* name;
+    std::vector<std::string> keys;
+    const char* program;
+    const char* extension;
+    std::vector<std::string> list;  // lists the archive's names
+};
+
+class CompressKindE2E : public ArchiveOpsE2E, public ::testing::WithParamInterface<MadeKind> {};
+
+TEST_P(CompressKindE2E, ShiftF7MakesTheChosenKind) {
+    const MadeKind& k = GetParam();
+    if (!have(k.program)) GTEST_SKIP() << k.program << " is needed";
+    e2e::writeFile(s.work / "out" / "one.txt", 5);
+    e2e::writeFile(s.work / "out" / "two.txt", 6);
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "out"), "/r", e2e::systemPath(s.work)}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    cursorTo("one.txt");
+    s.keys({"Insert"});
+    ASSERT_TRUE(s.waitFor("5 bytes in 1 selected file")) << s.screen();
+    s.keys({"Insert"});
+    ASSERT_TRUE(s.waitFor("11 bytes in 2 selected files")) << s.screen();
+    s.keys({"S-F7"});
+    ASSERT_TRUE(s.waitFor(" Compress Files ")) << s.screen();
+    for (const std::string& key : k.keys) {
+        s.keys({key});
+        s.waitUntil([](const std::string&) { return true; }, "");
+    }
+    s.keys({"Enter"});
+    const e2e::fs::path made = s.work / (std::string("two") + k.extension);
+    std::vector<std::string> cmd = k.list;
+    cmd.push_back(made.string());
+    std::string out;
+    for (int i = 0; i < 200; ++i) {
+        out.clear();
+        if (e2e::fs::exists(made)) e2e::runProgram(cmd, &out);
+        if (out.find("two.txt") != std::string::npos) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_NE(out.find("one.txt"), std::string::npos) << out << s.screen();
+    EXPECT_NE(out.find("two.txt"), std::string::npos) << out;
+    EXPECT_FALSE(e2e::fs::exists(s.work / "two.zip"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, CompressKindE2E,
+    ::testing::Values(MadeKind{"LharcByHotKey", {"M-l"}, "lha", ".lzh", {"lha", "l"}},
+                      MadeKind{"ArjByArrows", {"M-r", "Right", "Right"}, "arj", ".arj", {"arj", "l"}}),
+    [](const auto& param) { return std::string(param.param.name); });
