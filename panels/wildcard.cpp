@@ -5,8 +5,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/codepage.h"
 
 // Matching is by recursion, as the original did, with the classic "abort"
 // answer of a star that ran out of name (no later skip of an earlier star can
@@ -334,20 +338,65 @@ bool matchWhole(const char* pattern, const char* name) {
     return TableMatcher(pattern, patternLength, name, nameLength).run();
 }
 
+// UTF-8 for the byte matcher: every character beyond ASCII that the pattern
+// and the name hold becomes one byte from 0x80 on, given out in the order of
+// the characters (a byte that is not UTF-8 counts as a character after all of
+// them), so that "?" takes one character and ranges keep their order. False
+// when more than 128 such characters meet.
+bool oneBytePerCharacter(std::string& pattern, std::string& name) {
+    auto units = [](const std::string& s, std::vector<uint32_t>& out) {
+        const auto* b = reinterpret_cast<const unsigned char*>(s.data());
+        for (size_t i = 0; i < s.size();) {
+            if (b[i] < 0x80) {
+                out.push_back(b[i++]);
+                continue;
+            }
+            const size_t at = i;
+            const int32_t u = sys::decodeUtf8(b, s.size(), i);
+            out.push_back(u < 0 ? 0x110000u + b[at] : uint32_t(u));
+        }
+    };
+    std::vector<uint32_t> p, n;
+    units(pattern, p);
+    units(name, n);
+    std::vector<uint32_t> codes;
+    for (uint32_t c : p)
+        if (c >= 0x80) codes.push_back(c);
+    for (uint32_t c : n)
+        if (c >= 0x80) codes.push_back(c);
+    std::sort(codes.begin(), codes.end());
+    codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+    if (codes.size() > 128) return false;
+    auto encode = [&codes](const std::vector<uint32_t>& in, std::string& out) {
+        out.clear();
+        for (uint32_t c : in)
+            out += c < 0x80 ? char(c)
+                            : char(0x80 + (std::lower_bound(codes.begin(), codes.end(), c) - codes.begin()));
+    };
+    encode(p, pattern);
+    encode(n, name);
+    return true;
+}
+
 }  // namespace
 
 bool wildcardMatch(const char* pattern, const char* name) {
     if (!pattern) pattern = "";
     if (!name) name = "";
-    // Under UTF-8, letters beyond ASCII match without case too: both sides go
-    // in their upper-case forms.
-    if (!exactCase && utf8Display()) {
+    // Under UTF-8 a "?" or a set stands for a character, and letters beyond
+    // ASCII match without case too (both sides in their upper-case forms).
+    if (utf8Display()) {
         auto plain = [](const char* s) {
             for (; *s; ++s)
                 if (static_cast<unsigned char>(*s) >= 0x80) return false;
             return true;
         };
-        if (!plain(pattern) || !plain(name)) return matchWhole(foldedName(pattern).c_str(), foldedName(name).c_str());
+        if (!plain(pattern) || !plain(name)) {
+            std::string p = exactCase ? std::string(pattern) : foldedName(pattern);
+            std::string n = exactCase ? std::string(name) : foldedName(name);
+            oneBytePerCharacter(p, n);
+            return matchWhole(p.c_str(), n.c_str());
+        }
     }
     return matchWhole(pattern, name);
 }

@@ -152,9 +152,16 @@ TEST(Utf8Case, MatchingComparingAndSortingFoldLetters) {
     EXPECT_TRUE(wildcardMatch("caf\xC3\x89.*", "CAF\xC3\xA9.TXT"));  // É / é
     EXPECT_FALSE(wildcardMatch("caf\xC3\x89", "cafe"));
     EXPECT_TRUE(wildcardMatch("x\xFF*", "X\xFFy"));
+    // "?" and sets stand for a character, ranges in the order of the characters.
+    EXPECT_TRUE(wildcardMatch("?.txt", "\xD0\xB6.txt"));                        // ж
+    EXPECT_FALSE(wildcardMatch("??.txt", "\xD0\xB6.txt"));
+    EXPECT_TRUE(wildcardMatch("?" "\xE6\x9C\xAC", "\xE6\x97\xA5\xE6\x9C\xAC"));  // ?本 / 日本
+    EXPECT_TRUE(wildcardMatch("[\xD0\xB0-\xD1\x8F]*", "\xD0\x96\xD1\x83\xD0\xBA"));  // [а-я]* / Жук
+    EXPECT_FALSE(wildcardMatch("[\xD0\xB0-\xD0\xB5]*", "\xD0\xB6"));                  // ж after е
     {
         const ExactCaseNames exact(true);
         EXPECT_FALSE(wildcardMatch("caf\xC3\x89", "caf\xC3\xA9"));
+        EXPECT_TRUE(wildcardMatch("caf?", "caf\xC3\xA9"));
     }
     EXPECT_EQ(compareNames("\xC3\xA9t\xC3\xA9", "\xC3\x89T\xC3\x89"), 0);
     EXPECT_LT(compareNames("_x", "\xC3\xA9"), 0);                 // '_' first, as ever
