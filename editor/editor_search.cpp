@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "dialogs/dialog.h"
 #include "dialogs/message_box.h"
@@ -18,6 +19,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
+#include "platform/codepage.h"
 #include "viewer/search_text.h"
 #include "viewer/viewer_state.h"
 
@@ -119,6 +121,38 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
     if (!s.searchCase)
         for (int i = 0; i < n; ++i) key[i] = static_cast<char>(upperCase[static_cast<uint8_t>(key[i])]);
     const uint8_t* k = reinterpret_cast<const uint8_t*>(key.c_str());
+    // UTF-8 text without regard to case: character by character through the
+    // upper-case forms, so the match may be longer or shorter than the pattern.
+    std::vector<uint32_t> wanted;
+    if (!s.searchCase && editorUtf8()) {
+        const auto* pb = reinterpret_cast<const unsigned char*>(pattern.c_str());
+        bool ascii = true;
+        for (int32_t i = 0; i < n; ++i) ascii = ascii && pb[i] < 0x80;
+        for (size_t i = 0; !ascii && i < size_t(n);) {
+            const size_t at = i;
+            const int32_t u = sys::decodeUtf8(pb, size_t(n), i);
+            wanted.push_back(u < 0 ? 0x110000u + pb[at] : sys::upperCodePoint(uint32_t(u)));
+        }
+    }
+    // The bytes of a match at t[p] (length bytes in all), or -1.
+    auto matchAt = [&](const uint8_t* t, int32_t p, int32_t length) -> int32_t {
+        if (wanted.empty()) {
+            if (p > length - n) return -1;
+            int32_t i = 0;
+            while (i < n && map[t[p + i]] == k[i]) ++i;
+            return i == n ? n : -1;
+        }
+        if (p > 0 && (t[p] & 0xC0) == 0x80) return -1;  // inside a character
+        size_t o = size_t(p);
+        for (uint32_t c : wanted) {
+            if (o >= size_t(length)) return -1;
+            const size_t at = o;
+            const int32_t u = sys::decodeUtf8(t, size_t(length), o);
+            const uint32_t folded = u < 0 ? 0x110000u + t[at] : sys::upperCodePoint(uint32_t(u));
+            if (folded != c) return -1;
+        }
+        return int32_t(o) - p;
+    };
 
     storeLine();
     int replaced = 0;
@@ -138,23 +172,22 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
         // A backward search from beyond the last place a match can start
         // begins at that place.
         if (d < 0 && p > length - n) p = length - n;
-        while (p >= 0 && p <= length - n) {
-            int32_t i = 0;
-            while (i < n && map[t[p + i]] == k[i]) ++i;
-            if (i == n && s.searchWholeWord &&
-                ((p > 0 && isWordByte(t[p - 1])) || (p + n < length && isWordByte(t[p + n]))))
-                i = 0;
-            if (i < n) {
+        while (p >= 0 && p <= length - (wanted.empty() ? n : 1)) {
+            int32_t m = matchAt(t, p, length);
+            if (m >= 0 && s.searchWholeWord &&
+                ((p > 0 && isWordByte(t[p - 1])) || (p + m < length && isWordByte(t[p + m]))))
+                m = -1;
+            if (m < 0) {
                 p += d;
                 continue;
             }
             if (!replace) {
                 line = l;
                 byte = p;
-                showFound(l, p, n, false);
+                showFound(l, p, m, false);
                 return 0;
             }
-            showFound(l, p, n, true);
+            showFound(l, p, m, true);
             int answer = kAll;
             if (!all) {
                 busy.setHidden(true);
@@ -174,7 +207,7 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
                 continue;
             }
             if (answer == kAll) all = true;
-            if (!replaceAt(l, p, n)) {
+            if (!replaceAt(l, p, m)) {
                 p += d;
                 continue;
             }

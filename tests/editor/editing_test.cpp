@@ -390,5 +390,21 @@ TEST_F(Utf8EditingTest, SingleByteTranslationShowsAndTakesCharacters) {
     EXPECT_EQ(read("f.txt"), "\x8F\xE0\xA8\xA2\xA5\xE2\xA6\r\n");  // ж is 0xA6
 }
 
+// Search without regard to case finds UTF-8 letters of any script.
+TEST_F(Utf8EditingTest, SearchFoldsCaseByCharacters) {
+    make("f.txt", "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n\xD1\x81\xD0\xB2\xD0\xB5\xD1\x82 \xD0\x9C\xD0\x98\xD0\xA0\n");
+    VNEditor e;
+    runOn(e, "f.txt", keys({Home}));
+    viewerShared().searchString = "\xD0\xBC\xD0\xB8\xD1\x80";  // мир
+    viewerShared().searchCase = 0;
+    int32_t line = 0, byte = -1;
+    EXPECT_EQ(e.search(line, byte, false, false), 0);
+    EXPECT_EQ(line, 1);
+    EXPECT_EQ(byte, 9);  // after "свет "
+    viewerShared().searchCase = 1;
+    line = 0, byte = -1;
+    EXPECT_EQ(e.search(line, byte, false, false), 1);
+}
+
 }  // namespace
 }  // namespace editor_test
