@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 
 #include "archives/archive.h"
 #include "archives/archiver_command.h"
@@ -179,6 +180,7 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
 
     // Every part, the entries untagged as they are taken.
     std::vector<ArchiverPart> all;
+    std::vector<bool> ofDirectory;  // the part names a directory
     const bool tagged = panel.taggedCount > 0;
     for (int i : taken) {
         DirEntry& e = *panel.entries[i];
@@ -186,7 +188,10 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
             setTag(panel, i, -1);
             e.previouslyTagged = 1;
         }
-        for (ArchiverPart& p : partsOf(e)) all.push_back(std::move(p));
+        for (ArchiverPart& p : partsOf(e)) {
+            all.push_back(std::move(p));
+            ofDirectory.push_back(e.isDirectory());
+        }
     }
     delete safety;
     safety = nullptr;
@@ -194,43 +199,71 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
     if (scope && !numberArjMembers(*scope, base, all)) return -1;
     const bool byNumber = base.command.length() != prefix.command.length();
 
-    if (!listSwitch.empty() && (tagged || expanded) && !byNumber) {
-        Estring listName;
-        if (tempFileName(listName) != 0) {
-            messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
-            return -1;
+    auto runAll = [&](const std::vector<ArchiverPart>& named) {
+        if (!listSwitch.empty() && (tagged || expanded) && !byNumber) {
+            Estring listName;
+            if (tempFileName(listName) != 0) {
+                messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
+                return -1;
+            }
+            const std::string listHost = hostOf(listName);
+            {
+                std::ofstream out(listHost, std::ios::binary | std::ios::trunc);
+                for (const ArchiverPart& p : named) out << listFileLine(p, prefix.names) << '\n';
+            }
+            std::vector<ArchiverPart> parts(2);
+            parts[0].text = listSwitch;
+            parts[0].ours = false;
+            parts[1].text = listHost;
+            parts[1].glued = listSwitch.back() != ' ';
+            run(parts);
+            deleteFile(listName.c_str(), DELETE_SILENT_ALL);
+            return result;
         }
-        const std::string listHost = hostOf(listName);
-        {
-            std::ofstream out(listHost, std::ios::binary | std::ios::trunc);
-            for (const ArchiverPart& p : all) out << listFileLine(p, prefix.names) << '\n';
-        }
-        std::vector<ArchiverPart> parts(2);
-        parts[0].text = listSwitch;
-        parts[0].ours = false;
-        parts[1].text = listHost;
-        parts[1].glued = listSwitch.back() != ' ';
-        run(parts);
-        deleteFile(listName.c_str(), DELETE_SILENT_ALL);
-        return result;
-    }
 
-    // Runs of command lines below the limit; a failed run ends the command.
-    const size_t prefixLength = std::strlen(base.command.c_str()) + base.archive.size() + 2;
-    std::vector<ArchiverPart> batch;
-    size_t length = prefixLength;
-    for (const ArchiverPart& p : all) {
-        const size_t add = partWord(p).size() + 1;
-        if (!batch.empty() && length + add >= commandLimit) {
-            if (run(batch) != 0) return result;
-            batch.clear();
-            length = prefixLength;
+        // Runs of command lines below the limit; a failed run ends the command.
+        const size_t prefixLength = std::strlen(base.command.c_str()) + base.archive.size() + 2;
+        std::vector<ArchiverPart> batch;
+        size_t length = prefixLength;
+        for (const ArchiverPart& p : named) {
+            const size_t add = partWord(p).size() + 1;
+            if (!batch.empty() && length + add >= commandLimit) {
+                if (run(batch) != 0) return result;
+                batch.clear();
+                length = prefixLength;
+            }
+            batch.push_back(p);
+            length += add;
         }
-        batch.push_back(p);
-        length += add;
+        if (!batch.empty()) run(batch);
+        return result;
+    };
+
+    // arj's -r looks for each name given in every subdirectory too, and it
+    // reads "*" and "?" in names as patterns. Files go in a run without -r,
+    // directories after it; a file named with a pattern character is
+    // refused before anything runs.
+    if (prefix.names == NAMES_FILES && archiverKey(prefix.command) == "arj") {
+        std::vector<ArchiverPart> files, dirs;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (!ofDirectory[i] && hostNameOfFile(all[i].text).find_first_of("*?") != std::string::npos) {
+                messageBox("Unable to name the file exactly", all[i].text.c_str(), MB_OK);
+                return -1;
+            }
+            (ofDirectory[i] ? dirs : files).push_back(all[i]);
+        }
+        std::string flat, word;
+        std::istringstream words(prefix.command.c_str());
+        while (words >> word)
+            if (word != "-r" && word != "-R") flat += (flat.empty() ? "" : " ") + word;
+        if (!files.empty()) {
+            base.command = Estring(flat.c_str());
+            if (runAll(files) != 0) return result;
+        }
+        base.command = prefix.command;
+        return dirs.empty() ? result : runAll(dirs);
     }
-    if (!batch.empty()) run(batch);
-    return result;
+    return runAll(all);
 }
 
 Estring extractMember(Archive& a, const char* name) {

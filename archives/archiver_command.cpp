@@ -199,6 +199,14 @@ std::string partWord(const ArchiverPart& part) {
     return word;
 }
 
+std::string hostNameOfFile(const std::string& systemName) { return hostFileName(systemName); }
+
+std::string archiverKey(const Estring& command) {
+    bool shell = false;
+    const std::vector<std::string> words = splitWords(command.c_str(), shell);
+    return words.empty() ? std::string() : programKey(words[0]);
+}
+
 ArchiverCommandLine buildArchiverCommand(const ArchiverCall& call) {
     ArchiverCommandLine line;
     bool shell = false;

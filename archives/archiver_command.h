@@ -30,6 +30,14 @@ Estring quoteArgument(const char* text);
 // command stays as it is.
 bool resolveArchiver(Estring& command, int& tolerated, std::string* hostPath = nullptr);
 
+// The program of a command line, lower case, without a directory or ".exe"
+// ("arj" for "/usr/bin/arj a -r").
+std::string archiverKey(const Estring& command);
+
+// The host name of a file of the current directory given by its system name,
+// as the archiver is told it.
+std::string hostNameOfFile(const std::string& systemName);
+
 // How names reach an archiver.
 enum ArchiverNames : int {
     NAMES_MEMBERS = 0,  // members inside the archive ("\" becomes "/")

@@ -332,6 +332,30 @@ TEST_F(ArchiveOps, ArjMembersWithPatternCharactersAreNamedByNumber) {
     EXPECT_TRUE(errors.messages().empty()) << errors.messages()[0];
 }
 
+// arj's -r would find a named file in every subdirectory, and it reads "*"
+// in a file name as a pattern.
+TEST_F(ArchiveOps, ArjAddsOnlyTheNamedFiles) {
+    if (!have("arj")) GTEST_SKIP() << "arj is needed";
+    write("seed/x", "x\n");
+    sh("seed", "arj a -y ../pack.arj x </dev/null");
+    write("w/readme.txt", "top\n");
+    write("w/sub/readme.txt", "deep\n");
+    write("w/other/f", "f\n");
+    write("w/a*", "star\n");
+    write("w/ab", "ab\n");
+    show(0, "w");
+    show(1, "pack.arj");
+    tag(0, {"readme.txt", "other"});
+    addToArchive(panels, 0, false);
+    EXPECT_EQ(membersOf("pack.arj"), (Names{"other\\f", "readme.txt", "x"}));
+    EXPECT_TRUE(errors.messages().empty()) << errors.messages()[0];
+    cursorTo(0, "a_");  // how the panel shows "a*"
+    addToArchive(panels, 0, false);
+    ASSERT_FALSE(errors.messages().empty());
+    EXPECT_EQ(errors.messages().back(), "Unable to name the file exactly");
+    EXPECT_EQ(membersOf("pack.arj"), (Names{"other\\f", "readme.txt", "x"}));
+}
+
 TEST_F(ZipOps, UnzipWarningsCountAsSuccess) {
     // Exit code 1 of unzip is a warning; 2 is an error.
     archiverProgram(archiverZIP).Extract = "unzip -o";
@@ -395,7 +419,10 @@ TEST_F(ZipOps, ManyTaggedFilesGoInShortRunsOrOneListFile) {
         size_t length = 0;
         for (const std::string& w : l.argv) length += w.size() + 1;
         EXPECT_LT(length - l.argv[0].size() + std::strlen("arj"), 1020u + 40u);
-        names += l.argv.size() - 5;
+        // The names follow the archive (arj's files go without -r).
+        const auto archive = std::find(l.argv.begin(), l.argv.end(), std::string("/tmp/x.arj"));
+        ASSERT_NE(archive, l.argv.end());
+        names += static_cast<size_t>(l.argv.end() - archive - 1);
     }
     EXPECT_EQ(names, 400u);
     EXPECT_EQ(panels[0].taggedCount, 0);
