@@ -8,11 +8,13 @@
 #include <iterator>
 #include <string>
 
+#include "fileops/descriptions.h"
 #include "foundation/config.h"
 #include "foundation/os_services.h"
 #include "foundation/user_prompt.h"
 #include "platform/drives.h"
 #include "shell/ini_file.h"
+#include "tree/dir_tree.h"
 #include "tree/histories.h"
 #include "tree/history_file.h"
 
@@ -31,7 +33,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path out = fs::absolute(argv[1]);
-    for (const char* t : {"fuzz_ini", "fuzz_ini_lists", "fuzz_history"}) fs::create_directories(out / t);
+    for (const char* t : {"fuzz_ini", "fuzz_ini_lists", "fuzz_history", "fuzz_tree_data", "fuzz_descriptions"})
+        fs::create_directories(out / t);
     const fs::path work = out / "work";
     fs::create_directories(work);
     std::string ini;
@@ -71,6 +74,28 @@ int main(int argc, char** argv) {
     addFieldHistory("866", 10, true);
     if (rewriteHistoryFile() != 0) return 1;
     fs::copy_file(work / "vn.hst", out / "fuzz_history" / "written.hst", fs::copy_options::overwrite_existing);
+
+    // A tree data file: the serial, then the records of a small tree.
+    DirNode* root = makeDirNode(nullptr, "C:");
+    DirNode* src = makeDirNode(root, "src");
+    root->child = src;
+    src->next = makeDirNode(root, "docs and notes");
+    src->child = makeDirNode(src, "lib");
+    src->child->child = makeDirNode(src->child, "caf\xe9");
+    std::string tree("\x78\x56\x34\x12", 4);
+    appendTreeRecords(root, tree);
+    freeSubtree(root);
+    std::ofstream(out / "fuzz_tree_data" / "written.dat", std::ios::binary) << tree;
+
+    // A description file as copies and moves leave it, and the names the
+    // target then sets, looks up and removes.
+    const std::string described = ini.substr(0, ini.rfind('\\') + 1);
+    appendDescription((described + "a.txt").c_str(), "first file");
+    appendDescription((described + "my file.txt").c_str(), "a name with a blank");
+    appendDescription((described + "-x.c").c_str(), "begins with a minus");
+    appendDescription((described + "50%.txt").c_str(), "holds a percent sign");
+    std::ofstream(out / "fuzz_descriptions" / "written.ion", std::ios::binary)
+        << readAll(work / descriptionFileName) << '\0' << "my file.txt" << '\0' << "-x.c" << '\0' << "new text";
     fs::remove_all(work);
     return 0;
 }
