@@ -5,6 +5,7 @@
 // interpret. The first byte picks the settings' command line, the names'
 // kind, whether the entry is a directory and the directory spec; the
 // NUL-separated parts after it are the member prefix and the names.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -124,9 +125,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ours = *words;
     }
     if (ours.empty() || ours[0] != call.archive) std::abort();
-    size_t names = 0;
-    for (const std::string& w : ours) names += w != "--";
-    if (names != 1 + call.parts.size()) std::abort();
+    // One argument per name, and at most one "--" besides (a name may itself
+    // be "--").
+    if (ours.size() < 1 + call.parts.size() || ours.size() > 2 + call.parts.size()) std::abort();
+    if (ours.size() == 2 + call.parts.size() && std::find(ours.begin(), ours.end(), "--") == ours.end()) std::abort();
     checkNames(ours, lha);
     return 0;
 }
