@@ -6,6 +6,7 @@
 // to start and the window's size.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 
 #include "foundation/os_services.h"
@@ -27,6 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const uint8_t* d = pattern + n;
     const size_t length = size - 5 - n;
     const int64_t start = int64_t((data[2] | data[3] << 8) % (length + 2)) - (reverse ? 1 : 0);
+
+    // UTF-8 text without regard to case is compared by characters, whose
+    // other case may differ in length; this plain comparison is of bytes.
+    static const bool utf8 = systemCodePage() == 1208;
+    bool ascii = true;
+    for (size_t i = 0; i < n; ++i) ascii = ascii && pattern[i] < 0x80;
+    if (!caseSensitive && !ascii && (codePage == 1208 || (codePage == 0 && utf8))) return 0;
 
     Estring text;
     for (size_t i = 0; i < n; ++i) text += pattern[i] ? char(pattern[i]) : ' ';  // no NUL in a typed text
@@ -57,6 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     RandomFile file(RandomFile::Bytes{d, length});
-    if (searchText(file, start, text, reverse, caseSensitive, wholeWord, codePage, window) != want) std::abort();
+    const int64_t got = searchText(file, start, text, reverse, caseSensitive, wholeWord, codePage, window);
+    if (got != want) fprintf(stderr, "got %lld want %lld start %lld n %zu len %zu\n", (long long)got, (long long)want, (long long)start, n, length);
+    if (got != want) std::abort();
     return 0;
 }

@@ -77,9 +77,20 @@ int64_t searchFolded(RandomFile& file, int64_t start, const Estring& pattern, bo
         if (at > 0 && isWordByte(w.byteAt(at - 1))) return false;
         return o >= length || !isWordByte(w.byteAt(o));
     };
+    // A continuation byte starts a character of its own (a byte that is not
+    // UTF-8) unless a lead byte before it begins a sequence that covers it.
     auto startsCharacter = [&](uint64_t at) {
         const int b = w.byteAt(at);
-        return b >= 0 && (b & 0xC0) != 0x80;
+        if (b < 0) return false;
+        if ((b & 0xC0) != 0x80) return true;
+        for (uint64_t k = 1; k <= 3 && k <= at; ++k) {
+            const int lead = w.byteAt(at - k);
+            if (lead < 0 || (lead & 0xC0) == 0x80) continue;
+            int len = 0;
+            codePointAt(w, at - k, len);
+            return uint64_t(len) <= k;
+        }
+        return true;
     };
     const uint8_t oldBusy = sys::busyState.load();
     sys::busyState.store(sys::BUSY_WORKING);

@@ -225,6 +225,13 @@ TEST_F(ViewerTest, Utf8SearchFoldsCase) {
     // Ⱥ (two bytes) has the lower-case form ⱥ (three bytes).
     EXPECT_EQ(searchText(file, 0, "\xE2\xB1\xA5!", false, false, false, 0), int64_t(text.find("\xC8\xBA")));
     EXPECT_EQ(searchText(file, 0, "\xD0\x9F\xD0\xA0\xD0\x98", false, false, true, 0), SEARCH_NOT_FOUND);  // not a whole word
+    // A byte that is not UTF-8 is a character of its own and is found as
+    // one; the same byte inside a character is not.
+    const std::string stray = "ab\x91\x00\xD0\x91z";
+    RandomFile strayFile(make("stray.txt", stray).c_str(), 0);
+    EXPECT_EQ(searchText(strayFile, 0, "\x91", false, false, false, 0), 2);
+    EXPECT_EQ(searchText(strayFile, int64_t(stray.size()) - 1, "\x91", true, false, false, 0), 2);
+    EXPECT_EQ(searchText(strayFile, 3, "\x91", false, false, false, 0), SEARCH_NOT_FOUND);
     sys::setCodePageSetting(0);
 }
 
