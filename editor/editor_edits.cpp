@@ -120,6 +120,19 @@ void VNEditor::typeTextByte(uint8_t byte) {
     refreshLineInfo();
     ++cursorByte;
     byteToColumn();
+    // The rest of a UTF-8 character joins the undo step of its first byte, so
+    // that undo never leaves half a character.
+    if (editorUtf8() && byte >= 0x80 && byte < 0xC0 && !undoStack.empty()) {
+        UndoItem& last = *undoStack.items[undoStack.top];
+        if (last.inserted.endLine == cursorLine() && last.inserted.endByte == cursorByte - 1 &&
+            last.afterLine == cursorLine() && last.afterCol == cursorByte - 1) {
+            last.inserted.endByte = cursorByte;
+            last.afterCol = cursorByte;
+            redoStack.clear();
+            modified = 1;
+            return;
+        }
+    }
     pending.inserted.endByte = cursorByte;
     pushPending();
 }

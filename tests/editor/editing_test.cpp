@@ -360,6 +360,11 @@ TEST_F(Utf8EditingTest, CursorMovesAcrossWideCharacters) {
     EXPECT_NE(status.find("Col 4 "), std::string::npos) << status;  // a and the two cells of 日
     EXPECT_EQ(shown, "a\xC3\xA9\xE6\x9C\xAC" "b ");  // aé本b: 本 in two cells, the tail adds nothing
     EXPECT_EQ(textOf(e), "a\xC3\xA9\xE6\x9C\xAC\n");
+    // One undo step holds a typed character whole: two characters, two steps.
+    make("g.txt", "x\n");
+    VNEditor u;
+    runOn(u, "g.txt", text("\xE6\x97\xA5\xC3\xA9"));
+    EXPECT_EQ(u.undoStack.size(), 2);
 }
 
 // A file that is not UTF-8 is kept byte for byte: only the line edited changes.
