@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -91,10 +92,12 @@ class DialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
         // Entries confirmed in fields go to the history file: keep it in a
-        // directory of the test's own.
+        // directory of the test's own. The name is random: heap addresses
+        // repeat from process to process (always under ASan), so parallel
+        // test processes would otherwise share, and delete, one directory.
+        std::random_device rd;
         historyDir_ = std::filesystem::temp_directory_path() /
-                      ("vn-dialogs-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                       std::to_string(reinterpret_cast<uintptr_t>(this)));
+                      ("vn-dialogs-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(historyDir_);
         std::string ini;
         sys::toSystem((historyDir_ / "vn.ini").string(), ini);

@@ -48,8 +48,16 @@ TEST(LauncherE2E, TypedCommandRunsAndCtrlOShowsItsOutput)
     startIn(s);
     run(s, "echo hello > out.txt; echo visible-output");
     ASSERT_TRUE(waitForFile(s, s.work / "out.txt", "hello\n"));
-    ASSERT_TRUE(s.waitFor("10Quit"));
-    EXPECT_EQ(s.screen().find("visible-output"), std::string::npos) << "the panels cover the output";
+    // The file can be there before tmux has drawn what vn wrote before the
+    // run, so the key bar alone may still be the old screen's: vn is back
+    // once the panels list the new file and the typed command has gone from
+    // the command line, the output hidden behind the panels.
+    ASSERT_TRUE(s.waitUntil(
+        [](const std::string& scr) {
+            return scr.find("10Quit") != std::string::npos && scr.find("out.txt") != std::string::npos &&
+                   scr.find("visible-output") == std::string::npos;
+        },
+        "the panels back, listing out.txt, the output covered"));
     s.keys({"C-o"});
     ASSERT_TRUE(s.waitFor("visible-output"));
     EXPECT_NE(s.screen().find(">echo hello > out.txt; echo visible-output"), std::string::npos)
@@ -147,7 +155,7 @@ TEST(LauncherE2E, ChildReadsTheTerminalAndCtrlCEndsOnlyTheChild)
     run(s, "echo child-\"\"started; sleep 30; echo late > late.txt");
     ASSERT_TRUE(s.waitFor("child-started"));
     s.keys({"C-c"});
-    ASSERT_TRUE(s.waitFor("10Quit", 3000)) << "vn is back after Ctrl-C ended the child";
+    ASSERT_TRUE(s.waitFor("10Quit", 15000)) << "vn is back after Ctrl-C ended the child, not the 30 s sleep";
     EXPECT_FALSE(fs::exists(s.work / "late.txt"));
     s.keys({"F10"});
     EXPECT_EQ(s.waitExit(), 0) << "vn was not ended by the Ctrl-C";

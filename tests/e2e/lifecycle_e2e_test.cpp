@@ -419,20 +419,21 @@ TEST_F(BigDirectoryE2E, ReadingShowsProgressAndCtrlBreakKeepsWhatWasRead)
             progress = scr.find("Reading directory:") != std::string::npos;
             return progress || scr.find("10Quit") != std::string::npos;
         },
-        "the progress window or the panels"));
+        "the progress window or the panels", 30000));
     if (!progress)
         GTEST_SKIP() << "the directory was read in under a second";
-    EXPECT_TRUE(s.waitFor("Files: "));
+    EXPECT_TRUE(s.waitFor("Files: ", 30000));
     // The count shown when the break is sent (digits with separators).
     const std::string shown = s.screen();
     long counted = 0;
     for (size_t at = shown.find("Files: ") + 7; at < shown.size() && shown[at] != '\n'; ++at)
         if (shown[at] >= '0' && shown[at] <= '9') counted = counted * 10 + (shown[at] - '0');
     s.keys({"C-c"});
-    ASSERT_TRUE(s.waitFor("10Quit"));
+    // What was read is sorted and drawn first: slow on a loaded machine.
+    ASSERT_TRUE(s.waitFor("10Quit", 30000));
     EXPECT_EQ(s.screen().find("Reading directory:"), std::string::npos);
     s.keys({"End"});
-    ASSERT_TRUE(s.waitRow(21, "\u2551file"));
+    ASSERT_TRUE(s.waitRow(21, "\u2551file", 30000));
     // Read in the file system's order and stopped early, the listing lacks
     // names among its last page (the whole listing would end file249981 to file249999).
     std::vector<std::string> rows = s.lines();
@@ -452,9 +453,9 @@ TEST_F(BigDirectoryE2E, EndInALargeListingReachesTheLastName)
     ASSERT_TRUE(s.start(80, 25, {"/r", e2e::systemPath(s.work)}, big));
     ASSERT_TRUE(s.waitFor("10Quit", 30000));
     s.keys({"End"});
-    ASSERT_TRUE(s.waitRow(21, "\u2551file249999.txt"));
+    ASSERT_TRUE(s.waitRow(21, "\u2551file249999.txt", 30000));
     s.keys({"Home"});
-    ASSERT_TRUE(s.waitRow(21, "\u2551.."));
+    ASSERT_TRUE(s.waitRow(21, "\u2551..", 30000));
 }
 
 }  // namespace

@@ -60,6 +60,8 @@ inline fs::path shortTempDirectory()
 
 class VnSession {
 public:
+    static constexpr int defaultWaitMs = 20000;
+
     VnSession()
     {
         static std::atomic<int> serial{0};
@@ -181,9 +183,10 @@ public:
         return out;
     }
 
-    // Polls the screen every 50 ms for up to 5 s; on failure the test fails
-    // with the last screen.
-    bool waitUntil(const std::function<bool(const std::string&)>& ok, const std::string& what, int ms = 5000)
+    // Polls the screen every 50 ms for up to 20 s; on failure the test fails
+    // with the last screen. The limit is generous because the suite runs
+    // many sessions at once on a loaded machine; a passing wait ends early.
+    bool waitUntil(const std::function<bool(const std::string&)>& ok, const std::string& what, int ms = defaultWaitMs)
     {
         std::string last;
         for (int waited = 0; waited <= ms; waited += 50) {
@@ -195,17 +198,17 @@ public:
         ADD_FAILURE() << "timed out waiting for " << what << "; the screen was:\n" << last;
         return false;
     }
-    bool waitFor(const std::string& text, int ms = 5000)
+    bool waitFor(const std::string& text, int ms = defaultWaitMs)
     {
         return waitUntil([&](const std::string& s) { return s.find(text) != std::string::npos; },
                          "\"" + text + "\"", ms);
     }
-    bool waitGone(const std::string& text, int ms = 5000)
+    bool waitGone(const std::string& text, int ms = defaultWaitMs)
     {
         return waitUntil([&](const std::string& s) { return s.find(text) == std::string::npos; },
                          "\"" + text + "\" to go", ms);
     }
-    bool waitRow(int r, const std::string& text, int ms = 5000)
+    bool waitRow(int r, const std::string& text, int ms = defaultWaitMs)
     {
         return waitUntil(
             [&](const std::string& s) {
@@ -220,7 +223,7 @@ public:
 
     // Waits for the program to end; its exit status, or -1 (a signal shows as
     // 128 + the signal number).
-    int waitExit(int ms = 5000)
+    int waitExit(int ms = defaultWaitMs)
     {
         std::string last;
         for (int waited = 0; waited <= ms; waited += 50) {

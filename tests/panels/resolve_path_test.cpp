@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
 
 #include "panels/resolve_path.h"
@@ -14,7 +15,9 @@ class ResolvePathTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dDrive = std::filesystem::temp_directory_path() / ("vn-h4-d-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + std::to_string(reinterpret_cast<uintptr_t>(this)));
+        // A random name: parallel test processes must not share the drive.
+        std::random_device rd;
+        dDrive = std::filesystem::temp_directory_path() / ("vn-h4-d-" + std::to_string(rd()) + "-" + std::to_string(rd()));
         std::filesystem::create_directories(dDrive / "work");
         const char* old = std::getenv("VN_DRIVES");
         savedDrives = old ? old : "";

@@ -62,7 +62,9 @@ protected:
     void run(std::vector<Step> steps, size_t searchStep, bool showPrevious = false) {
         play(std::move(steps), [searchStep](int n) {
             if (n != int(searchStep) + 1) return;
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            // A generous limit: under a loaded machine (or ASan) the search
+            // thread may be slow to get going.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
             // The search ends with its line "Search Complete:" on the screen.
             while (std::chrono::steady_clock::now() < until &&
                    screenText(0, 0, screenCols - 1, screenRows - 1).find("Search Complete:") == std::string::npos)
