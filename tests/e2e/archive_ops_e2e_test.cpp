@@ -32,14 +32,12 @@ protected:
         cmd.insert(cmd.end(), names.begin(), names.end());
         ASSERT_EQ(e2e::runProgram(cmd), 0);
     }
+    // The cursor onto `name`, from the top; each key waits for its effect, so
+    // no key is judged by a screen drawn before it.
     void cursorTo(const std::string& name) {
         s.keys({"Home"});
-        for (int i = 0; i < 12; ++i) {
-            if (s.row(21).find("\u2551" + name) != std::string::npos) return;
-            s.keys({"Down"});
-            s.waitUntil([](const std::string&) { return true; }, "");
-        }
-        ADD_FAILURE() << "no entry " << name << " in\n" << s.screen();
+        ASSERT_TRUE(s.waitRow(21, "\u2551.."));
+        ASSERT_TRUE(s.stepUntilRow(21, "\u2551" + name, "Down", 12)) << "no entry " << name;
     }
     bool waitForFile(const e2e::fs::path& p, bool present = true, int ms = 8000) {
         for (int waited = 0; waited <= ms; waited += 50) {

@@ -34,12 +34,7 @@ TEST(Utf8E2E, NamesListAndTextViewsAsCharacters)
     EXPECT_EQ(s.screen().find("_.txt"), std::string::npos) << s.screen();
 
     // The cursor onto Привет.txt, then F3.
-    for (int i = 0; i < 4 && s.row(21).find(privet) == std::string::npos; ++i) {
-        s.keys({"Down"});
-        s.waitUntil([](const std::string&) { return true; }, "a redraw", 100);
-        std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    }
-    ASSERT_NE(s.row(21).find(privet), std::string::npos) << s.screen();
+    ASSERT_TRUE(s.stepUntilRow(21, privet, "Down", 4));
     s.keys({"F3"});
     EXPECT_TRUE(s.waitFor("\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82, \xD0\xBC\xD0\xB8\xD1\x80"));
     EXPECT_TRUE(s.waitFor("CP1208"));

@@ -221,6 +221,36 @@ public:
             "\"" + text + "\" on row " + std::to_string(r), ms);
     }
 
+    // Row r of a captured screen.
+    static std::string rowOf(const std::string& scr, int r)
+    {
+        std::istringstream in(scr);
+        std::string l;
+        for (int i = 0; i <= r && std::getline(in, l); ++i) {
+        }
+        return l;
+    }
+
+    // Presses `key` until row r holds `text`, at most `steps` times. Each
+    // press waits until the row has changed: two equal keys queued back to
+    // back are taken for auto-repeat and collapse into one.
+    bool stepUntilRow(int r, const std::string& text, const std::string& key = "Down", int steps = 20)
+    {
+        for (int i = 0;; ++i) {
+            const std::string before = row(r);
+            if (before.find(text) != std::string::npos)
+                return true;
+            if (i == steps)
+                break;
+            keys({key});
+            if (!waitUntil([&](const std::string& scr) { return rowOf(scr, r) != before; },
+                           "row " + std::to_string(r) + " to change after " + key))
+                return false;
+        }
+        ADD_FAILURE() << "\"" << text << "\" never reached row " << r << "; the screen was:\n" << screen();
+        return false;
+    }
+
     // Waits for the program to end; its exit status, or -1 (a signal shows as
     // 128 + the signal number).
     int waitExit(int ms = defaultWaitMs)
