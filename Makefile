@@ -9,6 +9,9 @@ BUILD       ?= build
 BUILD_ASAN  ?= build-asan
 BUILD_FUZZ  ?= build-fuzz
 JOBS        ?= $(shell nproc 2>/dev/null || echo 2)
+# A fixed seed: the short fuzzing in `make test` tries the same inputs on every
+# machine, so what it finds can be run again; `make fuzz FUZZ_SEED=0` picks one.
+FUZZ_SEED   ?= 1
 FUZZ_SECONDS ?= 8
 PREFIX      ?= /usr/local
 FUZZ_MINUTES ?= 10
@@ -94,7 +97,7 @@ fuzz: fuzz-build
 	      { tail -50 $(BUILD_FUZZ)/$$name.regressions.log; exit 1; }; \
 	  fi; \
 	  echo "fuzzing $$name for $(FUZZ_SECONDS) s"; \
-	  $$f -max_total_time=$(FUZZ_SECONDS) -timeout=10 -max_len=65536 -print_final_stats=0 -close_fd_mask=3 \
+	  $$f -max_total_time=$(FUZZ_SECONDS) -seed=$(FUZZ_SEED) -timeout=10 -max_len=65536 -print_final_stats=0 -close_fd_mask=3 \
 	      $(BUILD_FUZZ)/corpus/$$name $$seeds >$(BUILD_FUZZ)/$$name.log 2>&1 || \
 	    { tail -50 $(BUILD_FUZZ)/$$name.log; exit 1; }; \
 	done
