@@ -28,6 +28,21 @@ bool waitForFile(VnSession& s, const fs::path& p, const std::string& content)
                        p.filename().string() + " holding \"" + content + "\"");
 }
 
+// Waits until vn is back from a command with the panels on. The command's
+// file can be there before tmux has drawn what vn wrote before the run, so the
+// key bar alone may still be the old screen's: vn is back once the panels list
+// the file and `typed`, a piece of the command, has gone from the command line.
+// Keys sent earlier would reach the child's cooked terminal (Enter as Ctrl-J).
+bool waitBack(VnSession& s, const std::string& typed, const std::string& listed)
+{
+    return s.waitUntil(
+        [&](const std::string& scr) {
+            return scr.find("10Quit") != std::string::npos && scr.find(listed) != std::string::npos &&
+                   scr.find(typed) == std::string::npos;
+        },
+        "the panels back, listing " + listed + ", without \"" + typed + "\"");
+}
+
 // A command typed on the command line and run with Enter.
 void run(VnSession& s, const std::string& command)
 {
@@ -48,16 +63,8 @@ TEST(LauncherE2E, TypedCommandRunsAndCtrlOShowsItsOutput)
     startIn(s);
     run(s, "echo hello > out.txt; echo visible-output");
     ASSERT_TRUE(waitForFile(s, s.work / "out.txt", "hello\n"));
-    // The file can be there before tmux has drawn what vn wrote before the
-    // run, so the key bar alone may still be the old screen's: vn is back
-    // once the panels list the new file and the typed command has gone from
-    // the command line, the output hidden behind the panels.
-    ASSERT_TRUE(s.waitUntil(
-        [](const std::string& scr) {
-            return scr.find("10Quit") != std::string::npos && scr.find("out.txt") != std::string::npos &&
-                   scr.find("visible-output") == std::string::npos;
-        },
-        "the panels back, listing out.txt, the output covered"));
+    // The output is behind the panels, as is the typed command.
+    ASSERT_TRUE(waitBack(s, "visible-output", "out.txt"));
     s.keys({"C-o"});
     ASSERT_TRUE(s.waitFor("visible-output"));
     EXPECT_NE(s.screen().find(">echo hello > out.txt; echo visible-output"), std::string::npos)
@@ -113,7 +120,7 @@ TEST(LauncherE2E, OutputGoesOnWhereTheLastEnded)
     // program runs are the program's.
     run(s, "seq -f n%g 30; echo done > one.done");   // more than a screen: the output has scrolled
     ASSERT_TRUE(waitForFile(s, s.work / "one.done", "done\n"));
-    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(waitBack(s, "seq -f", "one.done"));
     s.keys({"C-o"});
     ASSERT_TRUE(s.waitFor("n30"));
     run(s, "echo after-\"\"one");
@@ -132,7 +139,7 @@ TEST(LauncherE2E, OutputGoesOnWhereTheLastEnded)
     ASSERT_TRUE(s.waitGone("after-one"));
     run(s, "echo third-\"\"one; echo done > three.done");
     ASSERT_TRUE(waitForFile(s, s.work / "three.done", "done\n"));
-    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(waitBack(s, "echo third-", "three.done"));
     s.keys({"C-o"});
     ASSERT_TRUE(s.waitFor("third-one"));
     EXPECT_NE(lineAfter("after-one").find(">echo third-"), std::string::npos) << s.screen();
@@ -217,7 +224,7 @@ TEST(LauncherE2E, PromptMacroAsksOnceAndEscRunsNothing)
     s.literal("hello");
     s.keys({"Enter"});
     ASSERT_TRUE(waitForFile(s, s.work / "asked.txt", "hello a\nhello b\n"));
-    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(waitBack(s, "Word to write", "asked.txt"));
     run(s, "echo !i > cancelled.txt");
     ASSERT_TRUE(s.waitFor(" ? "));
     s.keys({"Escape"});
@@ -274,7 +281,7 @@ TEST(LauncherE2E, HostileNamesReachProgramsAsNames)
     ASSERT_TRUE(waitForFile(s, s.work / "name.out", hostile));
     EXPECT_EQ(slurp(s.work / "full.out"), (s.work / hostile).string());
     EXPECT_EQ(slurp(s.work / "list.out"), hostile);
-    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(waitBack(s, "printf %s", "name.out"));
     s.keys({"F3"});
     ASSERT_TRUE(waitForFile(s, s.work / "viewer.out", (s.work / hostile).string()));
     EXPECT_FALSE(fs::exists(s.work / "pwned"));
