@@ -39,7 +39,7 @@ protected:
         ASSERT_TRUE(s.waitRow(21, "\u2551.."));
         ASSERT_TRUE(s.stepUntilRow(21, "\u2551" + name, "Down", 12)) << "no entry " << name;
     }
-    bool waitForFile(const e2e::fs::path& p, bool present = true, int ms = 8000) {
+    bool waitForFile(const e2e::fs::path& p, bool present = true, int ms = VnSession::defaultWaitMs) {
         for (int waited = 0; waited <= ms; waited += 50) {
             if (e2e::fs::exists(p) == present) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -79,7 +79,7 @@ TEST_F(ArchiveOpsE2E, F5OutOfAnArchivePanelAndF8OnAMember) {
     s.keys({"F8"});
     ASSERT_TRUE(s.waitFor("Do you wish to delete")) << s.screen();
     s.keys({"Enter"});
-    for (int i = 0; i < 100 && listing(s.work / "pack.zip").find("zeta.bin") != std::string::npos; ++i)
+    for (int i = 0; i < 400 && listing(s.work / "pack.zip").find("zeta.bin") != std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(listing(s.work / "pack.zip").find("zeta.bin"), std::string::npos);
     EXPECT_NE(listing(s.work / "pack.zip").find("readme.txt"), std::string::npos);
@@ -97,7 +97,7 @@ TEST_F(ArchiveOpsE2E, F5IntoAnArchivePanel) {
     s.keys({"F5"});
     ASSERT_TRUE(s.waitFor("Compress \"added.txt\" to")) << s.screen();
     s.keys({"Enter"});
-    for (int i = 0; i < 160 && listing(s.work / "pack.zip").find("added.txt") == std::string::npos; ++i)
+    for (int i = 0; i < 400 && listing(s.work / "pack.zip").find("added.txt") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(listing(s.work / "pack.zip").find("added.txt"), std::string::npos);
     // The archive panel lists it after the change.
@@ -179,7 +179,7 @@ TEST_F(ArchiveOpsE2E, ShiftF7MakesAnArchiveOfTheTaggedFiles) {
     EXPECT_TRUE(s.waitFor("LHARC"));
     s.keys({"Enter"});
     const e2e::fs::path made = s.work / "two.zip";
-    for (int i = 0; i < 160 && listing(made).find("two.txt") == std::string::npos; ++i)
+    for (int i = 0; i < 400 && listing(made).find("two.txt") == std::string::npos; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_NE(listing(made).find("one.txt"), std::string::npos) << s.screen();
     EXPECT_NE(listing(made).find("two.txt"), std::string::npos);

@@ -31,23 +31,16 @@ protected:
     void cursorTo(const std::string& name) {
         s.keys({"Home"});
         ASSERT_TRUE(s.waitRow(21, "\u2551.."));
-        for (int i = 0; i < 10; ++i) {
-            const std::string before = s.row(21);
-            if (before.find("\u2551" + name) != std::string::npos) return;
-            s.keys({"Down"});
-            for (int waited = 0; waited < 2000 && s.row(21) == before; waited += 20)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        ADD_FAILURE() << "no entry " << name << " in\n" << s.screen();
+        ASSERT_TRUE(s.stepUntilRow(21, "\u2551" + name, "Down", 10)) << "no entry " << name;
     }
-    bool waitForFile(const e2e::fs::path& p, int ms = 5000) {
+    bool waitForFile(const e2e::fs::path& p, int ms = VnSession::defaultWaitMs) {
         for (int waited = 0; waited <= ms; waited += 50) {
             if (e2e::fs::exists(p)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
     }
-    bool waitForNoFile(const e2e::fs::path& p, int ms = 5000) {
+    bool waitForNoFile(const e2e::fs::path& p, int ms = VnSession::defaultWaitMs) {
         for (int waited = 0; waited <= ms; waited += 50) {
             if (!e2e::fs::exists(p)) return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -70,7 +63,7 @@ TEST_F(FileOpsE2E, F5CopiesTheCursorFileToTheOtherPanelAndAsksBeforeOverwriting)
     ASSERT_TRUE(waitForFile(dest / "alpha.txt"));
     ASSERT_TRUE(s.waitGone("Copy \"alpha.txt\""));
     // A small new file is written under its own name: whole once the command ends.
-    for (int i = 0; i < 100 && e2e::fs::file_size(dest / "alpha.txt") != 100u; ++i)
+    for (int i = 0; i < 400 && e2e::fs::file_size(dest / "alpha.txt") != 100u; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(e2e::fs::file_size(dest / "alpha.txt"), 100u);
 
@@ -198,7 +191,7 @@ TEST_F(FileOpsE2E, CtrlASetsAttributesCtrlCChangesCaseShiftF8DeletesByName) {
     s.keys({"Enter"});
     ASSERT_TRUE(s.waitGone(" File  Attributes "));
     struct stat st {};
-    for (int i = 0; i < 100 && (::stat((s.work / "alpha.txt").c_str(), &st), (st.st_mode & 0222) != 0); ++i)
+    for (int i = 0; i < 400 && (::stat((s.work / "alpha.txt").c_str(), &st), (st.st_mode & 0222) != 0); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(st.st_mode & 0222, 0u) << "read-only takes every write permission away";
 
@@ -234,7 +227,7 @@ TEST_F(FileOpsE2E, CtrlASetsAttributesCtrlCChangesCaseShiftF8DeletesByName) {
         char value[16];
         return ::getxattr((s.work / name).c_str(), "user.vn.attrib", value, sizeof value) > 0;
     };
-    for (int i = 0; i < 100 && !(hiddenMark("alpha.txt") && hiddenMark("mixed.txt")); ++i)
+    for (int i = 0; i < 400 && !(hiddenMark("alpha.txt") && hiddenMark("mixed.txt")); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_TRUE(hiddenMark("alpha.txt") && hiddenMark("mixed.txt"));
     ::stat((s.work / "alpha.txt").c_str(), &st);

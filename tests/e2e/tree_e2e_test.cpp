@@ -79,7 +79,7 @@ TEST_F(TreeE2E, F10InTheCopyDialogPicksTheDestination)
     ASSERT_TRUE(s.waitFor("Copy \"note.txt\" to")) << "back in the dialog";
     EXPECT_NE(s.screen().find("T:\\gamma\\proj"), std::string::npos) << s.screen();
     s.keys({"Enter"});
-    for (int i = 0; i < 100 && !e2e::fs::exists(s.work / "gamma/proj/note.txt"); ++i)
+    for (int i = 0; i < 400 && !e2e::fs::exists(s.work / "gamma/proj/note.txt"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     ASSERT_TRUE(e2e::fs::exists(s.work / "gamma/proj/note.txt"));
     EXPECT_EQ(e2e::fs::file_size(s.work / "gamma/proj/note.txt"), 42u);

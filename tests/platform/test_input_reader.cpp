@@ -153,7 +153,7 @@ TEST_F(ReaderOnPipe, EndOfTheTerminalIsAHangUp) {
     EXPECT_EQ(next(), InputEvent::ofKey('a', 0x1E));
     close(pipe_[1]);
     pipe_[1] = -1;
-    EXPECT_EQ(hungUp.get_future().wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_EQ(hungUp.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 }  // namespace

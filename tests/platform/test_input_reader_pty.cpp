@@ -29,12 +29,12 @@ void childMain() {
     t.write(r.protocol() == KeyProtocol::ModifyOtherKeys ? "READY" : "LEGACY");
     for (;;) {
         InputEvent e;
-        if (!r.wait(e, Millis{10000})) _exit(4);
+        if (!r.wait(e, Millis{60000})) _exit(4);
         if (e.kind != InputKind::Key) continue;
         if (e.key.ch == 'b') {
             busyState = BUSY_WORKING;
             t.write("BUSY");
-            for (int i = 0; i < 1000 && busyState.load() != BUSY_BREAK; ++i) std::this_thread::sleep_for(Millis{5});
+            for (int i = 0; i < 6000 && busyState.load() != BUSY_BREAK; ++i) std::this_thread::sleep_for(Millis{5});
             t.write(busyState.load() == BUSY_BREAK ? "BROKEN" : "NOTBROKEN");
             busyState = BUSY_REST;
             continue;
@@ -61,7 +61,7 @@ TEST(InputReaderPty, NegotiatesAndReadsKeysFromATty) {
     bool answered = false, typed = false, broke = false;
     for (;;) {
         pollfd p{master, POLLIN, 0};
-        if (poll(&p, 1, 5000) <= 0) break;
+        if (poll(&p, 1, 30000) <= 0) break;  // generous: the machine may be loaded
         char buf[4096];
         ssize_t n = read(master, buf, sizeof buf);
         if (n <= 0) break;

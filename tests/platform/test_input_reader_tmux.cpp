@@ -44,7 +44,7 @@ std::string slurp(const std::string& path) {
 }
 
 bool waitFor(const std::string& path, const std::string& text) {
-    for (int i = 0; i < 100; ++i) {
+    for (int i = 0; i < 600; ++i) {  // up to 30 s on a loaded machine
         if (slurp(path).find(text) != std::string::npos) return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }

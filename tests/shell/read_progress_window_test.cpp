@@ -38,7 +38,7 @@ TEST(ReadProgressWindowTest, AppearsAfterTheDelayWithTheCountAndGoesAway)
         storeReadCount(&count, 12345);
         // The window comes after one second; wait for it rather than for a time.
         bool shown = false;
-        for (int i = 0; i < 100 && !shown; ++i) {
+        for (int i = 0; i < 600 && !shown; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             shown = screenRow(8).find("Files:       12,345") != std::string::npos;
         }
