@@ -126,8 +126,10 @@ Estring utf8NameField(const char* name, int width) {
     size_t cutBytes = 0;
     bool longer = false;
     for (size_t i = 0, end; i < size; i = end) {
-        uint32_t ch;
-        const int w = sys::utf8Unit(b, size, i, end, &ch);
+        int w = 1;
+        uint32_t ch = b[i];
+        if (sys::singleCellByte(b, size, i)) end = i + 1;  // ASCII needs no decoding
+        else w = sys::utf8Unit(b, size, i, end, &ch);
         if (cells + w > width) {
             longer = true;
             break;

@@ -111,7 +111,23 @@ void TerminalWriter::putCell(std::string& out, Cell c, int width) {
     char bytes[8];
     uint8_t len = 0;
     std::string_view cluster;
-    textCellUtf8(c.ch, bytes, len, cluster);
+    if ((c.ch & CELL_UNICODE) && width != 0) {
+        // A single code point, the common text cell, encoded here.
+        const uint32_t u = c.ch & CELL_VALUE_MASK;
+        if (u < 0x80) {
+            bytes[0] = char(u), len = 1;
+        } else if (u < 0x800) {
+            bytes[0] = char(0xC0 | u >> 6), bytes[1] = char(0x80 | (u & 0x3F)), len = 2;
+        } else if (u < 0x10000) {
+            bytes[0] = char(0xE0 | u >> 12), bytes[1] = char(0x80 | (u >> 6 & 0x3F));
+            bytes[2] = char(0x80 | (u & 0x3F)), len = 3;
+        } else {
+            bytes[0] = char(0xF0 | u >> 18), bytes[1] = char(0x80 | (u >> 12 & 0x3F));
+            bytes[2] = char(0x80 | (u >> 6 & 0x3F)), bytes[3] = char(0x80 | (u & 0x3F)), len = 4;
+        }
+    } else {
+        textCellUtf8(c.ch, bytes, len, cluster);
+    }
     if (width == 0 || (len == 0 && cluster.empty())) {
         out += ' ';  // half a wide character: a blank
     } else if (!glyphs_->utf8Output()) {
@@ -121,8 +137,9 @@ void TerminalWriter::putCell(std::string& out, Cell c, int width) {
         out += cluster;
     }
     // The terminal's idea of a wide character or a cluster may differ from
-    // ours: after one, the next cell is placed explicitly.
-    if (width == 2 || !cluster.empty()) curCol_ = -1;
+    // ours: after one, the next cell is placed explicitly. The row stays
+    // known, as the character never wraps.
+    if (width == 2 || !cluster.empty()) curCol_ = COLUMN_AFTER_WIDE;
     else if (++curCol_ >= shownCols_) curCol_ = -1;
 }
 
@@ -145,6 +162,10 @@ void TerminalWriter::moveTo(std::string& out, const VideoBuffer& buf, int row, i
             for (int c = curCol_; c < col; ++c) putCell(out, cells[c], 1);
             return;
         }
+        out += "\x1b[";
+        appendNumber(out, col + 1);
+        out += 'G';
+    } else if (curRow_ == row && curCol_ == COLUMN_AFTER_WIDE) {
         out += "\x1b[";
         appendNumber(out, col + 1);
         out += 'G';

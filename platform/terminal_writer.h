@@ -86,7 +86,10 @@ private:
     bool valid_ = false;
     int shownRows_ = 0, shownCols_ = 0;
     std::vector<Cell> shown_;
-    int curRow_ = -1, curCol_ = -1;   // -1: unknown
+    // -1: unknown; the column after a wide character or a cluster is unknown
+    // on a known row.
+    static constexpr int COLUMN_AFTER_WIDE = -2;
+    int curRow_ = -1, curCol_ = -1;
     int curAttr_ = -1;
     int shownShape_ = -1;             // cursor size whose shape was sent; -1 unknown
     int cursorVisible_ = -1;          // -1 unknown

@@ -139,6 +139,23 @@ const BmpWidths& bmpWidths() {
     return table;
 }
 
+// The lead bytes that can start a combining mark: after a character, the
+// next one is decoded as a possible mark only when its lead byte is one of
+// them (not for Cyrillic or CJK text, say).
+struct MarkLeads {
+    bool lead[256] = {};
+    MarkLeads() {
+        for (const Range& r : combining)
+            for (char32_t c = r.first; c <= r.last; ++c)
+                lead[c < 0x800 ? 0xC0 | c >> 6 : c < 0x10000 ? 0xE0 | c >> 12 : 0xF0 | c >> 18] = true;
+    }
+};
+
+const MarkLeads& markLeads() {
+    static const MarkLeads table;
+    return table;
+}
+
 }  // namespace
 
 int charWidth(char32_t c) {
@@ -178,16 +195,17 @@ int utf8Unit(const unsigned char* s, size_t size, size_t i, size_t& end, uint32_
         value = uint32_t(u);
     } else if (u < 0xA0 || isZeroWidthFormat(char32_t(u))) {
         value = STAND_IN;
-    } else if (charWidth(char32_t(u)) == 0) {
-        value = CELL_UNICODE | uint32_t(u);
-        base = false;  // a mark with nothing before it stands on a blank
     } else {
         width = charWidth(char32_t(u));
         value = CELL_UNICODE | uint32_t(u);
+        if (width == 0) {
+            width = 1;
+            base = false;  // a mark with nothing before it stands on a blank
+        }
     }
     size_t k = j;
-    // Marks start at U+0300, so a lead byte below 0xCC is none.
-    while (base && k < size && s[k] >= 0xCC) {
+    const MarkLeads& marks = markLeads();
+    while (base && k < size && marks.lead[s[k]]) {
         size_t next = k;
         int32_t m = decodeUtf8(s, size, next);
         if (m < 0 || charWidth(char32_t(m)) != 0) break;

@@ -118,7 +118,15 @@ void VideoBuffer::fill(int row, int col, int n, Cell c) {
 
 void VideoBuffer::read(int row, int col, Cell* out, int n) const {
     auto guard = lock();
-    for (int i = 0; i < n; ++i) out[i] = at(row, col + i);
+    // Blanks outside the screen, the cells inside copied in one go.
+    int first = col, count = n, skip;
+    if (!clip(row, first, count, &skip)) {
+        std::fill_n(out, std::max(n, 0), Cell{});
+        return;
+    }
+    std::fill_n(out, skip, Cell{});
+    std::copy_n(&cells_[static_cast<size_t>(row) * cols_ + first], count, out + skip);
+    std::fill_n(out + skip + count, n - skip - count, Cell{});
 }
 
 Cell VideoBuffer::at(int row, int col) const {
