@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <utility>
@@ -59,44 +60,50 @@ uint64_t bigEndian64(const unsigned char* p) {
 // otherwise each member's key is made once, and the sort compares the first
 // sixteen bytes of two keys as two numbers and the rest with memcmp. (No key is
 // a proper prefix of another: each holds exactly two 0 bytes, the last at its
-// end.)
+// end.) Equal keys keep no particular order.
 void sortMembers(ArchiveEntryList& entries) {
     auto at = [&](int32_t i) { return static_cast<ArchiveEntry*>(entries.items[i]); };
     bool ordered = true;
     for (int32_t i = 1; i < entries.count && ordered; ++i)
         ordered = compareArchiveEntries(*at(i - 1), *at(i)) <= 0;
     if (ordered) return;
-    // Only the bytes of a key past its first sixteen are kept, in one string;
-    // pointers into it are set once it has stopped growing.
+    // Small records sort fastest: the bytes of a key past its first sixteen are
+    // kept in one string, each run led by its length, and a record holds where
+    // its run starts and which member it is.
     struct Keyed {
         uint64_t high, low;  // the key's first sixteen bytes
-        const char* rest;    // the key after them
-        size_t restLength;
-        ArchiveEntry* entry;
+        uint32_t restAt;     // offset of the rest's length in `rests`
+        uint32_t member;     // index in the unsorted list
     };
-    std::vector<Keyed> keyed(static_cast<size_t>(entries.count));
-    std::vector<size_t> restAt(static_cast<size_t>(entries.count));
+    const size_t count = static_cast<size_t>(entries.count);
+    std::unique_ptr<Keyed[]> keyed(new Keyed[count]);  // every record is filled below
     std::string key, rests;
-    for (int32_t i = 0; i < entries.count; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         key.clear();
-        appendSortKey(*at(i), key);
+        appendSortKey(*at(static_cast<int32_t>(i)), key);
         const size_t length = key.size();
         unsigned char head[16] = {};
         std::memcpy(head, key.data(), length < 16 ? length : 16);
-        restAt[size_t(i)] = rests.size();
-        if (length > 16) rests.append(key, 16, std::string::npos);
-        keyed[size_t(i)] = {bigEndian64(head), bigEndian64(head + 8), nullptr, length > 16 ? length - 16 : 0,
-                            at(i)};
+        const uint32_t restLength = length > 16 ? static_cast<uint32_t>(length - 16) : 0;
+        keyed[i] = {bigEndian64(head), bigEndian64(head + 8), static_cast<uint32_t>(rests.size()),
+                    static_cast<uint32_t>(i)};
+        rests.append(reinterpret_cast<const char*>(&restLength), sizeof restLength);
+        if (restLength > 0) rests.append(key, 16, std::string::npos);
     }
-    for (size_t i = 0; i < keyed.size(); ++i) keyed[i].rest = rests.data() + restAt[i];
-    std::sort(keyed.begin(), keyed.end(), [](const Keyed& x, const Keyed& y) {
+    const char* restBytes = rests.data();
+    std::sort(keyed.get(), keyed.get() + count, [restBytes](const Keyed& x, const Keyed& y) {
         if (x.high != y.high) return x.high < y.high;
         if (x.low != y.low) return x.low < y.low;
-        size_t n = x.restLength < y.restLength ? x.restLength : y.restLength;
-        int c = std::memcmp(x.rest, y.rest, n);
-        return c != 0 ? c < 0 : x.restLength < y.restLength;
+        uint32_t xn, yn;
+        std::memcpy(&xn, restBytes + x.restAt, sizeof xn);
+        std::memcpy(&yn, restBytes + y.restAt, sizeof yn);
+        int c = std::memcmp(restBytes + x.restAt + sizeof xn, restBytes + y.restAt + sizeof yn,
+                            xn < yn ? xn : yn);
+        return c != 0 ? c < 0 : xn < yn;
     });
-    for (int32_t i = 0; i < entries.count; ++i) entries.items[i] = keyed[size_t(i)].entry;
+    std::unique_ptr<void*[]> unsorted(new void*[count]);
+    std::memcpy(unsorted.get(), entries.items, count * sizeof(void*));
+    for (size_t i = 0; i < count; ++i) entries.items[i] = unsorted[keyed[i].member];
 }
 
 bool equalNoCase(const char* a, const char* b, size_t n) {
@@ -119,6 +126,16 @@ struct ArchiveEntryList::Chunk {
 };
 
 ArchiveEntryList::~ArchiveEntryList() {
+    if (count == built) {
+        // Every entry ever placed is still listed: they are released block by
+        // block, in the order they lie in memory, not in the sorted order.
+        int32_t used = usedInChunk;
+        for (Chunk* c = chunks; c; c = c->next, used = chunkEntries)
+            for (int32_t i = 0; i < used; ++i)
+                reinterpret_cast<ArchiveEntry*>(c->room + sizeof(ArchiveEntry) * static_cast<size_t>(i))
+                    ->~ArchiveEntry();
+        count = 0;
+    }
     clear();
     while (chunks) {
         Chunk* c = chunks;
@@ -135,6 +152,7 @@ void* ArchiveEntryList::room() {
         chunks = c;
         usedInChunk = 0;
     }
+    ++built;
     return chunks->room + sizeof(ArchiveEntry) * static_cast<size_t>(usedInChunk++);
 }
 
@@ -142,6 +160,15 @@ ArchiveEntry* ArchiveEntryList::add(ArchiveEntry&& e) {
     auto* placed = new (room()) ArchiveEntry(std::move(e));
     PtrList::add(placed);
     return placed;
+}
+
+void ArchiveEntryList::reserve(int32_t n) {
+    if (n <= slots) return;
+    void** bigger = new void*[static_cast<size_t>(n)];
+    std::memcpy(bigger, items, sizeof(void*) * static_cast<size_t>(count));
+    delete[] items;
+    items = bigger;
+    slots = n;
 }
 
 ArchiveEntry* ArchiveEntryList::addNew() {

@@ -59,6 +59,8 @@ public:
     ArchiveEntry* add(ArchiveEntry&& e);
     // Appends an empty entry, built in its place, and returns it.
     ArchiveEntry* addNew();
+    // Makes room for n items at once, so a long listing is not copied as it grows.
+    void reserve(int32_t n);
     ArchiveEntry* operator[](int32_t i) const { return static_cast<ArchiveEntry*>(items[i]); }
 
 protected:
@@ -69,6 +71,7 @@ private:
     void* room();             // the place of the next entry
     Chunk* chunks = nullptr;  // owned, newest first
     int32_t usedInChunk = chunkEntries;
+    int32_t built = 0;  // entries ever placed in the blocks
 };
 
 // How the common member handling treats a name.

@@ -2,8 +2,10 @@
 // near the end of the file. Archives of more than 65,535 members or past 4 GiB
 // keep the real count and offset in the ZIP64 end record (the ordinary record
 // then holds 0xFFFF / 0xFFFFFFFF) and large sizes in the ZIP64 extra field.
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "archives/archive.h"
@@ -26,19 +28,23 @@ constexpr uint64_t tailLimit = 256u << 20;  // a larger central directory is rea
 // file. A read behaves as RandomFile::read: it fails only when not a byte is
 // there, clears what lies past the end and moves `position` on by n.
 struct Tail {
-    std::vector<char> bytes;  // from start to the end of the file
+    // From start to the end of the file; left unfilled until read into, as
+    // every byte of it is read over.
+    std::unique_ptr<char[]> bytes;
+    size_t size = 0;
     uint64_t start = 0;
     bool loaded = false;
 
     void load(RandomFile& f, uint64_t from) {
         if (from >= f.length || f.length - from > tailLimit) return;
-        bytes.resize(static_cast<size_t>(f.length - from));
+        const size_t n = static_cast<size_t>(f.length - from);
+        bytes.reset(new char[n]);
         uint32_t got = 0;
-        if (f.scanRead(from, bytes.data(), static_cast<uint32_t>(bytes.size()), got) != 0 ||
-            got != bytes.size()) {
-            bytes.clear();
+        if (f.scanRead(from, bytes.get(), static_cast<uint32_t>(n), got) != 0 || got != n) {
+            bytes.reset();
             return;
         }
+        size = n;
         start = from;
         loaded = true;
     }
@@ -46,12 +52,12 @@ struct Tail {
     bool read(RandomFile& f, char* dest, uint32_t n, uint32_t clear = 0) {
         if (!loaded || f.position < start) return readHeader(f, dest, n, clear);
         uint64_t at = f.position - start;
-        if (at >= bytes.size()) {
+        if (at >= size) {
             std::memset(dest, 0, n + clear);
             return false;
         }
-        size_t have = bytes.size() - at < n ? static_cast<size_t>(bytes.size() - at) : n;
-        std::memcpy(dest, bytes.data() + at, have);
+        size_t have = size - at < n ? static_cast<size_t>(size - at) : n;
+        std::memcpy(dest, bytes.get() + at, have);
         std::memset(dest + have, 0, n - have + clear);
         f.position += n;
         return true;
@@ -150,6 +156,9 @@ bool readZipArchive(Archive& a, RandomFile& f) {
 
     Tail tail;
     tail.load(f, cdOffset);
+    // The count is the archive's word; the room made for it is bounded by the
+    // headers the file can hold.
+    if (tail.loaded) a.entries.reserve(static_cast<int32_t>(std::min<uint64_t>(count, tail.size / 46)));
     f.position = cdOffset;
     for (uint64_t i = 0; i < count; ++i) {
         if (!tail.read(f, hb, 46)) return true;
