@@ -32,7 +32,7 @@ using namespace archive_support;
 
 namespace {
 
-enum : int { KEY_F10 = 1068, COPY_HISTORY = 10, ARCHIVE_NAME_HISTORY = 9 };
+constexpr int KEY_F10 = 1068, COPY_HISTORY = 10, ARCHIVE_NAME_HISTORY = 9;
 
 Archive* panelArchive(PanelState& p) { return static_cast<Archive*>(p.archive); }
 
@@ -51,7 +51,7 @@ bool askArchiveDestination(PanelState& source, bool extract, bool move, Estring&
         std::snprintf(title, sizeof title, "%s%s \"%s\" to", verb, how,
                       shortenPath(cursor ? cursor->name : "", 50).c_str());
     for (;;) {
-        Dialog d(-1, -3, 76, 7, colour(colourMessages));
+        Dialog d(-1, -3, 76, 7, colour(COLOUR_MESSAGES));
         d.addStaticText(1, 0, title);
         const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
         const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");
@@ -316,12 +316,12 @@ int compressFiles(PanelState& panel) {
 
     int key = 0;
     do {
-        Dialog d(-1, -3, 60, 8, colour(colourMessages));
+        Dialog d(-1, -3, 60, 8, colour(COLOUR_MESSAGES));
         d.printCentred(-1, " Compress Files ");
         d.addStaticText(1, 0, "Archive Name:");
         d.addStringField(15, 0, true, field, 42, 260, ARCHIVE_NAME_HISTORY);
-        static const char* const labels[archiverCount] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
-        for (int i = 0; i < archiverCount; ++i) d.addRadioButton(3 + i * 11, 2, i == 0, kind, i, labels[i]);
+        static const char* const labels[ARCHIVER_COUNT] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
+        for (int i = 0; i < ARCHIVER_COUNT; ++i) d.addRadioButton(3 + i * 11, 2, i == 0, kind, i, labels[i]);
         const int ok = d.addPushButton(18, 4, true, KEY_ENTER, "OK");
         d.addPushButton(30, 4, true, KEY_ESC, "Cancel");
         static const char hot[] = "\0nzrlac";
@@ -343,7 +343,7 @@ int compressFiles(PanelState& panel) {
 int makeArchive(PanelState& panel, const Estring& target, int kind) {
     const ArchiverProgram& record = archiverProgram(kind);
     if (!kindCan(record.Compress, kind, "make")) return -1;
-    static const char* const extensions[archiverCount] = {".zip", ".rar", ".lzh", ".arj", ".ace"};
+    static const char* const extensions[ARCHIVER_COUNT] = {".zip", ".rar", ".lzh", ".arj", ".ace"};
     // A name without an extension gets the kind's: zip and arj would add it
     // themselves, lha would make an archive named as typed.
     std::string host = hostOf(target);

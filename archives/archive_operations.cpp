@@ -111,7 +111,7 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
                 std::vector<std::string>* skipped) {
     const std::string listSwitch =
         (extracting ? record.ExtractListfileSwitch : record.CompressListfileSwitch).c_str();
-    const std::string spec = (extracting ? record.ExtractDirSpec : record.CompressDirSpec).c_str();
+    const std::string dirSpec = (extracting ? record.ExtractDirSpec : record.CompressDirSpec).c_str();
     MemberSafety* safety = scope ? new MemberSafety(*scope) : nullptr;
     const std::string stem = stripDot(memberPrefix ? memberPrefix : "");
 
@@ -125,10 +125,10 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
             if (skipped) skipped->push_back(stored);
             return parts;
         }
-        // Members one by one: for an empty spec, always when deleting (the
+        // Members one by one: for an empty dirSpec, always when deleting (the
         // archivers' patterns differ in how they reach subdirectories), and
         // when a member of the directory must be left out.
-        if (safety && e.isDirectory() && (spec.empty() || !extracting || safety->unsafeUnder(stored))) {
+        if (safety && e.isDirectory() && (dirSpec.empty() || !extracting || safety->unsafeUnder(stored))) {
             expanded = true;
             for (const ArchiveEntry* m : safety->membersUnder(stored)) {
                 const bool dir = (m->attributes & 0x10) || m->name.empty();
@@ -157,7 +157,7 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
                 }
             return parts;
         }
-        return archiverArgument(e, memberPrefix, spec.c_str());
+        return archiverArgument(e, memberPrefix, dirSpec.c_str());
     };
 
     ArchiverCall base = prefix;

@@ -24,9 +24,9 @@ struct PanelState;
 
 // Runs the archiver of `call` (its command and archive set) over the tagged
 // entries of the panel, or its cursor entry: the entries are untagged and
-// get their previously-tagged mark. Extracting uses the extraction spec and
+// get their previously-tagged mark. Extracting uses the extraction DirSpec and
 // list-file switch, else those for adding and deleting. With `scope`, a
-// directory is named member by member when the spec is empty, and (when
+// directory is named member by member when the dirSpec is empty, and (when
 // extracting) members that are not safe to write are left out and added to
 // skipped. 0, or the exit code above the tolerated one (-1: not started).
 int runArchiver(const ArchiverCall& call, const char* memberPrefix, PanelState& panel,

@@ -150,7 +150,7 @@ bool resolveArchiver(Estring& command, int& tolerated, std::string* hostPath) {
     std::string rest;
     const std::string first = firstWord(command.c_str(), &rest);
     std::string full;
-    const std::string own = programFile(iniFileKind).c_str();
+    const std::string own = programFile(INI_FILE_KIND).c_str();
     Estring ownDir;
     const size_t cut = own.rfind('\\');
     if (cut != std::string::npos) ownDir = Estring(own.substr(0, cut).c_str());
@@ -167,17 +167,17 @@ std::vector<ArchiverPart> archiverArgument(const DirEntry& entry, const char* me
                                            const char* dirSpec) {
     std::vector<ArchiverPart> parts;
     const std::string name = std::string(memberPrefix ? memberPrefix : "") + entry.name;
-    std::string spec = entry.isDirectory() && dirSpec && *dirSpec ? dirSpec : "!";
+    std::string pattern = entry.isDirectory() && dirSpec && *dirSpec ? dirSpec : "!";
     size_t i = 0;
-    while (i < spec.size()) {
-        while (i < spec.size() && spec[i] == ' ') ++i;
-        size_t end = spec.find(' ', i);
-        if (end == std::string::npos) end = spec.size();
+    while (i < pattern.size()) {
+        while (i < pattern.size() && pattern[i] == ' ') ++i;
+        size_t end = pattern.find(' ', i);
+        if (end == std::string::npos) end = pattern.size();
         if (end > i) {
             ArchiverPart p;
             p.isName = true;
             p.text = name;
-            p.pattern = spec.substr(i, end - i);
+            p.pattern = pattern.substr(i, end - i);
             parts.push_back(p);
         }
         i = end;

@@ -57,9 +57,9 @@ struct ArchiverPart {
 };
 
 // The parts for one panel entry: a file is memberPrefix + name; a directory
-// is the directory spec with each "!" standing for memberPrefix + name, one
-// part per blank-separated word of the spec ("! !\*" gives "docs" and
-// "docs\*"); an empty spec names a directory by itself.
+// is the directory pattern (DirSpec) with each "!" standing for memberPrefix + name, one
+// part per blank-separated word of the dirSpec ("! !\*" gives "docs" and
+// "docs\*"); an empty dirSpec names a directory by itself.
 std::vector<ArchiverPart> archiverArgument(const DirEntry& entry, const char* memberPrefix,
                                            const char* dirSpec);
 // A part's word in the system's form, as shown (and as a list file line

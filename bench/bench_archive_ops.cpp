@@ -78,7 +78,7 @@ struct Program {
     Program() {
         resetScreenForTest(25, 80);
         resetConfig();
-        archiverProgram(archiverZIP).Extract = "unzip -o -q";
+        archiverProgram(ARCHIVER_ZIP).Extract = "unzip -o -q";
         setListingOpener(openArchive);
         setMemberOpener(openMemberArchive);
         Archive::releaseTempDir = releaseArchiveTemp;

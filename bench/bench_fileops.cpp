@@ -216,7 +216,7 @@ void BM_DeleteTree_RmRf(benchmark::State& state) {
 
 void BM_DeleteTree_Vn(benchmark::State& state) {
     VnSide vn;
-    config().Confirmations = confirmDeleteNonEmpty;
+    config().Confirmations = CONFIRM_DELETE_NON_EMPTY;
     for (auto _ : state) {
         state.PauseTiming();
         makeSmallFiles(base() / "vn-tree", 100000, 1000);

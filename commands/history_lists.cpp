@@ -29,7 +29,7 @@ public:
     using ListBox::ListBox;
     void drawRow(int r) override {
         if (r < 0 || r >= height) return;
-        uint8_t attr = r == row && hasFocus() ? colour(colourMenuHighlight) : colour(colourMenu);
+        uint8_t attr = r == row && hasFocus() ? colour(COLOUR_MENU_HIGHLIGHT) : colour(COLOUR_MENU);
         Estring shown(" ");
         shown += itemText(top + r);
         dialog->print(x, y + r, shown.padRight(width).left(width), attr);
@@ -70,7 +70,7 @@ Estring& searchText() {
 }
 
 bool askSearchText() {
-    Dialog d(-1, -2, 60, 4, colour(colourMessages));
+    Dialog d(-1, -2, 60, 4, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, "Search:");
     d.addEstringField(1, 1, true, searchText(), 55, 0);
     return d.run() == KEY_ENTER;
@@ -99,7 +99,7 @@ int commandHistoryList(PanelState* both, int side, std::string& commandLine, int
     int key = KEY_ESC;
     std::string chosen;
     {
-        Dialog d(-1, -2, width + 2, height + 2, colour(colourMenu));
+        Dialog d(-1, -2, width + 2, height + 2, colour(COLOUR_MENU));
         d.printCentred(-1, " History ");
         d.addControl(new MarginListBox(&d, 0, 0, true, width, height, list, selected, -1));
         for (;;) {
@@ -143,7 +143,7 @@ bool directoryHistoryList(PanelState* both, int side) {
     int key = KEY_ESC;
     std::string chosen;
     {
-        Dialog d(-1, -2, width + 2, height + 2, colour(colourMenu));
+        Dialog d(-1, -2, width + 2, height + 2, colour(COLOUR_MENU));
         d.printCentred(-1, " Directory History ");
         d.addListBoxFromList(0, 0, true, width, height, list, selected, -1);
         for (;;) {
@@ -174,10 +174,10 @@ enum StoredPathAction { SP_LEAVE, SP_USE, SP_INS, SP_DEL };
 // One showing of the " Stored Paths " list; the slot acted on in `slot`.
 StoredPathAction runStoredPaths(int32_t& slot) {
     int longest = 0;
-    for (int i = 0; i < storedDirectoryCount; ++i) longest = std::max(longest, storedDirectory(i).length());
+    for (int i = 0; i < STORED_DIRECTORY_COUNT; ++i) longest = std::max(longest, storedDirectory(i).length());
     const int textWidth = evenUp(clampTo(longest, 16, 70)) + 6;
     std::vector<Estring> lines;
-    for (int i = 0; i < storedDirectoryCount; ++i) {
+    for (int i = 0; i < STORED_DIRECTORY_COUNT; ++i) {
         const Estring& path = storedDirectory(i);
         Estring shown = path.empty() ? Estring("Empty") : shortenPath(path, textWidth - 6);
         char head[8];
@@ -187,10 +187,10 @@ StoredPathAction runStoredPaths(int32_t& slot) {
     std::vector<const char*> texts;
     for (const Estring& s : lines) texts.push_back(s.c_str());
 
-    Dialog d(-1, -2, textWidth + 2, 12, colour(colourMenu));
+    Dialog d(-1, -2, textWidth + 2, 12, colour(COLOUR_MENU));
     d.printCentred(-1, " Stored Paths ");
-    d.addControl(new MarginListBox(&d, 0, 0, true, textWidth, storedDirectoryCount, texts.data(),
-                                   storedDirectoryCount, slot, -1));
+    d.addControl(new MarginListBox(&d, 0, 0, true, textWidth, STORED_DIRECTORY_COUNT, texts.data(),
+                                   STORED_DIRECTORY_COUNT, slot, -1));
     StoredPathAction action = SP_LEAVE;
     for (;;) {
         int key = d.run();

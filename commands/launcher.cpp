@@ -60,7 +60,7 @@ std::string leafOf(const std::string& hostPath) {
 
 bool executableFile(const std::string& hostPath) {
     const sys::ProgramKind k = sys::programKind(hostPath);
-    return k == sys::ProgramKind::Native || k == sys::ProgramKind::Graphical || k == sys::ProgramKind::Windows;
+    return k == sys::ProgramKind::NATIVE || k == sys::ProgramKind::GRAPHICAL || k == sys::ProgramKind::WINDOWS;
 }
 
 // The host directories of a ";"-separated list of system paths.
@@ -162,10 +162,10 @@ int runProgram(const std::string& commandText, int flags, const std::string& dis
     // A program found only where the host's search does not look is named by its path.
     if (!onPath && name.find('/') == std::string::npos) command = sys::quoteForShell(full) + rest;
     switch (sys::programKind(full)) {
-    case sys::ProgramKind::Graphical:
+    case sys::ProgramKind::GRAPHICAL:
         if (sys::desktopRunning()) return startDetached(command, name);
         break;
-    case sys::ProgramKind::Windows: {
+    case sys::ProgramKind::WINDOWS: {
         const std::string wine = sys::findOnPath("wine");
         if (wine.empty()) {
             askUser("Program not found", name.c_str(), MB_OK);
@@ -258,11 +258,11 @@ bool findProgram(const std::string& name, std::string& hostPath, const char* ext
     static const char* const suffixes[] = {".com", ".exe", ".cmd", ".bat"};
     const bool hasExtension = leafOf(name).find('.') != std::string::npos;
     auto probe = [&](const std::string& base) {
-        if (sys::programKind(base) != sys::ProgramKind::Missing && sys::programKind(base) != sys::ProgramKind::Plain)
+        if (sys::programKind(base) != sys::ProgramKind::MISSING && sys::programKind(base) != sys::ProgramKind::PLAIN)
             return base;
         if (!hasExtension)
             for (const char* s : suffixes)
-                if (sys::programKind(base + s) != sys::ProgramKind::Missing) return base + s;
+                if (sys::programKind(base + s) != sys::ProgramKind::MISSING) return base + s;
         return std::string();
     };
     if (name.find('/') != std::string::npos) {
@@ -292,9 +292,9 @@ int programType(const std::string& hostPath) {
     if (endsWith(leaf, ".bat")) return 7;
     if (endsWith(leaf, ".inf")) return 2;
     switch (sys::programKind(hostPath)) {
-    case sys::ProgramKind::Graphical: return 1;
-    case sys::ProgramKind::Native: return 5;
-    case sys::ProgramKind::Windows: return 4;
+    case sys::ProgramKind::GRAPHICAL: return 1;
+    case sys::ProgramKind::NATIVE: return 5;
+    case sys::ProgramKind::WINDOWS: return 4;
     default: return 3;
     }
 }
@@ -315,7 +315,7 @@ int runInTerminal(const std::vector<std::string>& argv, const std::string& displ
     // The reader lets go of the terminal first, so no key meant for the child is taken.
     suspendInput();
     suspendScreen();
-    if (!display.empty()) term.writeSuspended(sgrOf(colour(colourCommandLine)) + utf8Of(display) + "\x1b[0m\r\n");
+    if (!display.empty()) term.writeSuspended(sgrOf(colour(COLOUR_COMMAND_LINE)) + utf8Of(display) + "\x1b[0m\r\n");
     const uint8_t before = sys::busyState.exchange(sys::BUSY_CHILD);
     const int r = sys::runForeground(argv, tty, startError);
     sys::busyState.store(before);
@@ -374,7 +374,7 @@ void visualCd(const char* command, int side) {
     executeCommand(vcd.c_str(), side, "", 0);
     StdFile f;
     char first[PanelState::pathSize] = {}, second[PanelState::pathSize] = {};
-    const bool readable = f.open(handBack.c_str(), StdFile::openRead) == 0;
+    const bool readable = f.open(handBack.c_str(), StdFile::OPEN_READ) == 0;
     if (readable) {
         f.readLine(first, sizeof first);
         f.readLine(second, sizeof second);

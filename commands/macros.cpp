@@ -306,7 +306,7 @@ private:
         const int width = std::max(static_cast<int>(text.size()), 20);
         int key;
         {
-            Dialog d(-1, -3, width + 4, 5, colour(colourMessages));
+            Dialog d(-1, -3, width + 4, 5, colour(COLOUR_MESSAGES));
             d.printCentred(0, text.c_str());
             d.addStringField(1, 2, true, answer, width, kPromptLength, 0);
             key = d.run();

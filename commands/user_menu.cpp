@@ -22,8 +22,8 @@
 
 namespace {
 
-enum : int { KEY_F1 = 1059, KEY_F11 = 1133, KEY_F12 = 1134, KEY_ENTER_CODE = 13, KEY_ESC_CODE = 27 };
-enum : int { KEY_VIEW = 1061, KEY_EDIT = 1062, KEY_ALT_VIEW = 1106, KEY_ALT_EDIT = 1107 };
+constexpr int KEY_F1 = 1059, KEY_F11 = 1133, KEY_F12 = 1134, KEY_ENTER_CODE = 13, KEY_ESC_CODE = 27;
+constexpr int KEY_VIEW = 1061, KEY_EDIT = 1062, KEY_ALT_VIEW = 1106, KEY_ALT_EDIT = 1107;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -52,7 +52,7 @@ uint16_t keyCode(const std::string& keyName) {
 
 bool readWholeFile(const Estring& name, std::string& text) {
     StdFile f;
-    if (f.open(name.c_str(), StdFile::openRead, StdFile::denyNone) != 0) return false;
+    if (f.open(name.c_str(), StdFile::OPEN_READ, StdFile::DENY_NONE) != 0) return false;
     const uint32_t size = f.size();
     text.assign(size, '\0');
     uint32_t got = 0;
@@ -117,7 +117,7 @@ std::vector<std::string> menuCommandLines(const std::string& text, int32_t posit
 }
 
 Estring findMenuFile(int side, bool mainOnly) {
-    const Estring main = programFile(menuFileKind);
+    const Estring main = programFile(MENU_FILE_KIND);
     const int slash = main.findLast('\\');
     const Estring leaf = slash >= 0 ? main.mid(static_cast<unsigned>(slash + 1)) : main;
     PanelState& p = panels[side];
@@ -194,7 +194,7 @@ void userMenu(int side, bool mainOnly) {
     int32_t selected = 0;
     int key = KEY_ESC_CODE;
     {
-        Dialog d(-1, -3, w + 2, r + 2, colour(colourMenu));
+        Dialog d(-1, -3, w + 2, r + 2, colour(COLOUR_MENU));
         d.printCentred(-1, " User  Menu ");
         d.addListBox(1, 0, true, w - 2, r, texts.data(), static_cast<int>(texts.size()), selected, -1);
         for (;;) {

@@ -32,7 +32,7 @@ const char* Control::hotChars() const {
 Dialog::Dialog(int x0, int y0, int rightOrWidth, int bottomOrHeight, int attribute)
     : Win(x0, y0, rightOrWidth, bottomOrHeight, attribute, attribute, false),
       placement_{x0, y0, rightOrWidth, bottomOrHeight} {
-    uint8_t input = ::colour(colourInputFields);
+    uint8_t input = ::colour(COLOUR_INPUT_FIELDS);
     colours[0] = static_cast<uint8_t>(attribute);
     colours[1] = input;
     colours[2] = input;

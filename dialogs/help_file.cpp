@@ -23,15 +23,15 @@ HelpPage findHelpPage(const uint8_t* data, size_t size, int topic) {
         const int number = readWord(data + at);
         const int length = readWord(data + at + 2);
         if (length < 4 || at + static_cast<size_t>(length) > size) break;
-        if (number == topic || number == helpLastTopic) {
+        if (number == topic || number == HELP_LAST_TOPIC) {
             page.topic = number;
             const char* text = reinterpret_cast<const char*>(data + at + 4);
             const size_t n = static_cast<size_t>(length) - 4;
             size_t start = 0;
-            while (start < n && page.lines.size() < helpMaxLines) {
+            while (start < n && page.lines.size() < HELP_MAX_LINES) {
                 const void* nul = std::memchr(text + start, 0, n - start);
                 const size_t end = nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : n;
-                page.lines.emplace_back(text + start, std::min<size_t>(end - start, helpLineWidth));
+                page.lines.emplace_back(text + start, std::min<size_t>(end - start, HELP_LINE_WIDTH));
                 start = end + 1;
             }
             return page;
@@ -64,7 +64,7 @@ std::string compileHelpSource(const std::string& source, std::string& error) {
             char* rest = nullptr;
             const char* digits = line.c_str() + 6;
             long number = std::strtol(digits, &rest, 10);
-            if (rest == digits || *rest != 0 || number < 0 || number > helpLastTopic)
+            if (rest == digits || *rest != 0 || number < 0 || number > HELP_LAST_TOPIC)
                 return fail("a topic number from 0 to 30000 must follow @topic");
             if (topics.count(static_cast<int>(number))) return fail("topic " + std::to_string(number) + " given twice");
             current = &topics[static_cast<int>(number)];
@@ -73,15 +73,15 @@ std::string compileHelpSource(const std::string& source, std::string& error) {
         if (!current) continue;
         if (line.find('\0') != std::string::npos || line.find('\t') != std::string::npos)
             return fail("tabs and NUL bytes cannot be shown");
-        if (line.size() > helpLineWidth) return fail("longer than 72 characters");
+        if (line.size() > HELP_LINE_WIDTH) return fail("longer than 72 characters");
         current->push_back(line);
     }
-    if (!topics.count(helpLastTopic)) return fail("topic 30000 (the page for unknown topics) is missing");
+    if (!topics.count(HELP_LAST_TOPIC)) return fail("topic 30000 (the page for unknown topics) is missing");
 
     std::string out;
     auto emit = [&](int number, std::vector<std::string>& lines) {
         while (!lines.empty() && lines.back().empty()) lines.pop_back();
-        if (lines.size() > helpMaxLines) {
+        if (lines.size() > HELP_MAX_LINES) {
             error = "topic " + std::to_string(number) + " has more than 218 lines";
             return false;
         }
@@ -97,7 +97,7 @@ std::string compileHelpSource(const std::string& source, std::string& error) {
         return true;
     };
     for (auto& [number, lines] : topics)
-        if (number != helpLastTopic && !emit(number, lines)) return std::string();
-    if (!emit(helpLastTopic, topics[helpLastTopic])) return std::string();
+        if (number != HELP_LAST_TOPIC && !emit(number, lines)) return std::string();
+    if (!emit(HELP_LAST_TOPIC, topics[HELP_LAST_TOPIC])) return std::string();
     return out;
 }

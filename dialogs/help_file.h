@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-enum : int { helpLastTopic = 30000, helpLineWidth = 72, helpMaxLines = 218 };
+enum : int { HELP_LAST_TOPIC = 30000, HELP_LINE_WIDTH = 72, HELP_MAX_LINES = 218 };
 
 // The lines of a topic record found in help data; empty when the data is cut
-// short. Lines longer than helpLineWidth are cut, topics longer than
-// helpMaxLines end there.
+// short. Lines longer than HELP_LINE_WIDTH are cut, topics longer than
+// HELP_MAX_LINES end there.
 struct HelpPage {
     int topic = -1;  // the topic of the record found, -1 when none
     std::vector<std::string> lines;

@@ -27,13 +27,12 @@ namespace {
 
 std::vector<uint8_t>* data = nullptr;  // never freed: it lives as long as the process
 
-enum : int {
-    kEsc = 27, kF1 = 1059, kHome = 1071, kUp = 1072, kPgUp = 1073, kEnd = 1079, kDown = 1080, kPgDn = 1081,
-};
+constexpr int
+    kEsc = 27, kF1 = 1059, kHome = 1071, kUp = 1072, kPgUp = 1073, kEnd = 1079, kDown = 1080, kPgDn = 1081;
 
 bool readWhole(const Estring& name, std::vector<uint8_t>& out) {
     StdFile file;
-    if (file.open(name.c_str(), StdFile::openRead, StdFile::denyWrite) != 0) return false;
+    if (file.open(name.c_str(), StdFile::OPEN_READ, StdFile::DENY_WRITE) != 0) return false;
     const uint32_t size = file.size();
     if (file.error != 0) return false;
     out.resize(size);
@@ -63,7 +62,7 @@ public:
         : topic_(topic),
           lines_(page.lines),
           visible_(screenRows - 7),
-          win_(-1, -2, 74, screenRows - 5, colour(colourMessages), colour(colourMessages)) {
+          win_(-1, -2, 74, screenRows - 5, colour(COLOUR_MESSAGES), colour(COLOUR_MESSAGES)) {
         drawFrameTexts();
     }
 
@@ -73,7 +72,7 @@ public:
         // drawn again at once.
         OnResize resize([this] {
             visible_ = screenRows - 7;
-            win_.relocate(-1, -2, 74, screenRows - 5, colour(colourMessages), colour(colourMessages));
+            win_.relocate(-1, -2, 74, screenRows - 5, colour(COLOUR_MESSAGES), colour(COLOUR_MESSAGES));
             drawFrameTexts();
             const int count = static_cast<int>(lines_.size());
             if (top_ + visible_ > count) top_ = std::max(0, count - visible_);
@@ -94,14 +93,14 @@ public:
             case kUp:
                 if (top_ > 0) {
                     --top_;
-                    win_.scroll(0, 0, helpLineWidth, visible_, -1);
+                    win_.scroll(0, 0, HELP_LINE_WIDTH, visible_, -1);
                     drawLine(0);
                 }
                 break;
             case kDown:
                 if (top_ + visible_ < count) {
                     ++top_;
-                    win_.scroll(0, 0, helpLineWidth, visible_, 1);
+                    win_.scroll(0, 0, HELP_LINE_WIDTH, visible_, 1);
                     drawLine(visible_ - 1);
                 }
                 break;
@@ -156,9 +155,9 @@ private:
         const char up[2] = {static_cast<char>(top_ > 0 ? 30 : 186), 0};
         const bool more = top_ + visible_ < static_cast<int>(lines_.size());
         const char down[2] = {static_cast<char>(more ? 31 : 186), 0};
-        const uint8_t border = colour(colourMessages);
-        win_.print(helpLineWidth, 0, up, border);
-        win_.print(helpLineWidth, visible_ - 1, down, border);
+        const uint8_t border = colour(COLOUR_MESSAGES);
+        win_.print(HELP_LINE_WIDTH, 0, up, border);
+        win_.print(HELP_LINE_WIDTH, visible_ - 1, down, border);
     }
 
     // The next key; automatic scrolling makes its keys up without reading
@@ -207,7 +206,7 @@ private:
 void loadHelp() {
     delete data;
     data = nullptr;
-    const Estring beside = programFile(helpFileKind);
+    const Estring beside = programFile(HELP_FILE_KIND);
     auto bytes = std::make_unique<std::vector<uint8_t>>();
     if (readWhole(beside, *bytes)) {
         data = bytes.release();

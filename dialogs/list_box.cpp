@@ -59,7 +59,7 @@ void ListBox::draw() {
 
 void ListBox::drawRow(int r) {
     if (r < 0 || r >= height) return;
-    uint8_t attr = r == row && hasFocus() ? colour(colourMenuHighlight) : colour(colourMenu);
+    uint8_t attr = r == row && hasFocus() ? colour(COLOUR_MENU_HIGHLIGHT) : colour(COLOUR_MENU);
     dialog->print(x, y + r, padCells(itemText(top + r), width).c_str(), attr);
 }
 

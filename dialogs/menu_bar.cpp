@@ -45,12 +45,12 @@ class PullDown {
 public:
     explicit PullDown(const Menu& m) : menu_(m) {
         const int x = left();
-        win_ = std::make_unique<Win>(x, 1, x + m.width + 1, m.count + 2, colour(colourMenu), colour(colourMenuBar));
+        win_ = std::make_unique<Win>(x, 1, x + m.width + 1, m.count + 2, colour(COLOUR_MENU), colour(COLOUR_MENU_BAR));
     }
     // After a resize: placed again under its title, kept on the screen.
     void relocate() {
         const int x = left();
-        win_->relocate(x, 1, x + menu_.width + 1, menu_.count + 2, colour(colourMenu), colour(colourMenuBar));
+        win_->relocate(x, 1, x + menu_.width + 1, menu_.count + 2, colour(COLOUR_MENU), colour(COLOUR_MENU_BAR));
     }
 
     // The item under a screen cell; -1 for none (the border, a separator, outside).
@@ -73,14 +73,14 @@ private:
         const MenuItem& item = menu_.items[i];
         const int w = menu_.width;
         if (!item.text) {
-            win_->print(0, i, std::string(static_cast<size_t>(w), ' ').c_str(), colour(colourMenu));
+            win_->print(0, i, std::string(static_cast<size_t>(w), ' ').c_str(), colour(COLOUR_MENU));
             if (w > 2)
                 win_->print(1, i, std::string(static_cast<size_t>(w - 2), static_cast<char>(SEPARATOR_CHAR)).c_str(),
-                            colour(colourMenuBar));
+                            colour(COLOUR_MENU_BAR));
             return;
         }
-        uint8_t bg = current ? background(colourMenuHighlight) : background(colourMenu);
-        uint8_t fg = item.code ? foreground(colourMenu) : foreground(colourDisabledMenu);
+        uint8_t bg = current ? background(COLOUR_MENU_HIGHLIGHT) : background(COLOUR_MENU);
+        uint8_t fg = item.code ? foreground(COLOUR_MENU) : foreground(COLOUR_DISABLED_MENU);
         std::string line(1, static_cast<char>(item.mark ? item.mark : ' '));
         line += item.text;
         line.resize(static_cast<size_t>(w), ' ');
@@ -88,7 +88,7 @@ private:
         int hot = 1 + item.hotIndex;
         if (item.hotIndex < std::strlen(item.text) && hot < w) {
             char letter[2] = {item.text[item.hotIndex], 0};
-            win_->print(hot, i, letter, bg | foreground(colourMenuQuickKey));
+            win_->print(hot, i, letter, bg | foreground(COLOUR_MENU_QUICK_KEY));
         }
     }
 
@@ -108,10 +108,10 @@ public:
 
         uint32_t console = saveConsoleState();
         setCursorSize(0);
-        bar_ = std::make_unique<Win>(0, 0, screenCols - 1, 0, colour(colourMenuBar));
+        bar_ = std::make_unique<Win>(0, 0, screenCols - 1, 0, colour(COLOUR_MENU_BAR));
         // A resize: the bar takes the new width, the open pull-down is placed again.
         OnResize resize([this] {
-            bar_->relocate(0, 0, screenCols - 1, 0, colour(colourMenuBar));
+            bar_->relocate(0, 0, screenCols - 1, 0, colour(COLOUR_MENU_BAR));
             if (pull_) pull_->relocate();
             draw();
         });
@@ -151,7 +151,7 @@ private:
         for (int i = 0; i < count_; ++i) {
             std::string title = std::string("  ") + menus_[i].title + "  ";
             bar_->print(menus_[i].column, 0, title.c_str(),
-                        colour(i == st_.menu ? colourMenuHighlight : colourMenuBar));
+                        colour(i == st_.menu ? COLOUR_MENU_HIGHLIGHT : COLOUR_MENU_BAR));
         }
         if (!st_.open) {
             pull_.reset();

@@ -59,7 +59,7 @@ uint8_t showMessageBox(const char* message, const char* detail, int kind) {
     int h = w / 2;
     int n = static_cast<int>(lines.size());
 
-    int attribute = (kind & MB_NOTICE) ? colour(colourMessages) : colour(colourErrors);
+    int attribute = (kind & MB_NOTICE) ? colour(COLOUR_MESSAGES) : colour(COLOUR_ERRORS);
     Dialog box(-1, -3, w + 2, n + 4, attribute);
     char hot[Dialog::maxControls];
     int controls = 0;

@@ -19,10 +19,9 @@
 
 namespace {
 
-enum : int {
+constexpr int
     kEsc = 27, kCtrlC = 3, kF1 = 1059, kF7 = 1065, kShiftF7 = 1090, kAltF7 = 1110, kCtrlIns = 1146,
-    kAltLeft = 1155, kAltRight = 1157,
-};
+    kAltLeft = 1155, kAltRight = 1157;
 
 bool before(int32_t l1, int32_t b1, int32_t l2, int32_t b2) { return l1 < l2 || (l1 == l2 && b1 < b2); }
 
@@ -122,10 +121,10 @@ void VNEditor::paste() {
         const size_t first = lf == std::string::npos ? text.size() : lf;
         const size_t last = lastLf == std::string::npos ? text.size() : text.size() - lastLf - 1;
         const size_t tail = static_cast<size_t>(lengthOf(toLine) - toByte);
-        bool fits = lf == std::string::npos ? fromByte + first + tail <= maxLineBytes
-                                            : fromByte + first <= maxLineBytes && last + tail <= maxLineBytes;
+        bool fits = lf == std::string::npos ? fromByte + first + tail <= MAX_LINE_BYTES
+                                            : fromByte + first <= MAX_LINE_BYTES && last + tail <= MAX_LINE_BYTES;
         for (size_t at = 0, next; fits && (next = text.find('\n', at)) != std::string::npos; at = next + 1)
-            if (next - at > maxLineBytes) fits = false;
+            if (next - at > MAX_LINE_BYTES) fits = false;
         if (!fits) return;
     }
     deleteBlock();
@@ -173,7 +172,7 @@ void VNEditor::indentLines(int32_t change) {
     if (!any) return;
     for (int32_t i = 0, len = 0; i <= changed.length(); ++i, ++len)
         if (i == changed.length() || changed[i] == '\n') {
-            if (len > maxLineBytes) return;
+            if (len > MAX_LINE_BYTES) return;
             len = -1;
         }
     const TextRange whole{first, 0, last, lengthOf(last), 0, 1};

@@ -21,20 +21,19 @@
 #include <string>
 
 namespace {
-enum : int {
+constexpr int
     kCtrlC = 3, kCtrlV = 22, kCtrlX = 24, kEsc = 27,
     kAltT = 1020, kAltU = 1022, kAltI = 1023, kAltLBracket = 1026, kAltL = 1038, kAltC = 1046, kAltM = 1050,
     kF1 = 1059, kF2 = 1060, kF3 = 1061, kF4 = 1062, kF5 = 1063, kF6 = 1064, kF7 = 1065, kF8 = 1066,
     kF10 = 1068, kIns = 1082, kDel = 1083, kShiftF7 = 1090, kShiftF10 = 1093, kAltF7 = 1110,
-    kAlt1 = 1120, kAlt8 = 1127, kCtrlIns = 1146, kAltLeft = 1155, kAltRight = 1157,
-};
+    kAlt1 = 1120, kAlt8 = 1127, kCtrlIns = 1146, kAltLeft = 1155, kAltRight = 1157;
 
-enum : int { kSave = 's', kDiscard = 'd', kEdit = 'e' };
-enum : int { saveAsHistory = 12 };
+constexpr int kSave = 's', kDiscard = 'd', kEdit = 'e';
+constexpr int saveAsHistory = 12;
 
 // "There are unsaved changes": Save (default, also Enter), Discard, Edit (also Esc).
 int askUnsaved() {
-    Dialog box(-1, -3, 35, 5, colour(colourMessages));
+    Dialog box(-1, -3, 35, 5, colour(COLOUR_MESSAGES));
     static const char hot[] = " sde";
     box.addStaticText(-1, 0, "There are unsaved changes");
     box.addPushButton(3, 1, true, kSave, "Save");
@@ -56,7 +55,7 @@ bool hasExtension(const Estring& name, const char* ext) {
 
 int VNEditor::helpTopic() const {
     if (hasExtension(fileName, "mnu")) return HELP_USER_MENU_FILE;
-    const Estring ini = config().iniPath.empty() ? programFile(iniFileKind) : config().iniPath;
+    const Estring ini = config().iniPath.empty() ? programFile(INI_FILE_KIND) : config().iniPath;
     std::string full;
     const Estring iniFull = sys::fullPath(ini.c_str(), full) == sys::NO_ERROR ? Estring(full.c_str()) : ini;
     if (compareNational(iniFull.c_str(), fileName.c_str()) == 0) return HELP_INI_FILE;
@@ -75,7 +74,7 @@ int VNEditor::saveAs() {
     std::strncpy(name, fileName.c_str(), sizeof name - 1);
     name[sizeof name - 1] = 0;
     {
-        Dialog d(-1, -3, 60, 4, ::colour(colourMessages));
+        Dialog d(-1, -3, 60, 4, ::colour(COLOUR_MESSAGES));
         d.addStaticText(1, 0, "Save As");
         d.addStringField(1, 1, true, name, 56, 260, saveAsHistory);
         if (d.run() == KEY_ESC || name[0] == 0) return 1;

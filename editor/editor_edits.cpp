@@ -108,7 +108,7 @@ void VNEditor::typeTextByte(uint8_t byte) {
             over = false;
         }
     }
-    if (!over && lineLength >= maxLineBytes) return;
+    if (!over && lineLength >= MAX_LINE_BYTES) return;
     if (over) {
         pending.text = Estring(1, lineBuffer[cursorByte]);
         lineBuffer[cursorByte] = static_cast<char>(byte);
@@ -166,7 +166,7 @@ void VNEditor::enter() {
             pending.text = scratch;
         }
     }
-    if (indent.length() + (lineLength - keep) > maxLineBytes || !lines.ensure(lineCount + 1)) {
+    if (indent.length() + (lineLength - keep) > MAX_LINE_BYTES || !lines.ensure(lineCount + 1)) {
         pending.text = "";
         return;
     }
@@ -194,7 +194,7 @@ void VNEditor::deleteChar() {
     }
     const int32_t line = cursorLine();
     if (line + 1 >= lineCount) return;
-    if (lineLength + lengthOf(line + 1) > maxLineBytes) return;
+    if (lineLength + lengthOf(line + 1) > MAX_LINE_BYTES) return;
     const int32_t at = cursorByte;
     pending.text = "\n";
     removeRange(TextRange{line, at, line + 1, 0, 0, 1});

@@ -6,12 +6,11 @@
 #include "screen/input.h"
 
 namespace {
-enum : int {
+constexpr int
     kEnter = 13, kBackspace = 8, kTab = 9, kCtrlY = 25, kCtrlQ = 17, kCtrlBackspace = 127,
     kAltBackspace = 1014, kHome = 1071, kUp = 1072, kPgUp = 1073, kLeft = 1075, kRight = 1077,
     kEnd = 1079, kDown = 1080, kPgDn = 1081, kDel = 1083, kCtrlLeft = 1115, kCtrlRight = 1116,
-    kCtrlEnd = 1117, kCtrlPgDn = 1118, kCtrlHome = 1119, kCtrlPgUp = 1132, kCtrlDel = 1147,
-};
+    kCtrlEnd = 1117, kCtrlPgDn = 1118, kCtrlHome = 1119, kCtrlPgUp = 1132, kCtrlDel = 1147;
 
 bool isVertical(int key) { return key == kUp || key == kDown || key == kPgUp || key == kPgDn; }
 

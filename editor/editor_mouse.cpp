@@ -14,7 +14,7 @@
 
 namespace {
 
-enum : int { kF1 = 1059, kShiftF1 = 1084, kCtrlF1 = 1094, kPgUp = 1073, kPgDn = 1081 };
+constexpr int kF1 = 1059, kShiftF1 = 1084, kCtrlF1 = 1094, kPgUp = 1073, kPgDn = 1081;
 
 int keyBarSlot(int col) {
     const int w = screenCols / 10;

@@ -34,7 +34,7 @@ void showSystemError(unsigned error, const char* name) {
 bool escWaiting() {
     sys::InputEvent ev;
     EventSource& src = eventSource();
-    if (!src.peek(ev) || ev.kind != sys::InputKind::Key || ev.key.ch != 0x1B) return false;
+    if (!src.peek(ev) || ev.kind != sys::InputKind::KEY || ev.key.ch != 0x1B) return false;
     src.next(ev, 0);
     return true;
 }

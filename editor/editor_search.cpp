@@ -25,13 +25,13 @@
 
 namespace {
 
-enum : int { searchHistory = 5, replaceHistory = 6, noHistory = 12 };
-enum : int { kReplace = 'r', kSkip = 's', kAll = 'a' };
+constexpr int searchHistory = 5, replaceHistory = 6, noHistory = 12;
+constexpr int kReplace = 'r', kSkip = 's', kAll = 'a';
 
 // F7 and F8: 65 columns wide, 7 rows for a search and 9 for a replace.
 bool searchDialog(bool replace) {
     ViewerShared& s = viewerShared();
-    Dialog d(-1, -3, 65, replace ? 9 : 7, colour(colourMessages));
+    Dialog d(-1, -3, 65, replace ? 9 : 7, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, "Search for:");
     d.addEstringField(1, 1, true, s.searchString, 40, searchHistory);
     if (replace) {
@@ -51,7 +51,7 @@ bool searchDialog(bool replace) {
 // screen so that the match on the first text row stays in sight.
 int askReplace() {
     const int top = screenRows - 8 < 1 ? 1 : screenRows - 8;
-    Dialog d(-1, top, 44, top + 2, colour(colourMessages));
+    Dialog d(-1, top, 44, top + 2, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " String Found ");
     static const char hot[] = "rsca";
     d.addPushButton(2, 0, true, kReplace, "Replace");
@@ -69,7 +69,7 @@ void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 bool escWaiting() {
     sys::InputEvent ev;
     EventSource& src = eventSource();
-    if (!src.peek(ev) || ev.kind != sys::InputKind::Key || ev.key.ch != 0x1B) return false;
+    if (!src.peek(ev) || ev.kind != sys::InputKind::KEY || ev.key.ch != 0x1B) return false;
     src.next(ev, 0);
     return true;
 }
@@ -157,11 +157,11 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
     storeLine();
     int replaced = 0;
     bool all = false, stopped = false;
-    Win busy(-1, -2, 17, 3, ::colour(colourMessages), ::colour(colourMessages));
+    Win busy(-1, -2, 17, 3, ::colour(COLOUR_MESSAGES), ::colour(COLOUR_MESSAGES));
     busy.print(1, 0, " Searching... ");
     // A resize during the search: centred again on the rebuilt screen.
     OnResize resize([&busy] {
-        busy.relocate(-1, -2, 17, 3, ::colour(colourMessages), ::colour(colourMessages));
+        busy.relocate(-1, -2, 17, 3, ::colour(COLOUR_MESSAGES), ::colour(COLOUR_MESSAGES));
         busy.print(1, 0, " Searching... ");
     });
     flushScreen();
@@ -250,7 +250,7 @@ bool VNEditor::replaceAt(int32_t line, int32_t byte, int32_t length) {
     storeLine();
     const char* old = lines.data[line];
     const int32_t oldLength = static_cast<int32_t>(std::strlen(old));
-    if (oldLength - length + with.length() > maxLineBytes) return false;
+    if (oldLength - length + with.length() > MAX_LINE_BYTES) return false;
     goTo(line, byte);
     resetPending();
     pending.text = Estring(old + byte).left(length);
@@ -288,7 +288,7 @@ void VNEditor::goToLineCommand() {
     for (;;) {
         char range[32];
         std::snprintf(range, sizeof range, "1-%d", int(lineCount));
-        Dialog d(-1, -3, 27, 4, ::colour(colourMessages));
+        Dialog d(-1, -3, 27, 4, ::colour(COLOUR_MESSAGES));
         d.printCentred(-1, " Goto Line ");
         d.addStaticText(1, 0, "Line to go to:");
         d.addIntegerField(16, 0, true, number, 6, false, noHistory);

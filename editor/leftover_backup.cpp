@@ -12,7 +12,7 @@
 #include "foundation/config.h"
 
 namespace {
-enum : int { kOpen = 'o', kDelete = 'd', kKeep = 'k' };
+constexpr int kOpen = 'o', kDelete = 'd', kKeep = 'k';
 }
 
 bool offerLeftoverBackup(const char* fileName, Estring& source) {
@@ -20,7 +20,7 @@ bool offerLeftoverBackup(const char* fileName, Estring& source) {
     if (found.empty()) return false;
     const std::string& newest = found.back();
     const int width = screenCols - 8 < 50 ? 50 : screenCols - 8;
-    Dialog box(-1, -3, width, 6, colour(colourErrors));
+    Dialog box(-1, -3, width, 6, colour(COLOUR_ERRORS));
     static const char hot[] = "  odk";
     box.addStaticText(-1, 0, "A backup from an unfinished save of this file exists:");
     const Estring shown = shortenPath(newest.c_str(), width - 4);

@@ -30,10 +30,10 @@ bool LineLoader::next(char* buffer, int32_t& length) {
     lineStart = offset;
     int32_t n = 0;
     // The line's bytes run to the next CR, LF or NUL, found a block at a time.
-    while (n < maxLineBytes && file_.byteAt(offset) >= 0) {
+    while (n < MAX_LINE_BYTES && file_.byteAt(offset) >= 0) {
         size_t from = offset - file_.start;
         size_t to = file_.count;
-        if (to - from > size_t(maxLineBytes - n)) to = from + size_t(maxLineBytes - n);
+        if (to - from > size_t(MAX_LINE_BYTES - n)) to = from + size_t(MAX_LINE_BYTES - n);
         size_t end = findAnyOf(file_.bytes, from, to, '\r', '\n', 0);
         size_t stop = end == scanNone ? to : end;
         std::memcpy(buffer + n, file_.bytes + from, stop - from);
@@ -41,7 +41,7 @@ bool LineLoader::next(char* buffer, int32_t& length) {
         offset += stop - from;
         if (end != scanNone) break;
     }
-    if (n == maxLineBytes && kindOf(byte = file_.byteAt(offset)) == 0 && byte >= 0) splitLine = true;
+    if (n == MAX_LINE_BYTES && kindOf(byte = file_.byteAt(offset)) == 0 && byte >= 0) splitLine = true;
     buffer[n] = 0;
     length = n;
     return true;

@@ -52,7 +52,7 @@ unsigned writeLines(sys::FileHandle h, char* const* lines, int32_t count, uint64
     const char* end = unixLineEnds ? "\n" : "\r\n";
     const size_t endLength = unixLineEnds ? 1 : 2;
     std::string buffer;
-    buffer.reserve(chunkBytes + maxLineBytes + 2);
+    buffer.reserve(chunkBytes + MAX_LINE_BYTES + 2);
     for (int32_t i = 0; i < count && rc == sys::NO_ERROR; ++i) {
         if (i > 0) buffer.append(end, endLength);
         buffer.append(lines[i]);

@@ -13,7 +13,7 @@ class RandomFile;
 // also the line end saveText writes.
 extern bool unixLineEnds;
 
-enum : int32_t { maxLineBytes = 65535 };
+enum : int32_t { MAX_LINE_BYTES = 65535 };
 
 // Reads the lines of a file one after the other. The first line starts at
 // offset 0 at once; every further line starts by skipping one line end (a
@@ -22,14 +22,14 @@ enum : int32_t { maxLineBytes = 65535 };
 class LineLoader {
 public:
     explicit LineLoader(RandomFile& file) : file_(file) {}
-    // The next line's bytes (at most maxLineBytes, a longer line continues as
+    // The next line's bytes (at most MAX_LINE_BYTES, a longer line continues as
     // the next) into buffer, NUL-terminated; false when no line is left.
     bool next(char* buffer, int32_t& length);
 
     uint64_t lineStart = 0;  // offset of the last line's first byte
     uint64_t offset = 0;     // just after the last line's bytes
     bool sawCR = false;      // a CR was part of a line end
-    // What saving the text again would change: a line longer than maxLineBytes
+    // What saving the text again would change: a line longer than MAX_LINE_BYTES
     // was split, a NUL byte was dropped, a line end was other than CR LF or LF
     // alone (or both kinds occurred).
     bool splitLine = false;

@@ -12,9 +12,9 @@
 #include "screen/screen.h"
 #include "foundation/config.h"
 
-uint8_t editorTextColour() { return colour(colourFileViewer); }
-uint8_t editorBlockColour() { return colour(colourHighlight); }
-uint8_t editorStatusColour() { return colour(colourMenuBar); }
+uint8_t editorTextColour() { return colour(COLOUR_FILE_VIEWER); }
+uint8_t editorBlockColour() { return colour(COLOUR_HIGHLIGHT); }
+uint8_t editorStatusColour() { return colour(COLOUR_MENU_BAR); }
 
 VNEditor::VNEditor()
     : Win(0, 0, screenCols - 1, screenRows - 1, editorTextColour()),
@@ -192,11 +192,11 @@ bool VNEditor::insertText(int32_t line, int32_t byte, const char* text, int32_t 
             lastPiece = length - i - 1;
             ++pieces;
         }
-    if (pieces == 1 && oldLength + length > maxLineBytes) return false;
-    if (pieces > 1 && (byte + firstPiece > maxLineBytes || lastPiece + oldLength - byte > maxLineBytes)) return false;
+    if (pieces == 1 && oldLength + length > MAX_LINE_BYTES) return false;
+    if (pieces > 1 && (byte + firstPiece > MAX_LINE_BYTES || lastPiece + oldLength - byte > MAX_LINE_BYTES)) return false;
     for (int32_t i = 0, start = 0; i <= length; ++i)
         if (i == length || text[i] == '\n') {
-            if (i - start > maxLineBytes) return false;
+            if (i - start > MAX_LINE_BYTES) return false;
             start = i + 1;
         }
     if (pieces > 1 && !insertLines(line + 1, pieces - 1)) return false;

@@ -17,7 +17,7 @@ namespace {
 constexpr uint32_t bits[4] = {sys::FILE_READONLY, sys::FILE_ARCHIVED, sys::FILE_HIDDEN, sys::FILE_SYSTEM};
 constexpr const char* labels[4] = {"Read Only", "Archive", "Hidden", "System"};
 
-enum : int { KEY_HELP = 1059, HELP_ATTRIBUTES = 8 };
+constexpr int KEY_HELP = 1059, HELP_ATTRIBUTES = 8;
 
 bool listsFiles(const PanelState& p) { return p.showing && p.panelType == PANEL_FILES && !p.archive; }
 
@@ -47,7 +47,7 @@ void attributesCommand(PanelState& p) {
     setCurrentPath(Estring(p.path));
     uint8_t states[4] = {1, 1, 1, 1};
     if (p.taggedCount > 0) {
-        Dialog d(-1, -3, 34, 10, colour(colourMessages));
+        Dialog d(-1, -3, 34, 10, colour(COLOUR_MESSAGES));
         d.printCentred(-1, " File  Attributes ");
         for (int i = 0; i < 4; ++i) d.addCheckBox3S(7, 2 + i, i == 0, states[i], labels[i], true);
         const int ok = d.addPushButton(2, 7, true, KEY_ENTER, "OK");
@@ -86,7 +86,7 @@ void attributesCommand(PanelState& p) {
         }
     }
     for (int i = 0; i < 4; ++i) states[i] = (current & bits[i]) ? 1 : 0;
-    Dialog d(-1, -3, 30, 10, colour(colourMessages));
+    Dialog d(-1, -3, 30, 10, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " File  Attributes ");
     d.addStaticText(1, 0, shortenPath(name, 26));
     for (int i = 0; i < 4; ++i) d.addCheckBox(7, 2 + i, i == 0, states[i], labels[i], true);
@@ -108,7 +108,7 @@ void labelCommand(PanelState& p) {
     volumeLabel(letter, label);
     char text[13] = "";
     std::snprintf(text, sizeof text, "%s", label.c_str());
-    Dialog d(-1, -3, 22, 6, colour(colourMessages));
+    Dialog d(-1, -3, 22, 6, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " Change Disk Label ");
     const int field = d.addStringField(4, 1, true, text, 12, 12, 12);
     const int ok = d.addPushButton(2, 3, true, KEY_ENTER, "OK");

@@ -77,7 +77,7 @@ void caseCommand(PanelState& p) {
     if (p.taggedCount > 0) std::snprintf(second, sizeof second, "%d file%s", p.taggedCount, p.taggedCount == 1 ? "" : "s");
     else std::snprintf(second, sizeof second, "%s", shortenPath(cursor->name, 26).c_str());
 
-    Dialog d(-1, -3, 30, 13, colour(colourMessages));
+    Dialog d(-1, -3, 30, 13, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, "Change case of");
     d.addStaticText(1, 1, second);
     d.addStaticText(2, 3, "Name");

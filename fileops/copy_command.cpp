@@ -24,7 +24,7 @@
 
 namespace {
 
-enum : int { KEY_F5 = 1063, KEY_F6 = 1064, KEY_F10 = 1068, KEY_ALT_D = 1032, COPY_HISTORY = 10 };
+constexpr int KEY_F5 = 1063, KEY_F6 = 1064, KEY_F10 = 1068, KEY_ALT_D = 1032, COPY_HISTORY = 10;
 
 const char* leafOf(const char* path) {
     const char* s = std::strrchr(path, '\\');
@@ -65,7 +65,7 @@ bool askDestination(PanelState& source, PanelState& other, bool move, const char
                       source.taggedCount > 1 ? 's' : ' ');
     }
     for (;;) {
-        Dialog d(-1, -3, 76, 7, colour(colourMessages));
+        Dialog d(-1, -3, 76, 7, colour(COLOUR_MESSAGES));
         d.addStaticText(1, 0, title);
         const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
         const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");

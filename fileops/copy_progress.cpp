@@ -39,7 +39,7 @@ void setupProgressWindow(CopyProgress& p, const char* verb, const char* source, 
         p.window->clear();
     } else {
         delete p.window;
-        const int c = colour(colourMessages);
+        const int c = colour(COLOUR_MESSAGES);
         p.window = new Win(-1, -3, w + 2, 9, c, c);
     }
     const Estring verbText(verb), itemsText(items);
@@ -54,7 +54,7 @@ void setupProgressWindow(CopyProgress& p, const char* verb, const char* source, 
     // A resize while the window is open: centred again with its texts and bar.
     p.relayout.reset();
     p.relayout = std::make_shared<OnResize>([&p, texts] {
-        const int c = colour(colourMessages);
+        const int c = colour(COLOUR_MESSAGES);
         p.window->relocate(-1, -3, p.window->right - p.window->left + 1, 9, c, c);
         texts();
         showCopyProgress(&p);

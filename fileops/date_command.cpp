@@ -16,7 +16,7 @@
 
 namespace {
 
-enum : int { KEY_NOW = 'n' };
+constexpr int KEY_NOW = 'n';
 
 struct DateFields {
     int32_t day = 1, month = 1, year = 1980, hour = 0, minute = 0, second = 0;
@@ -82,7 +82,7 @@ void dateCommand(PanelState& p) {
     else std::snprintf(second, sizeof second, "%s", shortenPath(cursor->name, 26).c_str());
 
     for (;;) {
-        Dialog d(-1, -3, 33, 12, colour(colourMessages));
+        Dialog d(-1, -3, 33, 12, colour(COLOUR_MESSAGES));
         d.addStaticText(1, 0, "Change date of");
         d.addStaticText(1, 1, second);
         // Date fields in the country's order.

@@ -39,7 +39,7 @@ struct DeletionWindow {
             relayout.reset();
             window.reset();
             width = std::max({width, 18, shown.length()});
-            const int c = colour(colourMessages);
+            const int c = colour(COLOUR_MESSAGES);
             window = std::make_unique<Win>(-1, -3, width + 4, 4, c, c);
             window->print(1, 0, "Deleting the file");
             // A resize: centred again on the new screen with the name shown.
@@ -97,8 +97,8 @@ int nonEmptyDirectory(const char* path) {
     if (treeDeletionDepth() > 0) return 0;
     FileAnswers& a = answers();
     const uint32_t confirm = config().Confirmations;
-    if (!(confirm & confirmDeleteNonEmpty) && !a.treeAll) {
-        const int answer = askDeleteTree(path, (confirm & confirmYesNonEmpty) != 0);
+    if (!(confirm & CONFIRM_DELETE_NON_EMPTY) && !a.treeAll) {
+        const int answer = askDeleteTree(path, (confirm & CONFIRM_YES_NON_EMPTY) != 0);
         if (answer == 'a') a.treeAll = true;
         else if (answer != 'y') return -1;
     }

@@ -30,7 +30,7 @@ bool confirmFirst(const char* line0, const char* line1, bool offer) {
     const Estring shown = Estring(line1).left(70);
     int w = std::max({std::max(shown.length(), 21), minimum});
     w = w + (w % 2) + 2;
-    Dialog d(-1, -3, w + 2, 6, colour(colourMessages));
+    Dialog d(-1, -3, w + 2, 6, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, line0);
     d.addStaticText(1, 1, shown);
     const int x = (w - minimum) / 2;
@@ -82,7 +82,7 @@ void deleteCommand(PanelState& p) {
             return;
         }
         const Estring name = p.style == STYLE_TREE ? treeCursorPath(p) : Estring(e->name);
-        if (!(confirm & confirmDeleteFile) && !confirmFirst("Do you wish to delete", name, offer)) {
+        if (!(confirm & CONFIRM_DELETE_FILE) && !confirmFirst("Do you wish to delete", name, offer)) {
             sys::busyState.store(0);
             return;
         }
@@ -97,8 +97,8 @@ void deleteCommand(PanelState& p) {
 
     char text[80];
     std::snprintf(text, sizeof text, "You have selected %d file%s", p.taggedCount, p.taggedCount > 1 ? "s" : "");
-    if ((!(confirm & confirmDeleteFile) && !confirmFirst(text, "Delete?", offer)) ||
-        (!(confirm & confirmDeleteTagged) && !confirmSecond(p.taggedCount, p.path))) {
+    if ((!(confirm & CONFIRM_DELETE_FILE) && !confirmFirst(text, "Delete?", offer)) ||
+        (!(confirm & CONFIRM_DELETE_TAGGED) && !confirmSecond(p.taggedCount, p.path))) {
         sys::busyState.store(0);
         return;
     }
@@ -127,7 +127,7 @@ void deleteByNameCommand(PanelState& p) {
     }
     setCurrentPath(Estring(p.path));
     for (;;) {
-        Dialog d(-1, -3, 76, 7, colour(colourMessages));
+        Dialog d(-1, -3, 76, 7, colour(COLOUR_MESSAGES));
         d.addStaticText(1, 0, "Delete the file:");
         const int field = d.addStringField(1, 1, true, text, 72, 260, NO_HISTORY);
         const int ok = d.addPushButton(25, 3, true, KEY_ENTER, "OK");
@@ -145,7 +145,7 @@ void deleteByNameCommand(PanelState& p) {
             askUser("File not found", path, MB_OK);
             continue;
         }
-        if (!(config().Confirmations & confirmDeleteFile) &&
+        if (!(config().Confirmations & CONFIRM_DELETE_FILE) &&
             askUser("Do you wish to delete", shortenPath(path, 70), MB_OK_CANCEL | MB_NOTICE) != MB_RESULT_OK)
             return;
         sys::busyState.store(1);

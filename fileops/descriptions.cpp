@@ -81,10 +81,10 @@ void eachLine(const std::string& all, F f) {
 
 int openDescriptions(const char* path, Estring* name, StdFile& file, bool write, bool create) {
     const Estring dp = descriptionPath(path, name);
-    const unsigned flags = !write ? StdFile::openRead
-                           : create ? StdFile::openRead | StdFile::openWrite | StdFile::openAppend | StdFile::openCreate
-                                    : StdFile::openRead | StdFile::openWrite | StdFile::openAppend;
-    const unsigned share = write ? StdFile::denyWrite : StdFile::denyNone;
+    const unsigned flags = !write ? StdFile::OPEN_READ
+                           : create ? StdFile::OPEN_READ | StdFile::OPEN_WRITE | StdFile::OPEN_APPEND | StdFile::OPEN_CREATE
+                                    : StdFile::OPEN_READ | StdFile::OPEN_WRITE | StdFile::OPEN_APPEND;
+    const unsigned share = write ? StdFile::DENY_WRITE : StdFile::DENY_NONE;
     int rc = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
         rc = file.open(dp, flags, share);

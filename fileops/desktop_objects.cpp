@@ -38,9 +38,9 @@ int objectType(const std::string& host) {
     if (endsWith(".bat")) return 7;
     if (endsWith(".inf")) return 2;
     switch (sys::programKind(host)) {
-    case sys::ProgramKind::Graphical: return 1;
-    case sys::ProgramKind::Native: return 5;
-    case sys::ProgramKind::Windows: return 4;
+    case sys::ProgramKind::GRAPHICAL: return 1;
+    case sys::ProgramKind::NATIVE: return 5;
+    case sys::ProgramKind::WINDOWS: return 4;
     default: return 3;
     }
 }
@@ -93,7 +93,7 @@ void makeObjectsCommand(PanelState& p) {
     uint8_t full = fullScreenChoice ? 1 : 0;
     int key;
     {
-        Dialog d(-1, -2, width, height, colour(colourMessages));
+        Dialog d(-1, -2, width, height, colour(COLOUR_MESSAGES));
         char line0[64];
         if (tagged) std::snprintf(line0, sizeof line0, "Make %d objects", p.taggedCount);
         else std::snprintf(line0, sizeof line0, "Make an object for");

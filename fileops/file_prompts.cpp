@@ -21,7 +21,7 @@ int treeDialog(const char* name, bool buttons) {
     const Estring shown = shortenPath(name, 70);
     int w = std::max(27, shown.length());
     w = w + (w % 2) + 2;
-    Dialog d(-1, -3, w + 2, 7 + 2, colour(colourErrors));
+    Dialog d(-1, -3, w + 2, 7 + 2, colour(COLOUR_ERRORS));
     d.addStaticText(1, 0, "Directory");
     d.addStaticText(1, 1, shown);
     d.addStaticText(1, 2, "is not empty");

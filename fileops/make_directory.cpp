@@ -44,7 +44,7 @@ void makeDirectoryCommand(PanelState* both, int side, Estring& newName) {
     PanelState& other = both[side ^ 1];
     char text[251] = "";
     {
-        Dialog d(-1, -3, 76, 6, colour(colourMessages));
+        Dialog d(-1, -3, 76, 6, colour(COLOUR_MESSAGES));
         d.addStaticText(1, 0, "Create the directory");
         const int field = d.addStringField(1, 1, true, text, 72, 250, NO_HISTORY);
         const int ok = d.addPushButton(25, 3, true, KEY_ENTER, "OK");

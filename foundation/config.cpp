@@ -1,17 +1,17 @@
 #include "foundation/config.h"
 
-const char* const colourNames[colourSlotCount] = {
+const char* const colourNames[COLOUR_SLOT_COUNT] = {
     "Panel", "Highlight", "Tagged", "Highlight-Tagged", "Directories", "Directory High",
     "Command Line", "Messages", "Errors", "Input Fields", "Screen Saver", "Menu",
     "Menu Bar", "Menu Highlight", "Menu Quick Key", "Disabled Menu", "File Viewer", "Clock",
 };
 
-const uint8_t defaultColours[colourSlotCount] = {
+const uint8_t defaultColours[COLOUR_SLOT_COUNT] = {
     0x1B, 0x30, 0x1E, 0x3E, 0x1A, 0x20, 0x07, 0x70, 0x4F,
     0x30, 0x03, 0x3F, 0x30, 0x0F, 0x0E, 0x07, 0x1B, 0x30,
 };
 
-const char* const archiverNames[archiverCount] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
+const char* const archiverNames[ARCHIVER_COUNT] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
 
 TCONFIG::TCONFIG()
     : Viewer2("list"),
@@ -22,7 +22,7 @@ TCONFIG::TCONFIG()
       CaseFilter("FAT CDFS NETWARE"),
       CaseMod("ll"),
       CMPMask("*") {
-    for (int i = 0; i < colourSlotCount; ++i) Colours[i] = defaultColours[i];
+    for (int i = 0; i < COLOUR_SLOT_COUNT; ++i) Colours[i] = defaultColours[i];
 }
 
 namespace {
@@ -39,12 +39,12 @@ struct ArchiverDefaults {
 };
 
 // The Debian archivers of each kind. unrar-free and lha match no wildcards
-// in member names, so their empty specs name a directory's members one by
+// in member names, so their empty dirSpecs name a directory's members one by
 // one (lha adds a named directory with its contents), and so does arj's,
 // whose "dir\\*" reaches no deeper than one level when more names follow;
 // members to delete are always named one by one. unace only extracts,
 // and nothing in Debian writes ACE.
-const ArchiverDefaults archiverDefaults[archiverCount] = {
+const ArchiverDefaults archiverDefaults[ARCHIVER_COUNT] = {
     {"unzip -o", "unzip -o -j", "", "zip -r", "-@ < ", "zip -d", "! !\\*", "!\\*"},
     {"unrar-free -x -f", "unrar-free -x -f --extract-no-paths", "", "rar a -r", "@", "rar d", "!\\*", ""},
     {"lha x", "lha e", "", "lha a", "", "lha d", "", ""},
@@ -54,7 +54,7 @@ const ArchiverDefaults archiverDefaults[archiverCount] = {
 
 // The defaults of the five archiver command sets.
 void resetArchivers(ArchiverProgram* archivers) {
-    for (int i = 0; i < archiverCount; ++i) {
+    for (int i = 0; i < ARCHIVER_COUNT; ++i) {
         const ArchiverDefaults& d = archiverDefaults[i];
         ArchiverProgram& a = archivers[i];
         a.Extract = d.extract;
@@ -98,12 +98,12 @@ void resetConfig() {
 
 ArchiverProgram& archiverProgram(int index) {
     if (index < 0) index = 0;
-    if (index >= archiverCount) index = archiverCount - 1;
+    if (index >= ARCHIVER_COUNT) index = ARCHIVER_COUNT - 1;
     return store().archivers[index];
 }
 
 Estring& storedDirectory(int slot) {
     if (slot < 0) slot = 0;
-    if (slot >= storedDirectoryCount) slot = storedDirectoryCount - 1;
+    if (slot >= STORED_DIRECTORY_COUNT) slot = STORED_DIRECTORY_COUNT - 1;
     return store().stored[slot];
 }

@@ -10,46 +10,46 @@
 
 // Named colours: the slots of TCONFIG::Colours, in the colour dialog's order.
 enum ColourSlot : int {
-    colourPanel,
-    colourHighlight,
-    colourTagged,
-    colourHighlightTagged,
-    colourDirectories,
-    colourDirectoryHigh,
-    colourCommandLine,
-    colourMessages,
-    colourErrors,
-    colourInputFields,
-    colourScreenSaver,
-    colourMenu,
-    colourMenuBar,
-    colourMenuHighlight,
-    colourMenuQuickKey,
-    colourDisabledMenu,
-    colourFileViewer,
-    colourClock,
-    colourSlotCount
+    COLOUR_PANEL,
+    COLOUR_HIGHLIGHT,
+    COLOUR_TAGGED,
+    COLOUR_HIGHLIGHT_TAGGED,
+    COLOUR_DIRECTORIES,
+    COLOUR_DIRECTORY_HIGH,
+    COLOUR_COMMAND_LINE,
+    COLOUR_MESSAGES,
+    COLOUR_ERRORS,
+    COLOUR_INPUT_FIELDS,
+    COLOUR_SCREEN_SAVER,
+    COLOUR_MENU,
+    COLOUR_MENU_BAR,
+    COLOUR_MENU_HIGHLIGHT,
+    COLOUR_MENU_QUICK_KEY,
+    COLOUR_DISABLED_MENU,
+    COLOUR_FILE_VIEWER,
+    COLOUR_CLOCK,
+    COLOUR_SLOT_COUNT
 };
 
 // Captions of the colour dialog, indexed by ColourSlot ("Panel" ... "Clock").
-extern const char* const colourNames[colourSlotCount];
-extern const uint8_t defaultColours[colourSlotCount];
+extern const char* const colourNames[COLOUR_SLOT_COUNT];
+extern const uint8_t defaultColours[COLOUR_SLOT_COUNT];
 
 // Bits of TCONFIG::Confirmations; a set bit switches that confirmation off.
 enum : uint32_t {
-    confirmDeleteFile = 0x01,        // "Delete File/Empty Directory"
-    confirmDeleteTagged = 0x02,      // "Delete Tagged Files"
-    confirmDeleteNonEmpty = 0x04,    // "Delete Non-empty Directory"
-    confirmQuit = 0x08,
-    confirmYesNonEmpty = 0x10        // "\"YES\" prompt for Non-Empty Directory"
+    CONFIRM_DELETE_FILE = 0x01,        // "Delete File/Empty Directory"
+    CONFIRM_DELETE_TAGGED = 0x02,      // "Delete Tagged Files"
+    CONFIRM_DELETE_NON_EMPTY = 0x04,    // "Delete Non-empty Directory"
+    CONFIRM_QUIT = 0x08,
+    CONFIRM_YES_NON_EMPTY = 0x10        // "\"YES\" prompt for Non-Empty Directory"
 };
 
 // TCONFIG::ExactColours: the 16 colours sent as exact VGA values (24-bit colour
 // sequences) or as the terminal's palette, whose theme may change them.
 enum : uint8_t {
-    exactColoursOff = 0,
-    exactColoursOn = 1,
-    exactColoursAuto = 2,  // exact when the terminal announces 24-bit colour
+    EXACT_COLOURS_OFF = 0,
+    EXACT_COLOURS_ON = 1,
+    EXACT_COLOURS_AUTO = 2,  // exact when the terminal announces 24-bit colour
 };
 
 // Flags are 0 or 1. Sort orders, styles and panel types use the numbers of the
@@ -83,7 +83,7 @@ struct TCONFIG {
     Estring LeftFilter;
     Estring RightFilter;
     uint8_t PathPrompt = 1;     // full path in the command prompt
-    uint8_t Colours[colourSlotCount] = {};
+    uint8_t Colours[COLOUR_SLOT_COUNT] = {};
     uint32_t Confirmations = 0; // bits switch confirmations off
     Estring TreeDir;            // empty: beside the program
     int32_t CodePage = 0;       // 0: leave the system's
@@ -124,7 +124,7 @@ struct TCONFIG {
     uint8_t CMPUnmatched = 1;
     Estring CMPMask;
     Estring TranslateCP;
-    uint8_t ExactColours = exactColoursAuto;
+    uint8_t ExactColours = EXACT_COLOURS_AUTO;
 
     TCONFIG();                  // every setting at its default
     TCONFIG(const TCONFIG&) = default;
@@ -133,7 +133,7 @@ struct TCONFIG {
 };
 
 struct ArchiverProgram;
-enum { storedDirectoryCount = 10 };
+enum { STORED_DIRECTORY_COUNT = 10 };
 
 // The settings of a session: the record, the archiver command sets and the
 // stored-directory slots, all at their defaults when made.
@@ -152,12 +152,12 @@ TCONFIG& config();
 void resetConfig();
 
 // Convenience for drawing code: the attribute byte of a named colour.
-inline uint8_t colour(int slot) { return slot >= 0 && slot < colourSlotCount ? config().Colours[slot] : 0x07; }
+inline uint8_t colour(int slot) { return slot >= 0 && slot < COLOUR_SLOT_COUNT ? config().Colours[slot] : 0x07; }
 
-enum ArchiverIndex : int { archiverZIP, archiverRAR, archiverLHARC, archiverARJ, archiverACE, archiverCount };
+enum ArchiverIndex : int { ARCHIVER_ZIP, ARCHIVER_RAR, ARCHIVER_LHARC, ARCHIVER_ARJ, ARCHIVER_ACE, ARCHIVER_COUNT };
 
 // Names used in the "[Archiver:...]" section headers, by ArchiverIndex.
-extern const char* const archiverNames[archiverCount];
+extern const char* const archiverNames[ARCHIVER_COUNT];
 
 // External archiver command lines for one archive type (used by the archive operations).
 struct ArchiverProgram {
@@ -179,7 +179,7 @@ Estring& storedDirectory(int slot);
 
 struct ConfigStore {
     TCONFIG record;
-    ArchiverProgram archivers[archiverCount];
-    Estring stored[storedDirectoryCount];
+    ArchiverProgram archivers[ARCHIVER_COUNT];
+    Estring stored[STORED_DIRECTORY_COUNT];
     ConfigStore();
 };

@@ -113,7 +113,7 @@ int compareNational(const char* a, const char* b);
 int compareNames(const char* a, const char* b);  // '_' sorts before everything
 
 // Program data files.
-enum ProgramFileKind { helpFileKind = 0, manualKind = 1, menuFileKind = 2, iniFileKind = 3, historyFileKind = 4 };
+enum ProgramFileKind { HELP_FILE_KIND = 0, MANUAL_KIND = 1, MENU_FILE_KIND = 2, INI_FILE_KIND = 3, HISTORY_FILE_KIND = 4 };
 Estring programFile(int kind);
 // The ini file named on the command line; "" for none. Menu and history follow it.
 void setIniFileOverride(const Estring& iniPath);

@@ -43,12 +43,12 @@ void setIniFileOverride(const Estring& iniPath) {
 Estring programFile(int kind) {
     if (kind < 0 || kind > 4) return Estring();
     std::string base = sys::programPath();
-    if (kind == menuFileKind || kind == historyFileKind) {
+    if (kind == MENU_FILE_KIND || kind == HISTORY_FILE_KIND) {
         std::lock_guard<std::mutex> g(overrideLock);
         if (!iniOverride.empty()) return Estring(withExtension(iniOverride, extensions[kind]).c_str());
     }
     std::string name = withExtension(base, extensions[kind]);
-    if (kind >= menuFileKind && !sys::directoryWritable(directoryOf(name)) && !sys::pathExists(name)) {
+    if (kind >= MENU_FILE_KIND && !sys::directoryWritable(directoryOf(name)) && !sys::pathExists(name)) {
         std::string config = sys::configDirectory();
         if (!config.empty()) {
             size_t slash = name.find_last_of('\\');

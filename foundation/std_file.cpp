@@ -32,13 +32,13 @@ int StdFile::open(const char* fileName, unsigned flags, unsigned share) {
     if (handle) close();
     bufferPos = bufferFill = filePos = writing = 0;
 
-    unsigned action = (flags & openCreate) ? sys::OPEN_ACTION_CREATE_IF_NEW : sys::OPEN_ACTION_FAIL_IF_NEW;
-    action |= ((flags & openWrite) && !(flags & openAppend)) ? sys::OPEN_ACTION_REPLACE_IF_EXISTS
+    unsigned action = (flags & OPEN_CREATE) ? sys::OPEN_ACTION_CREATE_IF_NEW : sys::OPEN_ACTION_FAIL_IF_NEW;
+    action |= ((flags & OPEN_WRITE) && !(flags & OPEN_APPEND)) ? sys::OPEN_ACTION_REPLACE_IF_EXISTS
                                                             : sys::OPEN_ACTION_OPEN_IF_EXISTS;
     unsigned mode = sys::OPEN_FLAGS_FAIL_ON_ERROR | shareFlags[shareMode];
-    if (!(flags & openInherit)) mode |= sys::OPEN_FLAGS_NOINHERIT;
-    if (flags & openWrite)
-        mode |= (flags & openRead) ? sys::OPEN_ACCESS_READWRITE : sys::OPEN_ACCESS_WRITEONLY;
+    if (!(flags & OPEN_INHERIT)) mode |= sys::OPEN_FLAGS_NOINHERIT;
+    if (flags & OPEN_WRITE)
+        mode |= (flags & OPEN_READ) ? sys::OPEN_ACCESS_READWRITE : sys::OPEN_ACCESS_WRITEONLY;
     else
         mode |= sys::OPEN_ACCESS_READONLY;
 
@@ -46,7 +46,7 @@ int StdFile::open(const char* fileName, unsigned flags, unsigned share) {
     error = static_cast<int32_t>(sys::openFile(name, action, mode, h));
     if (error) return error;
     handle = h;
-    if (flags & openAppend) {
+    if (flags & OPEN_APPEND) {
         uint64_t end = 0;
         error = static_cast<int32_t>(sys::seekFile(handle, 0, sys::FILE_END, end));
         if (!error) filePos = static_cast<uint32_t>(end);
@@ -191,7 +191,7 @@ int StdFile::seekRelative(int32_t delta) {
 
 int StdFile::rewind() {
     // Others may write to the file: what is buffered may be stale.
-    if (error == 0 && shareMode <= denyRead && !writing) {
+    if (error == 0 && shareMode <= DENY_READ && !writing) {
         bufferPos = bufferFill = 0;
     }
     return seek(0);

@@ -18,22 +18,22 @@ public:
 
     // Bits of the `flags` argument.
     enum : unsigned {
-        openRead = 1,     // with openWrite: read and write
-        openWrite = 2,    // replaces (truncates) an existing file unless openAppend
-        openCreate = 4,   // creates a missing file
-        openAppend = 8,   // keeps the contents and starts at the end
-        openInherit = 16, // child processes inherit the handle
+        OPEN_READ = 1,     // with OPEN_WRITE: read and write
+        OPEN_WRITE = 2,    // replaces (truncates) an existing file unless OPEN_APPEND
+        OPEN_CREATE = 4,   // creates a missing file
+        OPEN_APPEND = 8,   // keeps the contents and starts at the end
+        OPEN_INHERIT = 16, // child processes inherit the handle
     };
     // Share mode index.
-    enum : unsigned { denyNone = 0, denyRead = 1, denyWrite = 2, denyReadWrite = 3 };
+    enum : unsigned { DENY_NONE = 0, DENY_READ = 1, DENY_WRITE = 2, DENY_READ_WRITE = 3 };
 
     StdFile();
-    StdFile(const char* fileName, unsigned flags, unsigned share = denyWrite);
+    StdFile(const char* fileName, unsigned flags, unsigned share = DENY_WRITE);
     ~StdFile();
     StdFile(const StdFile&) = delete;
     StdFile& operator=(const StdFile&) = delete;
 
-    int open(const char* fileName, unsigned flags, unsigned share = denyWrite);
+    int open(const char* fileName, unsigned flags, unsigned share = DENY_WRITE);
     // Reads up to n bytes. A partial read returns 0; -1 only when nothing at all
     // was delivered.
     int read(void* destination, uint32_t n, uint32_t* count = nullptr);

@@ -3,7 +3,7 @@
 // option unless a "--" stands before it, and where the settings' text makes
 // the line go through the shell, nothing of ours is left for the shell to
 // interpret. The first byte picks the settings' command line, the names'
-// kind, whether the entry is a directory and the directory spec; the
+// kind, whether the entry is a directory and the directory pattern (DirSpec); the
 // NUL-separated parts after it are the member prefix and the names.
 #include <algorithm>
 #include <cstddef>
@@ -81,9 +81,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ArchiverCall call;
     call.command = commands[options & 7];
     call.names = (options & 8) ? NAMES_FILES : NAMES_MEMBERS;
-    // Directory specs as the settings write them; the name stands for "!".
-    static const char* const specs[] = {"", "! !\\*", "!\\*", "!/ x!"};
-    const char* spec = specs[(options >> 5) & 3];
+    // Directory patterns (DirSpec) as the settings write them; the name stands for "!".
+    static const char* const dirSpecs[] = {"", "! !\\*", "!\\*", "!/ x!"};
+    const char* dirSpec = dirSpecs[(options >> 5) & 3];
     call.archive = "/tmp/it's an -archive;$(x).zip";
 
     const std::string all(reinterpret_cast<const char*>(data + 1), size - 1);
@@ -100,7 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         DirEntryBuffer buffer{};
         std::memcpy(buffer.entry.name, parts[i].c_str(), parts[i].size() + 1);
         buffer.entry.attributes = (options & 16) ? 0x10 : 0x20;
-        for (ArchiverPart& p : archiverArgument(buffer.entry, prefix.c_str(), spec)) call.parts.push_back(p);
+        for (ArchiverPart& p : archiverArgument(buffer.entry, prefix.c_str(), dirSpec)) call.parts.push_back(p);
     }
     const ArchiverCommandLine line = buildArchiverCommand(call);
     if (!line.found) return 0;  // the archiver is not installed here

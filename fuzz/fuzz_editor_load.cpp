@@ -24,7 +24,7 @@ std::vector<std::string> plainLines(const std::string& s) {
             for (int taken = 0; at < s.size() && kind(s[at]) && !(taken & kind(s[at])); ++at) taken |= kind(s[at]);
         first = false;
         std::string line;
-        while (at < s.size() && !kind(s[at]) && line.size() < size_t(maxLineBytes)) line += s[at++];
+        while (at < s.size() && !kind(s[at]) && line.size() < size_t(MAX_LINE_BYTES)) line += s[at++];
         lines.push_back(line);
     }
     return lines;
@@ -36,11 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     RandomFile file(RandomFile::Bytes{data, size});
     LineLoader loader(file);
-    static std::vector<char> buffer(maxLineBytes + 1);
+    static std::vector<char> buffer(MAX_LINE_BYTES + 1);
     std::vector<std::string> lines;
     int32_t length = 0;
     while (loader.next(buffer.data(), length)) {
-        if (length < 0 || length > maxLineBytes || buffer[size_t(length)] != 0) std::abort();
+        if (length < 0 || length > MAX_LINE_BYTES || buffer[size_t(length)] != 0) std::abort();
         lines.emplace_back(buffer.data(), size_t(length));
     }
     if (lines != plainLines(bytes)) std::abort();

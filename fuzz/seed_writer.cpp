@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
     c.RightSort = 9;
     c.TimeMode = 24;
     c.CmdChar = '@';
-    c.ExactColours = exactColoursOn;
+    c.ExactColours = EXACT_COLOURS_ON;
     c.TranslateCP = "850,866,1208";
     storedDirectory(3) = "C:\\work";
     // The lists come from the file when saving: a hand-edited file first.

@@ -20,10 +20,9 @@
 
 namespace {
 
-enum : int {
+constexpr int
     KEY_ENTER_CODE = 13, KEY_ESC_CODE = 27,
-    KEY_HOME_CODE = 1071, KEY_LEFT_CODE = 1075, KEY_RIGHT_CODE = 1077, KEY_END_CODE = 1079,
-};
+    KEY_HOME_CODE = 1071, KEY_LEFT_CODE = 1075, KEY_RIGHT_CODE = 1077, KEY_END_CODE = 1079;
 constexpr int kLabelRow = 4;
 constexpr int kLineRow = 3;
 
@@ -112,25 +111,25 @@ void drawLine(TLabelShow& show, Win& w, const LetterLine& line, int x0, int high
     w.print(x0, kLineRow, line.text.c_str());
     const int pad = line.spacing == 3 ? 1 : 0;
     const char cell[4] = {' ', line.letters[highlighted], pad ? ' ' : '\0', 0};
-    w.print(x0 + line.column(highlighted) - pad, kLineRow, pad ? cell : cell + 1, colour(colourInputFields));
+    w.print(x0 + line.column(highlighted) - pad, kLineRow, pad ? cell : cell + 1, colour(COLOUR_INPUT_FIELDS));
     show.mutex.release();
 }
 
 // The retry prompt: the next letter to try, or 0 on Esc.
 char retryPrompt(char letter) {
-    Win w(-1, -2, 48, 4, colour(colourErrors), colour(colourErrors));
+    Win w(-1, -2, 48, 4, colour(COLOUR_ERRORS), colour(COLOUR_ERRORS));
     const char* second = "ESC to abort or a new drive letter:";
     auto draw = [&] {
         w.print(1, 0, "Error reading drive. Press ENTER to retry,");
         w.print(1, 1, second);
         const char text[3] = {letter, ' ', 0};
         const int x = 1 + static_cast<int>(std::char_traits<char>::length(second)) + 1;
-        w.print(x, 1, text, colour(colourInputFields));
+        w.print(x, 1, text, colour(COLOUR_INPUT_FIELDS));
         w.moveCursor(x + 1, 1);
     };
     // A resize: centred again and drawn at once.
     OnResize resize([&] {
-        w.relocate(-1, -2, 48, 4, colour(colourErrors), colour(colourErrors));
+        w.relocate(-1, -2, 48, 4, colour(COLOUR_ERRORS), colour(COLOUR_ERRORS));
         draw();
     });
     for (;;) {
@@ -193,7 +192,7 @@ char driveDialog(int side, char current) {
         if (x + width > screenCols) x = screenCols - width;
         return x < 0 ? 0 : x;
     };
-    const int attribute = colour(colourMessages);
+    const int attribute = colour(COLOUR_MESSAGES);
     auto show = std::make_shared<TLabelShow>();
     int x = left();
     auto* w = new Win(x, 5, x + width - 1, 11, attribute, attribute);

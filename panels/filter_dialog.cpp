@@ -20,7 +20,7 @@ bool filterDialog(int side) {
     char title[32];
     std::snprintf(title, sizeof title, "Filter for %s panel", side ? "right" : "left");
 
-    Dialog dialog(-1, 5, 76, 5 + 8 - 1, colour(colourMessages));
+    Dialog dialog(-1, 5, 76, 5 + 8 - 1, colour(COLOUR_MESSAGES));
     dialog.addStaticText(1, 0, title);
     dialog.addStringField(1, 1, true, buffer, FILTER_FIELD_WIDTH, FILTER_MAX_LENGTH, FILTER_HISTORY);
     if (dialog.run() != KEY_ENTER) return false;  // the dialog records the history as it goes

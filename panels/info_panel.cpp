@@ -39,11 +39,11 @@ struct InfoPage {
     int centreColumn(int length) const { return length < width ? (width - length) / 2 : 0; }
     void centred(int row, const Estring& s, uint8_t c) const { text(centreColumn(displayWidth(s.c_str())), row, s, c); }
     void figure(int row, const Estring& number, const char* caption) const {
-        text(numberEnd - number.length(), row, number, colour(colourTagged));
-        text(numberEnd, row, Estring(caption), colour(colourPanel));
+        text(numberEnd - number.length(), row, number, colour(COLOUR_TAGGED));
+        text(numberEnd, row, Estring(caption), colour(COLOUR_PANEL));
     }
     void line(int row) const {
-        if (row < lastRow) w.printGlyphs(1, row + 1, Estring(width, kLine), colour(colourPanel));
+        if (row < lastRow) w.printGlyphs(1, row + 1, Estring(width, kLine), colour(COLOUR_PANEL));
     }
 };
 
@@ -51,7 +51,7 @@ void drawBorders(PanelState& p) {
     Win& w = *p.window;
     const int outer = panelWidthOf(p.side);
     const int rows = panelRowsNow();
-    const uint8_t c = colour(colourPanel);
+    const uint8_t c = colour(COLOUR_PANEL);
     for (int y = 1; y <= rows + 2; ++y) {
         w.printGlyphs(0, y, Estring(1, kVertical), c);
         w.printGlyphs(outer - 1, y, Estring(1, kVertical), c);
@@ -111,7 +111,7 @@ void drawDriveTotals(const InfoPage& page, const PanelState& o, char drive, uint
     const Estring sum = formatSize(roomUsed(o, clusterSize), 7);
     int col = (page.width - count.length() - sum.length() - 20) / 2;
     if (col < 0) col = 0;
-    const uint8_t tagged = colour(colourTagged), plain = colour(colourPanel);
+    const uint8_t tagged = colour(COLOUR_TAGGED), plain = colour(COLOUR_PANEL);
     page.text(col, 10, count, tagged);
     col += count.length();
     const Estring words(o.count == 1 ? " file uses " : " files use ");
@@ -156,7 +156,7 @@ void drawInfo(PanelState& p) {
     const int width = panelWidthOf(p.side) - 2;
     const int k = width >= 64 ? 13 : 0;
     const InfoPage page{win, width, k + 12, panelRowsNow() + 2};
-    const uint8_t plain = colour(colourPanel);
+    const uint8_t plain = colour(COLOUR_PANEL);
 
     page.centred(0, Estring("Dudoro/2, Version 2.12"), plain);
     page.centred(2, Estring(p.side == 0 ? "Information on the right panel" : "Information on the left panel"),

@@ -230,7 +230,7 @@ Estring emptyLine(int style, const Geometry& g) {
     return line;
 }
 
-uint8_t panelColour() { return colour(colourPanel); }
+uint8_t panelColour() { return colour(COLOUR_PANEL); }
 
 }  // namespace
 
@@ -296,8 +296,8 @@ Estring entryLine(const DirEntry& e, int style, int nameOffset, int width) {
 }
 
 uint8_t entryColour(const PanelState&, const DirEntry& e) {
-    if (e.tagged) return colour(colourTagged);
-    uint8_t c = e.isDirectory() ? colour(colourDirectories) : panelColour();
+    if (e.tagged) return colour(COLOUR_TAGGED);
+    uint8_t c = e.isDirectory() ? colour(COLOUR_DIRECTORIES) : panelColour();
     Estring phrase;
     if (colourAssociations().lookupEntry(e, phrase)) c = parseColour(phrase, c);
     return c;
@@ -306,7 +306,7 @@ uint8_t entryColour(const PanelState&, const DirEntry& e) {
 void drawEntry(Win& w, const DirEntry& e, int style, uint8_t colourArg, int nameOffset) {
     uint8_t c = colourArg;
     if (c == 0) {
-        c = e.tagged ? colour(colourTagged) : e.isDirectory() ? colour(colourDirectories) : panelColour();
+        c = e.tagged ? colour(COLOUR_TAGGED) : e.isDirectory() ? colour(COLOUR_DIRECTORIES) : panelColour();
         Estring phrase;
         if (!e.tagged && colourAssociations().lookupEntry(e, phrase)) c = parseColour(phrase, c);
     }
@@ -407,13 +407,13 @@ void drawStatus(PanelState& p) {
     w.moveCursor(1, row);
     if (p.readError) {
         Estring text(p.readError == 21 ? " No disk in drive" : " Error reading drive");
-        w.printAtCursor(fitted(text, n), colour(colourTagged));
+        w.printAtCursor(fitted(text, n), colour(COLOUR_TAGGED));
         return;
     }
     if (p.quickSearch[0]) {
         const char* search = p.quickSearch;
         search += tailForCells(search, n - 8);
-        w.printAtCursor(fitted("Search: " + Estring(search), n), colour(colourTagged));
+        w.printAtCursor(fitted("Search: " + Estring(search), n), colour(COLOUR_TAGGED));
         return;
     }
     if (p.taggedCount == 0) {
@@ -441,7 +441,7 @@ void drawStatus(PanelState& p) {
     Estring text = fitted(buf, std::min(n, displayWidth(buf)));
     const int pad = (n - displayWidth(text.c_str())) / 2;
     Estring line = Estring(pad, ' ') + text;
-    w.printAtCursor(fitted(line, n), colour(colourTagged));
+    w.printAtCursor(fitted(line, n), colour(COLOUR_TAGGED));
 }
 
 int computePanelRows(int rows, bool fullScreen)
@@ -492,8 +492,8 @@ void drawFrame(PanelState& p, bool active, bool clockShown) {
     if (clockWidth && x + titleWidth > width - clockWidth - 1) x = width - clockWidth - 1 - titleWidth;
     if (x < 1) x = 1;
     uint8_t c;
-    if (p.archive) c = active ? colour(colourHighlightTagged) : colour(colourTagged);
-    else c = active ? colour(colourHighlight) : panelColour();
+    if (p.archive) c = active ? colour(COLOUR_HIGHLIGHT_TAGGED) : colour(COLOUR_TAGGED);
+    else c = active ? colour(COLOUR_HIGHLIGHT) : panelColour();
     w.print(x, 0, title, c);
 }
 
@@ -512,8 +512,8 @@ void drawCursor(PanelState* both, int side, bool on) {
     uint8_t c = 0;
     int offset = -1;
     if (on) {
-        c = e->tagged ? colour(colourHighlightTagged) : e->isDirectory() ? colour(colourDirectoryHigh)
-                                                                       : colour(colourHighlight);
+        c = e->tagged ? colour(COLOUR_HIGHLIGHT_TAGGED) : e->isDirectory() ? colour(COLOUR_DIRECTORY_HIGH)
+                                                                       : colour(COLOUR_HIGHLIGHT);
         offset = p.nameScroll;
     }
     drawEntry(*p.window, *e, p.style, c, offset);

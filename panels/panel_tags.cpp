@@ -52,7 +52,7 @@ Estring groupTitle(bool tagging, bool dirs) {
 
 // Asks for the expression; false on Esc. `dirs` may be toggled with Alt-D.
 bool askGroup(bool tagging, bool& dirs, Estring& pattern) {
-    Dialog dialog(-1, 7, 34, 7 + 5 - 1, colour(colourMessages));
+    Dialog dialog(-1, 7, 34, 7 + 5 - 1, colour(COLOUR_MESSAGES));
     const int title = dialog.addStaticText(1, 0, groupTitle(tagging, dirs).c_str());
     dialog.addEstringField(1, 1, true, pattern, GROUP_FIELD_WIDTH, GROUP_HISTORY);
     dialog.addStaticText(34 - 2 - 12, 2, " Alt-D=Dirs ");

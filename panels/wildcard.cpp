@@ -23,7 +23,7 @@
 
 namespace {
 
-enum Result { NoMatch, Match, Abort };
+enum Result { NO_MATCH, MATCH, ABORT };
 
 constexpr long quickSteps = 4096;              // plus twice the lengths of pattern and name
 constexpr size_t tableLimit = size_t(1) << 20;  // words of each of the table's three parts
@@ -105,24 +105,24 @@ struct Matcher {
         for (;;) {
             if (exhausted || --steps < 0 || depth > depthLimit) {
                 exhausted = true;
-                return Abort;
+                return ABORT;
             }
             const char pc = *p;
-            if (pc == 0) return *n == 0 ? Match : NoMatch;
+            if (pc == 0) return *n == 0 ? MATCH : NO_MATCH;
             if (pc == '*') {
                 while (p[1] == '*') ++p;
-                if (p[1] == 0) return Match;
+                if (p[1] == 0) return MATCH;
                 for (const char* t = n;; ++t) {
                     const Result r = match(p + 1, t, depth + 1);
-                    if (r != NoMatch) return r;
-                    if (*t == 0) return Abort;
+                    if (r != NO_MATCH) return r;
+                    if (*t == 0) return ABORT;
                 }
             }
             if (pc == '{') {
                 if (const char* close = std::strchr(p + 1, '}')) return braceGroup(p, close, n, depth);
             }
-            if (*n == 0) return Abort;
-            if (!matchElement(p, nullptr, static_cast<unsigned char>(*n))) return NoMatch;
+            if (*n == 0) return ABORT;
+            if (!matchElement(p, nullptr, static_cast<unsigned char>(*n))) return NO_MATCH;
             ++n;
         }
     }
@@ -134,16 +134,16 @@ struct Matcher {
             const char* altEnd = alt;
             while (altEnd < close && *altEnd != ',') ++altEnd;
             if (const char* rest = matchAlternative(alt, altEnd, n)) {
-                if (match(close + 1, rest, depth + 1) == Match) return Match;
-                if (exhausted) return Abort;
+                if (match(close + 1, rest, depth + 1) == MATCH) return MATCH;
+                if (exhausted) return ABORT;
             }
             if (altEnd == close) break;
             alt = altEnd + 1;
         }
-        if (*n != '{') return NoMatch;
+        if (*n != '{') return NO_MATCH;
         const Result r = match(open + 1, n + 1, depth + 1);
-        if (exhausted) return Abort;
-        return r == Match ? Match : NoMatch;
+        if (exhausted) return ABORT;
+        return r == MATCH ? MATCH : NO_MATCH;
     }
 };
 
@@ -332,7 +332,7 @@ bool matchWhole(const char* pattern, const char* name) {
     const size_t patternLength = std::strlen(pattern), nameLength = std::strlen(name);
     Matcher quick(quickSteps + 2 * static_cast<long>(patternLength + nameLength));
     const Result r = quick.match(pattern, name, 0);
-    if (!quick.exhausted) return r == Match;
+    if (!quick.exhausted) return r == MATCH;
     // Far past any pattern or name the program takes in: no match.
     if (TableMatcher::words(patternLength, nameLength) > tableLimit) return false;
     return TableMatcher(pattern, patternLength, name, nameLength).run();

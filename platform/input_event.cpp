@@ -19,7 +19,7 @@ const char* const keyNames[] = {
     "Keypad /", "Keypad Enter", "Enter", "Tab", "Backspace", "Esc", "Pause",
     "LShift", "RShift", "LCtrl", "RCtrl", "LAlt", "RAlt", "CapsLock", "NumLock", "ScrollLock",
 };
-static_assert(std::size(keyNames) == static_cast<size_t>(keys::Key::Count));
+static_assert(std::size(keyNames) == static_cast<size_t>(keys::Key::COUNT));
 
 std::string hex2(unsigned v) {
     char b[8];
@@ -34,7 +34,7 @@ std::string keyName(const KeyEvent& k) {
     if (k.ch == 0 || k.ch == 0xE0) {
         int d = keys::keypadDigitOfCtrlScan(k.scan);
         if (k.ch == 0 && d >= 0) return std::string((k.shift & 3) ? "Ctrl+Shift+Keypad " : "Ctrl+Keypad ") + char('0' + d);
-        for (int i = 1; i < static_cast<int>(keys::Key::Count); ++i) {
+        for (int i = 1; i < static_cast<int>(keys::Key::COUNT); ++i) {
             const keys::ScanRow& r = keys::scanRow(static_cast<keys::Key>(i));
             std::string name = keyNames[i];
             if (r.ch != k.ch && !(r.ch == 0xE0 && k.ch == 0xE0) && k.ch == 0xE0) continue;
@@ -76,23 +76,23 @@ void PrintTo(const KeyEvent& k, std::ostream* os) {
 
 void PrintTo(const InputEvent& e, std::ostream* os) {
     switch (e.kind) {
-    case InputKind::Key: *os << "Key "; PrintTo(e.key, os); break;
-    case InputKind::Shift: *os << "Shift 0x" << hex2(e.shift); break;
-    case InputKind::MouseReport:
+    case InputKind::KEY: *os << "Key "; PrintTo(e.key, os); break;
+    case InputKind::SHIFT: *os << "Shift 0x" << hex2(e.shift); break;
+    case InputKind::MOUSE_REPORT:
         *os << "Mouse button " << int(e.report.button) << (e.report.motion ? " motion" : "")
             << (e.report.release ? " release" : "") << " at " << e.report.col << ',' << e.report.row
             << " shift 0x" << hex2(e.report.shift);
         break;
-    case InputKind::Pointer:
+    case InputKind::POINTER:
         *os << "Pointer kind " << int(e.pointer.kind) << " at " << e.pointer.col << ',' << e.pointer.row
             << " shift 0x" << hex2(e.pointer.shift);
         break;
-    case InputKind::Paste: *os << "Paste \"" << e.text << '"'; break;
-    case InputKind::Focus: *os << (e.focusIn ? "Focus in" : "Focus out"); break;
-    case InputKind::Reply:
+    case InputKind::PASTE: *os << "Paste \"" << e.text << '"'; break;
+    case InputKind::FOCUS: *os << (e.focusIn ? "Focus in" : "Focus out"); break;
+    case InputKind::REPLY:
         *os << "Reply " << int(e.reply) << " \"" << e.text << "\" " << e.value << ',' << e.value2;
         break;
-    case InputKind::Resize: *os << "Resize " << e.value << 'x' << e.value2; break;
+    case InputKind::RESIZE: *os << "Resize " << e.value << 'x' << e.value2; break;
     }
 }
 

@@ -71,26 +71,26 @@ struct PointerEvent {
 };
 
 enum class ReplyKind : uint8_t {
-    KittyFlags,  // CSI ? flags u: value = flags
-    Version,     // DCS > | text ST: text
+    KITTY_FLAGS,  // CSI ? flags u: value = flags
+    VERSION,     // DCS > | text ST: text
     DA2,         // CSI > a;b;c c: text = the parameters
     DA1,         // CSI ? ... c: text = the parameters
-    CursorPos,   // CSI row;col R (only while one is awaited): value = row, value2 = col
+    CURSOR_POS,   // CSI row;col R (only while one is awaited): value = row, value2 = col
 };
 
 enum class InputKind : uint8_t {
-    Key,
-    Shift,        // shift: the new shift word (a modifier key alone went down or up)
-    MouseReport,  // report: straight from the decoder
-    Pointer,      // pointer: after button tracking (the reader's output)
-    Paste,        // text: code-page bytes of a bracketed paste
-    Focus,        // focusIn
-    Reply,
-    Resize,       // value = rows, value2 = cols
+    KEY,
+    SHIFT,        // shift: the new shift word (a modifier key alone went down or up)
+    MOUSE_REPORT,  // report: straight from the decoder
+    POINTER,      // pointer: after button tracking (the reader's output)
+    PASTE,        // text: code-page bytes of a bracketed paste
+    FOCUS,        // focusIn
+    REPLY,
+    RESIZE,       // value = rows, value2 = cols
 };
 
 struct InputEvent {
-    InputKind kind = InputKind::Key;
+    InputKind kind = InputKind::KEY;
     KeyEvent key;
     uint16_t shift = 0;
     MouseReport report;
@@ -107,7 +107,7 @@ struct InputEvent {
     }
     static InputEvent ofShift(uint16_t shift) {
         InputEvent e;
-        e.kind = InputKind::Shift;
+        e.kind = InputKind::SHIFT;
         e.shift = shift;
         return e;
     }

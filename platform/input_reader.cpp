@@ -83,7 +83,7 @@ unsigned InputReader::launch(int fd, Terminal& term, InputReaderOptions options)
         da1Seen_ = false;
         kittyFlags_ = -1;
         version_.clear();
-        protocol_ = KeyProtocol::Legacy;
+        protocol_ = KeyProtocol::LEGACY;
     }
     thread_ = std::thread(&InputReader::run, this);
     negotiate();
@@ -97,11 +97,11 @@ void InputReader::negotiate() {
     changed_.wait_for(g, opt_.queryTimeout, [this] { return da1Seen_ || stopping_; });
     std::string enter, leave;
     if (kittyFlags_ >= 0) {
-        protocol_ = KeyProtocol::Kitty;
+        protocol_ = KeyProtocol::KITTY;
         enter = "\x1b[>31u";
         leave = "\x1b[<u";
     } else if (version_.rfind("XTerm(", 0) == 0 || version_.rfind("tmux ", 0) == 0) {
-        protocol_ = KeyProtocol::ModifyOtherKeys;
+        protocol_ = KeyProtocol::MODIFY_OTHER_KEYS;
         enter = "\x1b[>4;2m";
         leave = "\x1b[>4m";
     }
@@ -243,27 +243,27 @@ void InputReader::setShift(uint16_t shift) {
 
 void InputReader::handle(InputEvent e) {
     std::unique_lock<std::mutex> g(lock_);
-    const bool polled = linuxVt_ || protocol_ != KeyProtocol::Kitty;
+    const bool polled = linuxVt_ || protocol_ != KeyProtocol::KITTY;
     switch (e.kind) {
-    case InputKind::Key:
+    case InputKind::KEY:
         if (polled) e.key.shift |= shift_ & (SHIFT_KEYS | SHIFT_LOCKS);
         // Ctrl-C (and Ctrl+Pause) while something runs asks it to stop and is dropped.
         if (((e.key.ch == 3 && e.key.scan == 0x2E) || (e.key.flags & KEY_BREAK)) && requestBreak()) return;
         break;
-    case InputKind::Shift:
+    case InputKind::SHIFT:
         setShift(static_cast<uint16_t>(e.shift | (shift_ & SHIFT_LOCKS & ~e.shift)));
         return;
-    case InputKind::Focus:
+    case InputKind::FOCUS:
         focused_ = e.focusIn;
         if (!focused_) setShift(static_cast<uint16_t>(shift_ & ~SHIFT_KEYS));
         return;
-    case InputKind::Reply:
+    case InputKind::REPLY:
         switch (e.reply) {
-        case ReplyKind::KittyFlags: kittyFlags_ = e.value; break;
-        case ReplyKind::Version: version_ = e.text; break;
+        case ReplyKind::KITTY_FLAGS: kittyFlags_ = e.value; break;
+        case ReplyKind::VERSION: version_ = e.text; break;
         case ReplyKind::DA1: da1Seen_ = true; break;
         case ReplyKind::DA2: break;
-        case ReplyKind::CursorPos:
+        case ReplyKind::CURSOR_POS:
             cursorRow_ = e.value;
             cursorCol_ = e.value2;
             cursorSeen_ = true;
@@ -311,7 +311,7 @@ void InputReader::run() {
                 if (term_->size(r, c) && (r != rows_ || c != cols_)) {
                     rows_ = r, cols_ = c;
                     InputEvent e;
-                    e.kind = InputKind::Resize;
+                    e.kind = InputKind::RESIZE;
                     e.value = r, e.value2 = c;
                     queue_.push_back(e);
                     changed_.notify_all();
@@ -321,10 +321,10 @@ void InputReader::run() {
             }
             // X11 only when nothing better tells the modifiers; the protocol is
             // known once the start-up queries are answered.
-            if (!linuxVt_ && opt_.useX11 && protocol_ != KeyProtocol::Kitty && (da1Seen_ || !opt_.queryTerminal)) {
+            if (!linuxVt_ && opt_.useX11 && protocol_ != KeyProtocol::KITTY && (da1Seen_ || !opt_.queryTerminal)) {
                 if (!x11Tried) x11Tried = true, x11.open();
                 useX11 = x11.isOpen();
-            } else if (x11.isOpen() && protocol_ == KeyProtocol::Kitty) {
+            } else if (x11.isOpen() && protocol_ == KeyProtocol::KITTY) {
                 x11.close();
             }
             focused = focused_;
@@ -357,7 +357,7 @@ void InputReader::run() {
             if (bits && term_->size(r, c) && (r != rows_ || c != cols_ || (bits & SIGNAL_CONTINUED))) {
                 rows_ = r, cols_ = c;
                 InputEvent e;
-                e.kind = InputKind::Resize;
+                e.kind = InputKind::RESIZE;
                 e.value = r, e.value2 = c;
                 push(e);
             }
@@ -387,12 +387,12 @@ void InputReader::run() {
 
         now = monotonicNow();
         while (auto e = decoder.next(now)) {
-            if (e->kind == InputKind::MouseReport) {
+            if (e->kind == InputKind::MOUSE_REPORT) {
                 pointerEvents.clear();
                 mouse.onReport(e->report, now, pointerEvents);
                 for (InputEvent& p : pointerEvents) {
                     std::lock_guard<std::mutex> g(lock_);
-                    if (p.kind == InputKind::Pointer) p.pointer.shift |= shift_ & (SHIFT_KEYS | SHIFT_LOCKS);
+                    if (p.kind == InputKind::POINTER) p.pointer.shift |= shift_ & (SHIFT_KEYS | SHIFT_LOCKS);
                     else p.key.shift |= shift_ & SHIFT_LOCKS;
                 }
                 for (InputEvent& p : pointerEvents) push(p);

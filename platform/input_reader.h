@@ -27,7 +27,7 @@ namespace sys {
 
 class Terminal;
 
-enum class KeyProtocol : uint8_t { Legacy, ModifyOtherKeys, Kitty };
+enum class KeyProtocol : uint8_t { LEGACY, MODIFY_OTHER_KEYS, KITTY };
 
 struct InputReaderOptions {
     Millis escDelay{-1};          // -1: ESCDELAY from the environment, else 50 ms
@@ -112,7 +112,7 @@ private:
     bool cursorWanted_ = false, cursorSeen_ = false;
     int cursorRow_ = 0, cursorCol_ = 0;
     int rows_ = 0, cols_ = 0;
-    KeyProtocol protocol_ = KeyProtocol::Legacy;
+    KeyProtocol protocol_ = KeyProtocol::LEGACY;
     bool allMotion_ = false;
     std::string modesEnter_;   // what negotiate() registered with the terminal
     std::string metaEnter_;

@@ -25,7 +25,7 @@ constexpr std::string_view PASTE_END = "\x1b[201~";
 
 // Kitty's extra modifier bits (xterm's are 1 Shift, 2 Alt, 4 Ctrl).
 constexpr unsigned KITTY_CAPS = 64, KITTY_NUM = 128;
-// kittyKeys_ bits, in the order of Key::LShift..Key::RAlt.
+// kittyKeys_ bits, in the order of Key::L_SHIFT..Key::R_ALT.
 constexpr uint8_t KITTY_SHIFT_KEYS = 0x03, KITTY_CTRL_KEYS = 0x0C, KITTY_ALT_KEYS = 0x30;
 
 using SeqMap = std::unordered_map<std::string_view, const keys::SeqRow*>;
@@ -149,16 +149,16 @@ struct KeyBuilder {
     std::optional<KeyEvent> key(Key k, uint8_t mods, uint8_t flags = 0) const {
         if (mods == 0) mods = externalMods(true);
         mods |= extraMods;
-        if (opt.linuxVt && k >= Key::Kp0 && k <= Key::KpDot && !(external & SHIFT_NUM))
-            k = k == Key::KpDot ? Key::KpDel : static_cast<Key>(static_cast<int>(Key::KpNav0) + (static_cast<int>(k) - static_cast<int>(Key::Kp0)));
+        if (opt.linuxVt && k >= Key::KP0 && k <= Key::KP_DOT && !(external & SHIFT_NUM))
+            k = k == Key::KP_DOT ? Key::KP_DEL : static_cast<Key>(static_cast<int>(Key::KP_NAV0) + (static_cast<int>(k) - static_cast<int>(Key::KP0)));
         // The console sends F11/F12 for Shift+F1/F2 too; its ioctl tells which.
         if (opt.linuxVt && (k == Key::F11 || k == Key::F12) && (mods & MOD_SHIFT))
             k = k == Key::F11 ? Key::F1 : Key::F2;
-        if (k == Key::Pause) {
+        if (k == Key::PAUSE) {
             if (!(mods & MOD_CTRL)) return std::nullopt;
             return KeyEvent{0, 0, shiftWord(mods), static_cast<uint8_t>(flags | KEY_BREAK)};
         }
-        if (k >= Key::LShift || k == Key::None) return std::nullopt;
+        if (k >= Key::L_SHIFT || k == Key::NONE) return std::nullopt;
         const keys::ScanRow& r = keys::scanRow(k);
         KeyEvent e{r.ch, r.plain, shiftWord(mods), flags};
         if ((mods & MOD_ALT) && r.alt) e.ch = 0, e.scan = r.alt;
@@ -255,7 +255,7 @@ std::string KeyDecoder::toText(std::string_view s) const {
 
 void KeyDecoder::pasteEvent(InputEvent& out) {
     out = InputEvent{};
-    out.kind = InputKind::Paste;
+    out.kind = InputKind::PASTE;
     out.text = toText(paste_);
     paste_.clear();
 }
@@ -308,15 +308,15 @@ std::optional<InputEvent> KeyDecoder::next(Millis now) {
         InputEvent e;
         utf8Rest_.clear();
         Parse r = parse(force, used, e);
-        if (r == Parse::Incomplete) {
+        if (r == Parse::INCOMPLETE) {
             if (!pendingSince_) pendingSince_ = now;
             return std::nullopt;
         }
         if (used == 0) used = 1;  // never stall on a byte
         buf_.erase(0, std::min(used, buf_.size()));
-        if (r == Parse::Event) {
+        if (r == Parse::EVENT) {
             // The rest of a character typed as UTF-8: the same key, one byte each.
-            if (e.kind == InputKind::Key && !utf8Rest_.empty())
+            if (e.kind == InputKind::KEY && !utf8Rest_.empty())
                 for (char b : utf8Rest_) {
                     InputEvent more = e;
                     more.key.ch = static_cast<uint8_t>(b);
@@ -347,37 +347,37 @@ KeyDecoder::Parse KeyDecoder::parseEscape(bool force, size_t& used, InputEvent& 
     KeyBuilder kb{opt_, external_, kittyModifiers(), -1, 0};
     auto emit = [&](std::optional<KeyEvent> k, size_t n) {
         used = n;
-        if (!k) return Parse::Swallowed;
+        if (!k) return Parse::SWALLOWED;
         out = InputEvent{};
         out.key = *k;
-        return Parse::Event;
+        return Parse::EVENT;
     };
     if (buf_.size() == 1) {
-        if (!force) return Parse::Incomplete;
-        return emit(kb.key(Key::Esc, 0), 1);
+        if (!force) return Parse::INCOMPLETE;
+        return emit(kb.key(Key::ESC, 0), 1);
     }
     char c1 = buf_[1];
     if (c1 == '[') {
-        if (buf_.size() == 2 && !force) return Parse::Incomplete;
+        if (buf_.size() == 2 && !force) return Parse::INCOMPLETE;
         if (buf_.size() == 2) return emit(kb.character('[', '[', MOD_ALT), 2);
         return parseCsi(2, force, used, out);
     }
     if (c1 == 'O') {
-        if (buf_.size() == 2 && !force) return Parse::Incomplete;
+        if (buf_.size() == 2 && !force) return Parse::INCOMPLETE;
         auto c2 = static_cast<unsigned char>(buf_.size() > 2 ? buf_[2] : 0);
         if (buf_.size() == 2 || !(isFinal(c2) || (c2 >= '0' && c2 <= '9')))
             return emit(kb.character('O', 'O', MOD_ALT), 2);
         return parseSs3(2, force, used, out);
     }
     if (c1 == 'P') {
-        if (buf_.size() == 2 && !force) return Parse::Incomplete;
+        if (buf_.size() == 2 && !force) return Parse::INCOMPLETE;
         if (buf_.size() > 2 && buf_[2] == '>') return parseDcs(2, force, used, out);
         return emit(kb.character('P', 'P', MOD_ALT), 2);
     }
     if (c1 == ESC) {
         // ESC ESC [ ... is Alt with a key sequence (rxvt, PuTTY); any other
         // ESC ESC is Esc twice.
-        if (buf_.size() == 2 && !force) return Parse::Incomplete;
+        if (buf_.size() == 2 && !force) return Parse::INCOMPLETE;
         char c2 = buf_.size() > 2 ? buf_[2] : 0;
         if ((c2 == '[' || c2 == 'O') && buf_.size() > 3) {
             std::string saved = buf_;
@@ -387,20 +387,20 @@ KeyDecoder::Parse KeyDecoder::parseEscape(bool force, size_t& used, InputEvent& 
             Parse r = c2 == '[' ? parseCsi(2, force, n, out) : parseSs3(2, force, n, out);
             buf_ = std::move(saved);
             altPrefix_ = 0;
-            if (r == Parse::Incomplete) return r;
+            if (r == Parse::INCOMPLETE) return r;
             used = n + 1;
             return r;
         }
-        if ((c2 == '[' || c2 == 'O') && !force) return Parse::Incomplete;
-        return emit(kb.key(Key::Esc, 0), 1);
+        if ((c2 == '[' || c2 == 'O') && !force) return Parse::INCOMPLETE;
+        return emit(kb.key(Key::ESC, 0), 1);
     }
     // ESC + a character or control byte: Alt with that key.
     altPrefix_ = MOD_ALT;
     Parse r = parseText(1, force, used, out);
     altPrefix_ = 0;
-    if (r == Parse::Incomplete && force) {
+    if (r == Parse::INCOMPLETE && force) {
         used = 1;
-        return emit(kb.key(Key::Esc, 0), 1);
+        return emit(kb.key(Key::ESC, 0), 1);
     }
     return r;
 }
@@ -409,10 +409,10 @@ KeyDecoder::Parse KeyDecoder::parseText(size_t start, bool force, size_t& used, 
     KeyBuilder kb{opt_, external_, kittyModifiers(), -1, altPrefix_};
     auto emit = [&](std::optional<KeyEvent> k, size_t n) {
         used = n;
-        if (!k) return Parse::Swallowed;
+        if (!k) return Parse::SWALLOWED;
         out = InputEvent{};
         out.key = *k;
-        return Parse::Event;
+        return Parse::EVENT;
     };
     auto b = static_cast<unsigned char>(buf_[start]);
     size_t n1 = start + 1;
@@ -420,15 +420,15 @@ KeyDecoder::Parse KeyDecoder::parseText(size_t start, bool force, size_t& used, 
         switch (b) {
         case 0x00: return emit(KeyEvent{0, 0x03, kb.shiftWord(MOD_CTRL | altPrefix_)}, n1);
         case 0x08:
-            if (opt_.eraseByte == 0x08) return emit(kb.key(Key::Backspace, 0, KEY_AMBIGUOUS), n1);
+            if (opt_.eraseByte == 0x08) return emit(kb.key(Key::BACKSPACE, 0, KEY_AMBIGUOUS), n1);
             return emit(kb.character('h', 'h', MOD_CTRL, KEY_AMBIGUOUS), n1);
         case 0x7F:
-            if (opt_.eraseByte == 0x7F) return emit(kb.key(Key::Backspace, 0), n1);
-            return emit(kb.key(Key::Backspace, MOD_CTRL), n1);
-        case 0x09: return emit(kb.key(Key::Tab, 0), n1);
-        case 0x0D: return emit(kb.key(Key::Enter, 0), n1);
-        case 0x0A: return emit(kb.key(Key::Enter, MOD_CTRL, KEY_AMBIGUOUS), n1);
-        case 0x1B: return emit(kb.key(Key::Esc, 0), n1);
+            if (opt_.eraseByte == 0x7F) return emit(kb.key(Key::BACKSPACE, 0), n1);
+            return emit(kb.key(Key::BACKSPACE, MOD_CTRL), n1);
+        case 0x09: return emit(kb.key(Key::TAB, 0), n1);
+        case 0x0D: return emit(kb.key(Key::ENTER, 0), n1);
+        case 0x0A: return emit(kb.key(Key::ENTER, MOD_CTRL, KEY_AMBIGUOUS), n1);
+        case 0x1B: return emit(kb.key(Key::ESC, 0), n1);
         case 0x1C: return emit(kb.character('\\', '\\', MOD_CTRL), n1);
         case 0x1D: return emit(kb.character(']', ']', MOD_CTRL), n1);
         case 0x1E: return emit(KeyEvent{0x1E, 0x07, kb.shiftWord(MOD_CTRL | altPrefix_)}, n1);
@@ -439,9 +439,9 @@ KeyDecoder::Parse KeyDecoder::parseText(size_t start, bool force, size_t& used, 
     char32_t cp = 0;
     int n = decodeUtf8(std::string_view(buf_).substr(start), cp);
     if (n == 0) {
-        if (!force) return Parse::Incomplete;
+        if (!force) return Parse::INCOMPLETE;
         used = buf_.size();
-        return Parse::Swallowed;
+        return Parse::SWALLOWED;
     }
     if (n < 0) {
         cp = b;  // not UTF-8: take the byte as Latin-1
@@ -449,7 +449,7 @@ KeyDecoder::Parse KeyDecoder::parseText(size_t start, bool force, size_t& used, 
     }
     if (cp >= 0x80 && cp < 0xA0) {
         used = start + static_cast<size_t>(n);
-        return Parse::Swallowed;
+        return Parse::SWALLOWED;
     }
     uint8_t flags = !altPrefix_ && (cp == '+' || cp == '-' || cp == '*') ? KEY_AMBIGUOUS : 0;
     return emit(kb.character(cp, mapChar(cp), 0, flags), start + static_cast<size_t>(n));
@@ -459,57 +459,57 @@ KeyDecoder::Parse KeyDecoder::parseSs3(size_t start, bool force, size_t& used, I
     size_t i = start;
     while (i < buf_.size() && buf_[i] >= '0' && buf_[i] <= '9') ++i;
     if (i >= buf_.size()) {
-        if (!force) return Parse::Incomplete;
+        if (!force) return Parse::INCOMPLETE;
         used = buf_.size();
-        return Parse::Swallowed;
+        return Parse::SWALLOWED;
     }
     used = i + 1;
     if (!isFinal(static_cast<unsigned char>(buf_[i]))) {
         used = i;
-        return Parse::Swallowed;
+        return Parse::SWALLOWED;
     }
     int m = i > start ? std::atoi(buf_.substr(start, i - start).c_str()) : 1;
     std::string seq = std::string("\x1bO") + buf_[i];
     const keys::SeqRow* row = lookup(seq, opt_.linuxVt);
-    if (!row) return Parse::Swallowed;
+    if (!row) return Parse::SWALLOWED;
     KeyBuilder kb{opt_, external_, kittyModifiers(), -1, altPrefix_};
     uint8_t mods = static_cast<uint8_t>((m > 1 ? m - 1 : 0) & 7) | row->mods;
     auto k = kb.key(row->key, mods);
-    if (!k) return Parse::Swallowed;
+    if (!k) return Parse::SWALLOWED;
     out = InputEvent{};
     out.key = *k;
-    return Parse::Event;
+    return Parse::EVENT;
 }
 
 KeyDecoder::Parse KeyDecoder::parseDcs(size_t start, bool force, size_t& used, InputEvent& out) {
     size_t end = buf_.find("\x1b\\", start);
     if (end == std::string::npos) {
-        if (!force && buf_.size() - start < MAX_SEQUENCE) return Parse::Incomplete;
+        if (!force && buf_.size() - start < MAX_SEQUENCE) return Parse::INCOMPLETE;
         used = buf_.size();
-        return Parse::Swallowed;
+        return Parse::SWALLOWED;
     }
     used = end + 2;
     std::string_view body = std::string_view(buf_).substr(start, end - start);
-    if (body.substr(0, 2) != ">|") return Parse::Swallowed;
+    if (body.substr(0, 2) != ">|") return Parse::SWALLOWED;
     out = InputEvent{};
-    out.kind = InputKind::Reply;
-    out.reply = ReplyKind::Version;
+    out.kind = InputKind::REPLY;
+    out.reply = ReplyKind::VERSION;
     out.text = std::string(body.substr(2));
-    return Parse::Event;
+    return Parse::EVENT;
 }
 
 KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, InputEvent& out) {
     const size_t n = buf_.size();
     auto incomplete = [&]() {
-        if (!force && n - start < MAX_SEQUENCE) return Parse::Incomplete;
+        if (!force && n - start < MAX_SEQUENCE) return Parse::INCOMPLETE;
         used = n;
-        return Parse::Swallowed;
+        return Parse::SWALLOWED;
     };
     auto key = [&](std::optional<KeyEvent> k) {
-        if (!k) return Parse::Swallowed;
+        if (!k) return Parse::SWALLOWED;
         out = InputEvent{};
         out.key = *k;
-        return Parse::Event;
+        return Parse::EVENT;
     };
     KeyBuilder kb{opt_, external_, kittyModifiers(), -1, altPrefix_};
 
@@ -518,7 +518,7 @@ KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, I
         if (start + 1 >= n) return incomplete();
         used = start + 2;
         const keys::SeqRow* row = lookup(std::string_view(buf_).substr(0, start + 2), opt_.linuxVt);
-        return row ? key(kb.key(row->key, row->mods)) : Parse::Swallowed;
+        return row ? key(kb.key(row->key, row->mods)) : Parse::SWALLOWED;
     }
 
     size_t i = start;
@@ -531,7 +531,7 @@ KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, I
         if (isFinal(c)) break;
         if (c < 0x20 || c > 0x7E) {  // broken off by a control byte: drop what came
             used = j;
-            return Parse::Swallowed;
+            return Parse::SWALLOWED;
         }
         if (c >= 0x30 && c <= 0x3F) paramsEnd = j + 1;
     }
@@ -548,59 +548,59 @@ KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, I
         used = j + 4;
         int b = static_cast<unsigned char>(buf_[j + 1]) - 32;
         out = InputEvent{};
-        out.kind = InputKind::MouseReport;
+        out.kind = InputKind::MOUSE_REPORT;
         out.report.col = static_cast<unsigned char>(buf_[j + 2]) - 33;
         out.report.row = static_cast<unsigned char>(buf_[j + 3]) - 33;
         out.report.motion = (b & 32) != 0;
         out.report.button = static_cast<uint8_t>((b & 64) ? 64 + (b & 3) : (b & 3));
         out.report.release = (b & 3) == 3 && !(b & 64) && !(b & 32);
         out.report.shift = kb.shiftWord(((b & 4) ? MOD_SHIFT : 0) | ((b & 8) ? MOD_ALT : 0) | ((b & 16) ? MOD_CTRL : 0));
-        return Parse::Event;
+        return Parse::EVENT;
     }
-    if (intermediates) return Parse::Swallowed;
+    if (intermediates) return Parse::SWALLOWED;
 
     if (priv == '<' && (fin == 'M' || fin == 'm')) {
         int b = p.get(0, 0, 0);
         out = InputEvent{};
-        out.kind = InputKind::MouseReport;
+        out.kind = InputKind::MOUSE_REPORT;
         out.report.col = p.get(1, 0, 1) - 1;
         out.report.row = p.get(2, 0, 1) - 1;
         out.report.motion = (b & 32) != 0;
         out.report.release = fin == 'm';
         out.report.button = static_cast<uint8_t>((b & 64) ? 64 + (b & 3) : (b & 3));
         out.report.shift = kb.shiftWord(((b & 4) ? MOD_SHIFT : 0) | ((b & 8) ? MOD_ALT : 0) | ((b & 16) ? MOD_CTRL : 0));
-        return Parse::Event;
+        return Parse::EVENT;
     }
     if (priv == '?' || priv == '>') {
         out = InputEvent{};
-        out.kind = InputKind::Reply;
+        out.kind = InputKind::REPLY;
         out.text = std::string(raw);
         if (priv == '?' && fin == 'u') {
-            out.reply = ReplyKind::KittyFlags;
+            out.reply = ReplyKind::KITTY_FLAGS;
             out.value = p.get(0, 0, 0);
         } else if (fin == 'c') {
             out.reply = priv == '?' ? ReplyKind::DA1 : ReplyKind::DA2;
         } else {
-            return Parse::Swallowed;
+            return Parse::SWALLOWED;
         }
-        return Parse::Event;
+        return Parse::EVENT;
     }
-    if (priv) return Parse::Swallowed;
+    if (priv) return Parse::SWALLOWED;
 
     if ((fin == 'I' || fin == 'O') && raw.empty()) {
         out = InputEvent{};
-        out.kind = InputKind::Focus;
+        out.kind = InputKind::FOCUS;
         out.focusIn = fin == 'I';
-        return Parse::Event;
+        return Parse::EVENT;
     }
     if (fin == 'R' && cursorReportWanted_ && p.count == 2) {
         cursorReportWanted_ = false;
         out = InputEvent{};
-        out.kind = InputKind::Reply;
-        out.reply = ReplyKind::CursorPos;
+        out.kind = InputKind::REPLY;
+        out.reply = ReplyKind::CURSOR_POS;
         out.value = p.get(0, 0, 1);
         out.value2 = p.get(1, 0, 1);
-        return Parse::Event;
+        return Parse::EVENT;
     }
 
     // Modifiers and event type, where the key's field is the first one: the
@@ -616,31 +616,31 @@ KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, I
     if (fin == 'u') {
         int code = p.get(0, 0, 0);
         // Modifier keys alone (kitty with event types): track them by key code.
-        Key k = code >= 57344 ? keys::kittyKey(static_cast<uint32_t>(code)) : Key::None;
-        if (code >= 57344 && k == Key::None) return Parse::Swallowed;
-        if (k >= Key::LShift && k <= Key::RAlt) {
-            auto bit = static_cast<uint8_t>(1u << (static_cast<int>(k) - static_cast<int>(Key::LShift)));
+        Key k = code >= 57344 ? keys::kittyKey(static_cast<uint32_t>(code)) : Key::NONE;
+        if (code >= 57344 && k == Key::NONE) return Parse::SWALLOWED;
+        if (k >= Key::L_SHIFT && k <= Key::R_ALT) {
+            auto bit = static_cast<uint8_t>(1u << (static_cast<int>(k) - static_cast<int>(Key::L_SHIFT)));
             if (event == 3) kittyKeys_ &= static_cast<uint8_t>(~bit);
             else kittyKeys_ |= bit;
             out = InputEvent::ofShift(static_cast<uint16_t>(kittyModifiers() | (kb.lockBits >= 0 ? kb.lockBits : 0)));
-            return Parse::Event;
+            return Parse::EVENT;
         }
-        if (event == 3) return Parse::Swallowed;
+        if (event == 3) return Parse::SWALLOWED;
         // Other keys tell the modifiers held; forget modifier presses whose release we missed.
         if (!(mods & MOD_SHIFT)) kittyKeys_ &= ~KITTY_SHIFT_KEYS;
         if (!(mods & MOD_CTRL)) kittyKeys_ &= ~KITTY_CTRL_KEYS;
         if (!(mods & MOD_ALT)) kittyKeys_ &= ~KITTY_ALT_KEYS;
         kb.kittyHeld = kittyModifiers();
-        if (k != Key::None) return key(kb.key(k, mods, flags));
+        if (k != Key::NONE) return key(kb.key(k, mods, flags));
         switch (code) {
-        case 27: return key(kb.key(Key::Esc, mods, flags));
-        case 13: return key(kb.key(Key::Enter, mods, flags));
-        case 9: return key(kb.key(Key::Tab, mods, flags));
-        case 127: return key(kb.key(Key::Backspace, mods, flags));
-        case 8: return key(kb.key(Key::Backspace, mods, flags));
+        case 27: return key(kb.key(Key::ESC, mods, flags));
+        case 13: return key(kb.key(Key::ENTER, mods, flags));
+        case 9: return key(kb.key(Key::TAB, mods, flags));
+        case 127: return key(kb.key(Key::BACKSPACE, mods, flags));
+        case 8: return key(kb.key(Key::BACKSPACE, mods, flags));
         default: break;
         }
-        if (code <= 0 || code == 0x7F || code > 0x10FFFF) return Parse::Swallowed;
+        if (code <= 0 || code == 0x7F || code > 0x10FFFF) return Parse::SWALLOWED;
         char32_t typed = static_cast<char32_t>(code);
         int shifted = p.get(0, 1, -1), base = p.get(0, 2, -1), text = p.get(2, 0, -1);
         if ((mods & MOD_SHIFT) && shifted > 0) typed = static_cast<char32_t>(shifted);
@@ -648,10 +648,10 @@ KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, I
         char32_t scanChar = 0;
         if (code >= 0x80 && base > 0 && base < 0x80) scanChar = static_cast<char32_t>(base);
         else if (code < 0x80 && typed != static_cast<char32_t>(code)) scanChar = static_cast<char32_t>(code);
-        if (typed < 0x20) return Parse::Swallowed;
+        if (typed < 0x20) return Parse::SWALLOWED;
         return key(kb.character(typed, mapChar(typed), mods, flags, scanChar));
     }
-    if (event == 3) return Parse::Swallowed;
+    if (event == 3) return Parse::SWALLOWED;
 
     if (fin == '~') {
         int code = p.get(0, 0, 0);
@@ -660,7 +660,7 @@ KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, I
             paste_.clear();
             pasteActive_.reset();
             pasteDelivered_ = false;
-            return Parse::Swallowed;
+            return Parse::SWALLOWED;
         }
         if (code == 27 && p.count >= 3) {
             // xterm's modifyOtherKeys: CSI 27 ; m ; key ~
@@ -669,23 +669,23 @@ KeyDecoder::Parse KeyDecoder::parseCsi(size_t start, bool force, size_t& used, I
             int c = p.get(2, 0, 0);
             kb.lockBits = -1;
             switch (c) {
-            case 27: return key(kb.key(Key::Esc, mo));
-            case 13: return key(kb.key(Key::Enter, mo));
-            case 9: return key(kb.key(Key::Tab, mo));
-            case 127: case 8: return key(kb.key(Key::Backspace, mo));
+            case 27: return key(kb.key(Key::ESC, mo));
+            case 13: return key(kb.key(Key::ENTER, mo));
+            case 9: return key(kb.key(Key::TAB, mo));
+            case 127: case 8: return key(kb.key(Key::BACKSPACE, mo));
             default: break;
             }
-            if (c < 0x20 || c > 0x10FFFF) return Parse::Swallowed;
+            if (c < 0x20 || c > 0x10FFFF) return Parse::SWALLOWED;
             return key(kb.character(static_cast<char32_t>(c), mapChar(static_cast<char32_t>(c)), mo));
         }
         std::string seq = "\x1b[" + std::to_string(code) + "~";
         const keys::SeqRow* row = lookup(seq, opt_.linuxVt);
-        if (!row) return Parse::Swallowed;
+        if (!row) return Parse::SWALLOWED;
         return key(kb.key(row->key, static_cast<uint8_t>(mods | row->mods), flags));
     }
     char seq[4] = {ESC, '[', fin, 0};
     const keys::SeqRow* row = lookup(seq, opt_.linuxVt);
-    if (!row) return Parse::Swallowed;
+    if (!row) return Parse::SWALLOWED;
     return key(kb.key(row->key, static_cast<uint8_t>(mods | row->mods), flags));
 }
 

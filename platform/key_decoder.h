@@ -57,7 +57,7 @@ public:
     void reset();
 
 private:
-    enum class Parse { Event, Swallowed, Incomplete };
+    enum class Parse { EVENT, SWALLOWED, INCOMPLETE };
     Parse parse(bool force, size_t& used, InputEvent& out);
     Parse parseEscape(bool force, size_t& used, InputEvent& out);
     Parse parseCsi(size_t start, bool force, size_t& used, InputEvent& out);
@@ -85,7 +85,7 @@ private:
     bool pasteFed_ = false;              // bytes arrived since the last next()
     bool pasteDelivered_ = false;        // the paste was cut at MAX_PASTE
     uint16_t external_ = 0;
-    uint8_t kittyKeys_ = 0;   // kitty's modifier keys down, bit per Key::LShift..RAlt
+    uint8_t kittyKeys_ = 0;   // kitty's modifier keys down, bit per Key::L_SHIFT..RAlt
     uint8_t altPrefix_ = 0;   // MOD_ALT while the key after an ESC prefix is parsed
     bool cursorReportWanted_ = false;
 };

@@ -12,25 +12,25 @@ namespace sys::keys {
 // tmux, rxvt and GNU screen. Modified forms (CSI 1;5A, CSI 15;2~, SS3 5P) are
 // normalised to these before the look-up.
 const SeqRow sequenceTable[] = {
-    {CSI "A", Key::Up, 0},      {CSI "B", Key::Down, 0},    {CSI "C", Key::Right, 0},
-    {CSI "D", Key::Left, 0},    {CSI "E", Key::KpNav5, 0},  {CSI "F", Key::End, 0},
-    {CSI "H", Key::Home, 0},    {CSI "Z", Key::Tab, MOD_SHIFT},
+    {CSI "A", Key::UP, 0},      {CSI "B", Key::DOWN, 0},    {CSI "C", Key::RIGHT, 0},
+    {CSI "D", Key::LEFT, 0},    {CSI "E", Key::KP_NAV5, 0},  {CSI "F", Key::END, 0},
+    {CSI "H", Key::HOME, 0},    {CSI "Z", Key::TAB, MOD_SHIFT},
     {CSI "P", Key::F1, 0},      {CSI "Q", Key::F2, 0},      {CSI "R", Key::F3, 0},
     {CSI "S", Key::F4, 0},
-    {SS3 "A", Key::Up, 0},      {SS3 "B", Key::Down, 0},    {SS3 "C", Key::Right, 0},
-    {SS3 "D", Key::Left, 0},    {SS3 "E", Key::KpNav5, 0},  {SS3 "F", Key::End, 0},
-    {SS3 "H", Key::Home, 0},    {SS3 "P", Key::F1, 0},      {SS3 "Q", Key::F2, 0},
+    {SS3 "A", Key::UP, 0},      {SS3 "B", Key::DOWN, 0},    {SS3 "C", Key::RIGHT, 0},
+    {SS3 "D", Key::LEFT, 0},    {SS3 "E", Key::KP_NAV5, 0},  {SS3 "F", Key::END, 0},
+    {SS3 "H", Key::HOME, 0},    {SS3 "P", Key::F1, 0},      {SS3 "Q", Key::F2, 0},
     {SS3 "R", Key::F3, 0},      {SS3 "S", Key::F4, 0},
     // Keypad in application mode (ESC =) with Num Lock on, or xterm's keypad operators.
-    {SS3 "p", Key::Kp0, 0},     {SS3 "q", Key::Kp1, 0},     {SS3 "r", Key::Kp2, 0},
-    {SS3 "s", Key::Kp3, 0},     {SS3 "t", Key::Kp4, 0},     {SS3 "u", Key::Kp5, 0},
-    {SS3 "v", Key::Kp6, 0},     {SS3 "w", Key::Kp7, 0},     {SS3 "x", Key::Kp8, 0},
-    {SS3 "y", Key::Kp9, 0},     {SS3 "n", Key::KpDot, 0},   {SS3 "j", Key::KpStar, 0},
-    {SS3 "k", Key::KpPlus, 0},  {SS3 "m", Key::KpMinus, 0}, {SS3 "o", Key::KpSlash, 0},
-    {SS3 "M", Key::KpEnter, 0},
-    {CSI "1~", Key::Home, 0},   {CSI "2~", Key::Ins, 0},    {CSI "3~", Key::Del, 0},
-    {CSI "4~", Key::End, 0},    {CSI "5~", Key::PgUp, 0},   {CSI "6~", Key::PgDn, 0},
-    {CSI "7~", Key::Home, 0},   {CSI "8~", Key::End, 0},
+    {SS3 "p", Key::KP0, 0},     {SS3 "q", Key::KP1, 0},     {SS3 "r", Key::KP2, 0},
+    {SS3 "s", Key::KP3, 0},     {SS3 "t", Key::KP4, 0},     {SS3 "u", Key::KP5, 0},
+    {SS3 "v", Key::KP6, 0},     {SS3 "w", Key::KP7, 0},     {SS3 "x", Key::KP8, 0},
+    {SS3 "y", Key::KP9, 0},     {SS3 "n", Key::KP_DOT, 0},   {SS3 "j", Key::KP_STAR, 0},
+    {SS3 "k", Key::KP_PLUS, 0},  {SS3 "m", Key::KP_MINUS, 0}, {SS3 "o", Key::KP_SLASH, 0},
+    {SS3 "M", Key::KP_ENTER, 0},
+    {CSI "1~", Key::HOME, 0},   {CSI "2~", Key::INS, 0},    {CSI "3~", Key::DEL, 0},
+    {CSI "4~", Key::END, 0},    {CSI "5~", Key::PG_UP, 0},   {CSI "6~", Key::PG_DN, 0},
+    {CSI "7~", Key::HOME, 0},   {CSI "8~", Key::END, 0},
     {CSI "11~", Key::F1, 0},    {CSI "12~", Key::F2, 0},    {CSI "13~", Key::F3, 0},
     {CSI "14~", Key::F4, 0},    {CSI "15~", Key::F5, 0},    {CSI "17~", Key::F6, 0},
     {CSI "18~", Key::F7, 0},    {CSI "19~", Key::F8, 0},    {CSI "20~", Key::F9, 0},
@@ -49,8 +49,8 @@ const size_t sequenceTableSize = std::size(sequenceTable);
 // The Linux console's keypad in application mode: its operators use the letters
 // that xterm gives F2..F4, which the console sends as CSI [B..[D instead.
 const SeqRow linuxVtTable[] = {
-    {SS3 "l", Key::KpPlus, 0},  {SS3 "S", Key::KpMinus, 0}, {SS3 "R", Key::KpStar, 0},
-    {SS3 "Q", Key::KpSlash, 0},
+    {SS3 "l", Key::KP_PLUS, 0},  {SS3 "S", Key::KP_MINUS, 0}, {SS3 "R", Key::KP_STAR, 0},
+    {SS3 "Q", Key::KP_SLASH, 0},
 };
 const size_t linuxVtTableSize = std::size(linuxVtTable);
 
@@ -62,7 +62,7 @@ namespace {
 constexpr uint8_t G = 0xE0;  // grey cursor-block keys
 
 const ScanRow scanTable[] = {
-    {Key::None, 0, 0, 0, 0, 0, 0, 0},
+    {Key::NONE, 0, 0, 0, 0, 0, 0, 0},
     {Key::F1, 0, 0, 0, 0x3B, 0x54, 0x5E, 0x68},
     {Key::F2, 0, 0, 0, 0x3C, 0x55, 0x5F, 0x69},
     {Key::F3, 0, 0, 0, 0x3D, 0x56, 0x60, 0x6A},
@@ -75,59 +75,59 @@ const ScanRow scanTable[] = {
     {Key::F10, 0, 0, 0, 0x44, 0x5D, 0x67, 0x71},
     {Key::F11, 0, 0, 0, 0x85, 0x87, 0x89, 0x8B},
     {Key::F12, 0, 0, 0, 0x86, 0x88, 0x8A, 0x8C},
-    {Key::Up, G, G, G, 0x48, 0x48, 0x8D, 0x98},
-    {Key::Down, G, G, G, 0x50, 0x50, 0x91, 0xA0},
-    {Key::Left, G, G, G, 0x4B, 0x4B, 0x73, 0x9B},
-    {Key::Right, G, G, G, 0x4D, 0x4D, 0x74, 0x9D},
-    {Key::Home, G, G, G, 0x47, 0x47, 0x77, 0x97},
-    {Key::End, G, G, G, 0x4F, 0x4F, 0x75, 0x9F},
-    {Key::Ins, G, G, G, 0x52, 0x52, 0x92, 0xA2},
-    {Key::Del, G, G, G, 0x53, 0x53, 0x93, 0xA3},
-    {Key::PgUp, G, G, G, 0x49, 0x49, 0x84, 0x99},
-    {Key::PgDn, G, G, G, 0x51, 0x51, 0x76, 0xA1},
-    {Key::KpNav0, 0, 0, 0, 0x52, 0x52, 0x92, 0},
-    {Key::KpNav1, 0, 0, 0, 0x4F, 0x4F, 0x75, 0},
-    {Key::KpNav2, 0, 0, 0, 0x50, 0x50, 0x91, 0},
-    {Key::KpNav3, 0, 0, 0, 0x51, 0x51, 0x76, 0},
-    {Key::KpNav4, 0, 0, 0, 0x4B, 0x4B, 0x73, 0},
-    {Key::KpNav5, 0, 0, 0, 0x4C, 0x4C, 0x8F, 0},
-    {Key::KpNav6, 0, 0, 0, 0x4D, 0x4D, 0x74, 0},
-    {Key::KpNav7, 0, 0, 0, 0x47, 0x47, 0x77, 0},
-    {Key::KpNav8, 0, 0, 0, 0x48, 0x48, 0x8D, 0},
-    {Key::KpNav9, 0, 0, 0, 0x49, 0x49, 0x84, 0},
-    {Key::KpDel, 0, 0, 0, 0x53, 0x53, 0x93, 0},
-    {Key::Kp0, '0', '0', 0, 0x52, 0x52, 0x92, 0},
-    {Key::Kp1, '1', '1', 0, 0x4F, 0x4F, 0x75, 0},
-    {Key::Kp2, '2', '2', 0, 0x50, 0x50, 0x91, 0},
-    {Key::Kp3, '3', '3', 0, 0x51, 0x51, 0x76, 0},
-    {Key::Kp4, '4', '4', 0, 0x4B, 0x4B, 0x73, 0},
-    {Key::Kp5, '5', '5', 0, 0x4C, 0x4C, 0x8F, 0},
-    {Key::Kp6, '6', '6', 0, 0x4D, 0x4D, 0x74, 0},
-    {Key::Kp7, '7', '7', 0, 0x47, 0x47, 0x77, 0},
-    {Key::Kp8, '8', '8', 0, 0x48, 0x48, 0x8D, 0},
-    {Key::Kp9, '9', '9', 0, 0x49, 0x49, 0x84, 0},
-    {Key::KpDot, '.', '.', 0, 0x53, 0x53, 0x93, 0},
-    {Key::KpPlus, '+', '+', 0, 0x4E, 0x4E, 0x90, 0x4E},
-    {Key::KpMinus, '-', '-', 0, 0x4A, 0x4A, 0x8E, 0x4A},
-    {Key::KpStar, '*', '*', 0, 0x37, 0x37, 0x96, 0x37},
-    {Key::KpSlash, '/', '/', 0, 0xE0, 0xE0, 0x95, 0xA4},
-    {Key::KpEnter, 0x0D, 0x0D, 0x0A, 0xE0, 0xE0, 0xE0, 0xA6},
-    {Key::Enter, 0x0D, 0x0D, 0x0A, 0x1C, 0x1C, 0x1C, 0x1C},
-    {Key::Tab, 0x09, 0, 0, 0x0F, 0x0F, 0x94, 0xA5},
-    {Key::Backspace, 0x08, 0x08, 0x7F, 0x0E, 0x0E, 0x0E, 0x0E},
-    {Key::Esc, 0x1B, 0x1B, 0x1B, 0x01, 0x01, 0x01, 0x01},
-    {Key::Pause, 0, 0, 0, 0, 0, 0, 0},
-    {Key::LShift, 0, 0, 0, 0, 0, 0, 0},
-    {Key::RShift, 0, 0, 0, 0, 0, 0, 0},
-    {Key::LCtrl, 0, 0, 0, 0, 0, 0, 0},
-    {Key::RCtrl, 0, 0, 0, 0, 0, 0, 0},
-    {Key::LAlt, 0, 0, 0, 0, 0, 0, 0},
-    {Key::RAlt, 0, 0, 0, 0, 0, 0, 0},
-    {Key::CapsLock, 0, 0, 0, 0, 0, 0, 0},
-    {Key::NumLock, 0, 0, 0, 0, 0, 0, 0},
-    {Key::ScrollLock, 0, 0, 0, 0, 0, 0, 0},
+    {Key::UP, G, G, G, 0x48, 0x48, 0x8D, 0x98},
+    {Key::DOWN, G, G, G, 0x50, 0x50, 0x91, 0xA0},
+    {Key::LEFT, G, G, G, 0x4B, 0x4B, 0x73, 0x9B},
+    {Key::RIGHT, G, G, G, 0x4D, 0x4D, 0x74, 0x9D},
+    {Key::HOME, G, G, G, 0x47, 0x47, 0x77, 0x97},
+    {Key::END, G, G, G, 0x4F, 0x4F, 0x75, 0x9F},
+    {Key::INS, G, G, G, 0x52, 0x52, 0x92, 0xA2},
+    {Key::DEL, G, G, G, 0x53, 0x53, 0x93, 0xA3},
+    {Key::PG_UP, G, G, G, 0x49, 0x49, 0x84, 0x99},
+    {Key::PG_DN, G, G, G, 0x51, 0x51, 0x76, 0xA1},
+    {Key::KP_NAV0, 0, 0, 0, 0x52, 0x52, 0x92, 0},
+    {Key::KP_NAV1, 0, 0, 0, 0x4F, 0x4F, 0x75, 0},
+    {Key::KP_NAV2, 0, 0, 0, 0x50, 0x50, 0x91, 0},
+    {Key::KP_NAV3, 0, 0, 0, 0x51, 0x51, 0x76, 0},
+    {Key::KP_NAV4, 0, 0, 0, 0x4B, 0x4B, 0x73, 0},
+    {Key::KP_NAV5, 0, 0, 0, 0x4C, 0x4C, 0x8F, 0},
+    {Key::KP_NAV6, 0, 0, 0, 0x4D, 0x4D, 0x74, 0},
+    {Key::KP_NAV7, 0, 0, 0, 0x47, 0x47, 0x77, 0},
+    {Key::KP_NAV8, 0, 0, 0, 0x48, 0x48, 0x8D, 0},
+    {Key::KP_NAV9, 0, 0, 0, 0x49, 0x49, 0x84, 0},
+    {Key::KP_DEL, 0, 0, 0, 0x53, 0x53, 0x93, 0},
+    {Key::KP0, '0', '0', 0, 0x52, 0x52, 0x92, 0},
+    {Key::KP1, '1', '1', 0, 0x4F, 0x4F, 0x75, 0},
+    {Key::KP2, '2', '2', 0, 0x50, 0x50, 0x91, 0},
+    {Key::KP3, '3', '3', 0, 0x51, 0x51, 0x76, 0},
+    {Key::KP4, '4', '4', 0, 0x4B, 0x4B, 0x73, 0},
+    {Key::KP5, '5', '5', 0, 0x4C, 0x4C, 0x8F, 0},
+    {Key::KP6, '6', '6', 0, 0x4D, 0x4D, 0x74, 0},
+    {Key::KP7, '7', '7', 0, 0x47, 0x47, 0x77, 0},
+    {Key::KP8, '8', '8', 0, 0x48, 0x48, 0x8D, 0},
+    {Key::KP9, '9', '9', 0, 0x49, 0x49, 0x84, 0},
+    {Key::KP_DOT, '.', '.', 0, 0x53, 0x53, 0x93, 0},
+    {Key::KP_PLUS, '+', '+', 0, 0x4E, 0x4E, 0x90, 0x4E},
+    {Key::KP_MINUS, '-', '-', 0, 0x4A, 0x4A, 0x8E, 0x4A},
+    {Key::KP_STAR, '*', '*', 0, 0x37, 0x37, 0x96, 0x37},
+    {Key::KP_SLASH, '/', '/', 0, 0xE0, 0xE0, 0x95, 0xA4},
+    {Key::KP_ENTER, 0x0D, 0x0D, 0x0A, 0xE0, 0xE0, 0xE0, 0xA6},
+    {Key::ENTER, 0x0D, 0x0D, 0x0A, 0x1C, 0x1C, 0x1C, 0x1C},
+    {Key::TAB, 0x09, 0, 0, 0x0F, 0x0F, 0x94, 0xA5},
+    {Key::BACKSPACE, 0x08, 0x08, 0x7F, 0x0E, 0x0E, 0x0E, 0x0E},
+    {Key::ESC, 0x1B, 0x1B, 0x1B, 0x01, 0x01, 0x01, 0x01},
+    {Key::PAUSE, 0, 0, 0, 0, 0, 0, 0},
+    {Key::L_SHIFT, 0, 0, 0, 0, 0, 0, 0},
+    {Key::R_SHIFT, 0, 0, 0, 0, 0, 0, 0},
+    {Key::L_CTRL, 0, 0, 0, 0, 0, 0, 0},
+    {Key::R_CTRL, 0, 0, 0, 0, 0, 0, 0},
+    {Key::L_ALT, 0, 0, 0, 0, 0, 0, 0},
+    {Key::R_ALT, 0, 0, 0, 0, 0, 0, 0},
+    {Key::CAPS_LOCK, 0, 0, 0, 0, 0, 0, 0},
+    {Key::NUM_LOCK, 0, 0, 0, 0, 0, 0, 0},
+    {Key::SCROLL_LOCK, 0, 0, 0, 0, 0, 0, 0},
 };
-static_assert(std::size(scanTable) == static_cast<size_t>(Key::Count));
+static_assert(std::size(scanTable) == static_cast<size_t>(Key::COUNT));
 
 // Alt+1..Alt+0 have their own scan codes (0x78..0x81), as do Alt+- and Alt+=.
 const CharKey charTable[] = {
@@ -176,36 +176,36 @@ int keypadDigitOfCtrlScan(uint8_t scan) {
 }
 
 Key kittyKey(uint32_t code) {
-    if (code >= 57399 && code <= 57408) return static_cast<Key>(static_cast<int>(Key::Kp0) + (code - 57399));
+    if (code >= 57399 && code <= 57408) return static_cast<Key>(static_cast<int>(Key::KP0) + (code - 57399));
     switch (code) {
-    case 57358: return Key::CapsLock;
-    case 57359: return Key::ScrollLock;
-    case 57360: return Key::NumLock;
-    case 57362: return Key::Pause;
-    case 57409: return Key::KpDot;
-    case 57410: return Key::KpSlash;
-    case 57411: return Key::KpStar;
-    case 57412: return Key::KpMinus;
-    case 57413: return Key::KpPlus;
-    case 57414: return Key::KpEnter;
-    case 57417: return Key::KpNav4;
-    case 57418: return Key::KpNav6;
-    case 57419: return Key::KpNav8;
-    case 57420: return Key::KpNav2;
-    case 57421: return Key::KpNav9;
-    case 57422: return Key::KpNav3;
-    case 57423: return Key::KpNav7;
-    case 57424: return Key::KpNav1;
-    case 57425: return Key::KpNav0;
-    case 57426: return Key::KpDel;
-    case 57427: return Key::KpNav5;
-    case 57441: return Key::LShift;
-    case 57442: return Key::LCtrl;
-    case 57443: return Key::LAlt;
-    case 57447: return Key::RShift;
-    case 57448: return Key::RCtrl;
-    case 57449: return Key::RAlt;
-    default: return Key::None;
+    case 57358: return Key::CAPS_LOCK;
+    case 57359: return Key::SCROLL_LOCK;
+    case 57360: return Key::NUM_LOCK;
+    case 57362: return Key::PAUSE;
+    case 57409: return Key::KP_DOT;
+    case 57410: return Key::KP_SLASH;
+    case 57411: return Key::KP_STAR;
+    case 57412: return Key::KP_MINUS;
+    case 57413: return Key::KP_PLUS;
+    case 57414: return Key::KP_ENTER;
+    case 57417: return Key::KP_NAV4;
+    case 57418: return Key::KP_NAV6;
+    case 57419: return Key::KP_NAV8;
+    case 57420: return Key::KP_NAV2;
+    case 57421: return Key::KP_NAV9;
+    case 57422: return Key::KP_NAV3;
+    case 57423: return Key::KP_NAV7;
+    case 57424: return Key::KP_NAV1;
+    case 57425: return Key::KP_NAV0;
+    case 57426: return Key::KP_DEL;
+    case 57427: return Key::KP_NAV5;
+    case 57441: return Key::L_SHIFT;
+    case 57442: return Key::L_CTRL;
+    case 57443: return Key::L_ALT;
+    case 57447: return Key::R_SHIFT;
+    case 57448: return Key::R_CTRL;
+    case 57449: return Key::R_ALT;
+    default: return Key::NONE;
     }
 }
 

@@ -12,15 +12,15 @@ namespace sys::keys {
 // Keys that are not plain characters. The keypad's cursor keys (Num Lock off)
 // are KpNav0..KpNav9 in digit order, so KpNav5 is the keypad's centre key.
 enum class Key : uint8_t {
-    None,
+    NONE,
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
-    Up, Down, Left, Right, Home, End, Ins, Del, PgUp, PgDn,
-    KpNav0, KpNav1, KpNav2, KpNav3, KpNav4, KpNav5, KpNav6, KpNav7, KpNav8, KpNav9, KpDel,
-    Kp0, Kp1, Kp2, Kp3, Kp4, Kp5, Kp6, Kp7, Kp8, Kp9, KpDot,
-    KpPlus, KpMinus, KpStar, KpSlash, KpEnter,
-    Enter, Tab, Backspace, Esc, Pause,
-    LShift, RShift, LCtrl, RCtrl, LAlt, RAlt, CapsLock, NumLock, ScrollLock,
-    Count
+    UP, DOWN, LEFT, RIGHT, HOME, END, INS, DEL, PG_UP, PG_DN,
+    KP_NAV0, KP_NAV1, KP_NAV2, KP_NAV3, KP_NAV4, KP_NAV5, KP_NAV6, KP_NAV7, KP_NAV8, KP_NAV9, KP_DEL,
+    KP0, KP1, KP2, KP3, KP4, KP5, KP6, KP7, KP8, KP9, KP_DOT,
+    KP_PLUS, KP_MINUS, KP_STAR, KP_SLASH, KP_ENTER,
+    ENTER, TAB, BACKSPACE, ESC, PAUSE,
+    L_SHIFT, R_SHIFT, L_CTRL, R_CTRL, L_ALT, R_ALT, CAPS_LOCK, NUM_LOCK, SCROLL_LOCK,
+    COUNT
 };
 
 // Modifiers as the xterm family counts them (the sequence parameter is 1 + these).

@@ -11,7 +11,7 @@ void MouseTracker::reset() {
 
 void MouseTracker::pointer(uint8_t kind, const MouseReport& r, std::vector<InputEvent>& out) {
     InputEvent e;
-    e.kind = InputKind::Pointer;
+    e.kind = InputKind::POINTER;
     e.pointer = {kind, r.col, r.row, r.shift};
     out.push_back(e);
 }

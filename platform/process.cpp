@@ -117,25 +117,25 @@ void withoutTtou(F fn) {
 
 ProgramKind programKind(const std::string& hostPath) {
     struct stat st {};
-    if (::stat(hostPath.c_str(), &st) != 0) return ProgramKind::Missing;
-    if (!S_ISREG(st.st_mode)) return ProgramKind::Plain;
+    if (::stat(hostPath.c_str(), &st) != 0) return ProgramKind::MISSING;
+    if (!S_ISREG(st.st_mode)) return ProgramKind::PLAIN;
     int fd = ::open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return ProgramKind::Plain;
+    if (fd < 0) return ProgramKind::PLAIN;
     unsigned char head[EI_NIDENT] = {};
     ssize_t n = pread(fd, head, sizeof head, 0);
-    ProgramKind kind = ProgramKind::Plain;
+    ProgramKind kind = ProgramKind::PLAIN;
     const bool executable = access(hostPath.c_str(), X_OK) == 0;
     if (n >= 4 && std::memcmp(head, ELFMAG, SELFMAG) == 0) {
         if (executable) {
             std::vector<std::string> libs = head[EI_CLASS] == ELFCLASS64
                                                 ? neededLibraries<Elf64_Ehdr, Elf64_Phdr, Elf64_Dyn>(fd)
                                                 : neededLibraries<Elf32_Ehdr, Elf32_Phdr, Elf32_Dyn>(fd);
-            kind = graphicalOnly(libs) ? ProgramKind::Graphical : ProgramKind::Native;
+            kind = graphicalOnly(libs) ? ProgramKind::GRAPHICAL : ProgramKind::NATIVE;
         }
     } else if (n >= 2 && head[0] == '#' && head[1] == '!') {
-        if (executable) kind = ProgramKind::Native;
+        if (executable) kind = ProgramKind::NATIVE;
     } else if (n >= 2 && head[0] == 'M' && head[1] == 'Z') {
-        kind = ProgramKind::Windows;
+        kind = ProgramKind::WINDOWS;
     }
     ::close(fd);
     return kind;

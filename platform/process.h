@@ -9,11 +9,11 @@
 namespace sys {
 
 enum class ProgramKind {
-    Missing,        // no such file
-    Plain,          // not executable by us: documents, data, directories
-    Native,         // an ELF executable or a "#!" script with execute permission
-    Graphical,      // an ELF executable linked against X11, Wayland, GTK or Qt
-    Windows,        // a PE ("MZ") executable, run through wine when that is installed
+    MISSING,        // no such file
+    PLAIN,          // not executable by us: documents, data, directories
+    NATIVE,         // an ELF executable or a "#!" script with execute permission
+    GRAPHICAL,      // an ELF executable linked against X11, Wayland, GTK or Qt
+    WINDOWS,        // a PE ("MZ") executable, run through wine when that is installed
 };
 
 // The kind of the file at hostPath, from its permissions and first bytes.

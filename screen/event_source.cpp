@@ -59,14 +59,14 @@ ScriptedEventSource::Step ScriptedEventSource::shift(uint16_t s) { return sys::I
 
 ScriptedEventSource::Step ScriptedEventSource::mouse(uint8_t kind, int col, int row, uint16_t shift) {
     sys::InputEvent e;
-    e.kind = sys::InputKind::Pointer;
+    e.kind = sys::InputKind::POINTER;
     e.pointer = {kind, col, row, shift};
     return e;
 }
 
 ScriptedEventSource::Step ScriptedEventSource::paste(const char* text) {
     sys::InputEvent e;
-    e.kind = sys::InputKind::Paste;
+    e.kind = sys::InputKind::PASTE;
     e.text = text;
     return e;
 }

@@ -41,7 +41,7 @@ int keyCode(const sys::KeyEvent& k) {
 
 // Keys made from the wheel are never twins: each notch must move its lines.
 bool sameKey(const sys::InputEvent& a, const sys::InputEvent& b) {
-    return b.kind == sys::InputKind::Key && a.key.ch == b.key.ch && a.key.scan == b.key.scan &&
+    return b.kind == sys::InputKind::KEY && a.key.ch == b.key.ch && a.key.scan == b.key.scan &&
            a.key.shift == b.key.shift && !((a.key.flags | b.key.flags) & (sys::KEY_BREAK | sys::KEY_WHEEL));
 }
 
@@ -114,7 +114,7 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
         }
 
         switch (ev.kind) {
-        case sys::InputKind::Key: {
+        case sys::InputKind::KEY: {
             if (ev.key.flags & sys::KEY_BREAK) {
                 if (hooks.ctrlBreak) hooks.ctrlBreak();
                 continue;
@@ -133,7 +133,7 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
             if (scan) *scan = ev.key.scan;
             return keyCode(ev.key);
         }
-        case sys::InputKind::Shift:
+        case sys::InputKind::SHIFT:
             if (((ev.shift ^ state.shift) & sys::SHIFT_KEYS) == 0) {
                 state.shift = ev.shift;
                 continue;
@@ -143,7 +143,7 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
             if (mouse) mouse->shift = ev.shift;
             if (scan) *scan = 0;
             return KEY_SHIFT_CHANGE;
-        case sys::InputKind::Pointer: {
+        case sys::InputKind::POINTER: {
             const sys::PointerEvent& p = ev.pointer;
             state.mouseCol = p.col;
             state.mouseRow = p.row;
@@ -159,7 +159,7 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
             state.pointerShown = true;
             return KEY_MOUSE;
         }
-        case sys::InputKind::Paste:
+        case sys::InputKind::PASTE:
             // The pasted text is the clipboard for one read, then Shift+Ins fetches it.
             state.paste = std::move(ev.text);
             state.havePaste = true;
@@ -167,7 +167,7 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
             if (mouse) mouse->shift = static_cast<uint16_t>(sys::SHIFT_LEFT | (state.shift & sys::SHIFT_LOCKS));
             if (scan) *scan = 0x52;
             return 0;
-        case sys::InputKind::Resize:
+        case sys::InputKind::RESIZE:
             terminalResized(ev.value, ev.value2);
             continue;
         default:
@@ -180,16 +180,16 @@ bool escPressed() {
     EventSource& src = eventSource();
     sys::InputEvent ev;
     while (src.next(ev, 0)) {
-        if (ev.kind == sys::InputKind::Shift) {
+        if (ev.kind == sys::InputKind::SHIFT) {
             state.shift = ev.shift;
             continue;
         }
         // A resize is no key: it must not be lost while a long operation polls.
-        if (ev.kind == sys::InputKind::Resize) {
+        if (ev.kind == sys::InputKind::RESIZE) {
             terminalResized(ev.value, ev.value2);
             continue;
         }
-        if (ev.kind != sys::InputKind::Key || (ev.key.flags & sys::KEY_BREAK)) continue;
+        if (ev.kind != sys::InputKind::KEY || (ev.key.flags & sys::KEY_BREAK)) continue;
         return ev.key.ch == 0x1B;
     }
     return false;

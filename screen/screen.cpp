@@ -50,8 +50,8 @@ void adoptSizeFields(int rows, int cols) {
 sys::TerminalWriter::Options writerOptions(const ScreenModel& m) {
     sys::TerminalWriter::Options o;
     o.linuxVt = m.term->isLinuxVt();
-    o.exactColours = m.exactColours == exactColoursOn ||
-                     (m.exactColours == exactColoursAuto && sys::Terminal::announcesTrueColour());
+    o.exactColours = m.exactColours == EXACT_COLOURS_ON ||
+                     (m.exactColours == EXACT_COLOURS_AUTO && sys::Terminal::announcesTrueColour());
     return o;
 }
 
@@ -119,10 +119,10 @@ void clearScreen() {
 
 void drawKeyBar(const char* const labels[10]) {
     const int w = screenCols / 10;
-    std::vector<sys::Cell> row(static_cast<size_t>(screenCols), sys::Cell{' ', colour(colourMenuBar)});
+    std::vector<sys::Cell> row(static_cast<size_t>(screenCols), sys::Cell{' ', colour(COLOUR_MENU_BAR)});
     auto number = [&](int from, int to) {
         for (int c = from; c <= to; ++c)
-            if (c >= 0 && c < screenCols) row[c].attr = colour(colourCommandLine);
+            if (c >= 0 && c < screenCols) row[c].attr = colour(COLOUR_COMMAND_LINE);
     };
     number(0, 0);
     for (int i = 1; i <= 8; ++i) number(w * i - 1, w * i);
@@ -142,8 +142,8 @@ void drawKeyBar(const char* const labels[10]) {
             for (char ch : label) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
             if (ascii) continue;
             const size_t n = fitCells(label, room);
-            model().buffer.fill(screenRows - 1, w * i, room, sys::Cell{' ', colour(colourMenuBar)});
-            model().buffer.writeText(screenRows - 1, w * i, label.data(), static_cast<int>(n), colour(colourMenuBar));
+            model().buffer.fill(screenRows - 1, w * i, room, sys::Cell{' ', colour(COLOUR_MENU_BAR)});
+            model().buffer.writeText(screenRows - 1, w * i, label.data(), static_cast<int>(n), colour(COLOUR_MENU_BAR));
         }
 }
 
@@ -168,7 +168,7 @@ void setScreenLines(int rows) {
     int gotRows = screenRows, gotCols = screenCols;
     if (wantCols == 132 && m.term && m.term->size(gotRows, gotCols) && gotCols != 132) ask(rows, 80);
     if (adoptTerminalSize()) {
-        m.state.attribute = colour(colourCommandLine);
+        m.state.attribute = colour(COLOUR_COMMAND_LINE);
         if (screenCols != oldCols || screenRows > oldRows) clearScreen();
     }
     setCursorSize(m.state.cursorSize);
@@ -357,7 +357,7 @@ void resetScreenForTest(int rows, int cols) {
     m.term = m.testTerm.get();
     m.testOutput.clear();
     m.testTerm->startOnSink(&m.testOutput, rows, cols);
-    m.exactColours = exactColoursOff;  // the palette, whatever the environment says
+    m.exactColours = EXACT_COLOURS_OFF;  // the palette, whatever the environment says
     makeWriter(m);
     m.buffer.setUtf8Text(sys::processCodePage() == 1208);
     m.buffer.resize(rows, cols);

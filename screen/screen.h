@@ -45,7 +45,7 @@ void showMousePointer();
 void hideMousePointer();
 
 // The 16 colours as exact VGA values or as the terminal's palette, by the
-// ExactColours setting (exactColoursOff, On or Auto: exact when the terminal
+// ExactColours setting (EXACT_COLOURS_OFF, On or Auto: exact when the terminal
 // announces 24-bit colour). The next flush repaints.
 void setExactColours(int setting);
 

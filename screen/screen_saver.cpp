@@ -49,9 +49,9 @@ void screenSaver(EventSource& source) {
             if (!source.next(ev, TICK_MS)) continue;
             // Any key (consumed) or mouse event ends it; so does a new size,
             // which is applied once the screen under the stars is back.
-            if (ev.kind == sys::InputKind::Resize) resized = ev;
-            if (ev.kind == sys::InputKind::Key || ev.kind == sys::InputKind::Shift ||
-                ev.kind == sys::InputKind::Pointer || ev.kind == sys::InputKind::Paste || resized)
+            if (ev.kind == sys::InputKind::RESIZE) resized = ev;
+            if (ev.kind == sys::InputKind::KEY || ev.kind == sys::InputKind::SHIFT ||
+                ev.kind == sys::InputKind::POINTER || ev.kind == sys::InputKind::PASTE || resized)
                 break;
         }
     }

@@ -36,7 +36,7 @@ void drawClock()
     int col = 0, row = 0;
     getCursorPos(col, row);
     const uint8_t attribute = getAttribute();
-    setAttribute(colour(colourClock));
+    setAttribute(colour(COLOUR_CLOCK));
     putText(screenCols - clockWidth(), 0, text.c_str());
     setAttribute(attribute);
     setCursorPos(col, row);
@@ -47,7 +47,7 @@ void eraseClock()
     int col = 0, row = 0;
     getCursorPos(col, row);
     const uint8_t attribute = getAttribute();
-    setAttribute(colour(colourCommandLine));
+    setAttribute(colour(COLOUR_COMMAND_LINE));
     putText(screenCols - 10, 0, "          ");
     setAttribute(attribute);
     setCursorPos(col, row);

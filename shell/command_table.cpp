@@ -37,10 +37,9 @@
 namespace {
 
 // Key and menu codes only this table uses; menu 1111 is the Alt-F8 code.
-enum : int {
+constexpr int
     KEY_CTRL_K = 11, KEY_ALT_F5 = 1108, KEY_ALT_F7 = 1110, KEY_ALT_F8 = 1111, CMD_COMPARE_DIRECTORIES = 2017,
-    CMD_DIRECTORY_HISTORY = 2201, CMD_CONFIGURATION = 2300, CMD_COLOURS = 2301, CMD_CONFIRMATIONS = 2309,
-};
+    CMD_DIRECTORY_HISTORY = 2201, CMD_CONFIGURATION = 2300, CMD_COLOURS = 2301, CMD_CONFIRMATIONS = 2309;
 
 bool shiftHeld() { return (loopState().shift & 0x03) != 0; }
 bool ctrlHeld() { return (loopState().shift & 0x04) != 0; }
@@ -626,7 +625,7 @@ void onSaveSetup(Session&, int) { saveConfig(); }
 void onQuit(Session&, int)
 {
     MainLoopState& s = loopState();
-    if (config().Confirmations & confirmQuit) {
+    if (config().Confirmations & CONFIRM_QUIT) {
         s.exit = true;
         return;
     }

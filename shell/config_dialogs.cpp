@@ -17,7 +17,7 @@
 
 namespace {
 
-enum : int { KEY_F1 = 1059, CODE_OK = 3201, CODE_CANCEL = KEY_ESC };
+constexpr int KEY_F1 = 1059, CODE_OK = 3201, CODE_CANCEL = KEY_ESC;
 
 // Runs a dialog until OK or Cancel, showing help for F1 and staying open.
 bool runUntilAnswer(Dialog& d, int helpTopic) {
@@ -64,7 +64,7 @@ void configurationDialog() {
 
     // Check boxes speak bytes; NumLock is kept as a number.
     uint8_t numLock = c.NumLock ? 1 : 0;
-    Dialog d(-1, -2, 76, 19, colour(colourMessages));
+    Dialog d(-1, -2, 76, 19, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " Configuration ");
     for (const TextRow& r : textRows) {
         const int len = int(std::strlen(r.caption));
@@ -95,9 +95,9 @@ void configurationDialog() {
     // 24-bit colour.
     int32_t exactColours = c.ExactColours;
     d.addStaticText(4, 14, "Exact Colours");
-    d.addRadioButton(19, 14, true, exactColours, exactColoursOn, "On");
-    d.addRadioButton(27, 14, false, exactColours, exactColoursOff, "Off");
-    d.addRadioButton(36, 14, false, exactColours, exactColoursAuto, "Auto");
+    d.addRadioButton(19, 14, true, exactColours, EXACT_COLOURS_ON, "On");
+    d.addRadioButton(27, 14, false, exactColours, EXACT_COLOURS_OFF, "Off");
+    d.addRadioButton(36, 14, false, exactColours, EXACT_COLOURS_AUTO, "Auto");
     const int ok = d.addPushButton(23, 16, true, CODE_OK, "OK");
     d.addPushButton(31, 16, false, CODE_CANCEL, "Cancel");
     d.addPushButton(43, 16, false, KEY_F1, "Help");
@@ -126,12 +126,12 @@ void configurationDialog() {
 
 int colourDialog() {
     TCONFIG& c = config();
-    uint8_t saved[colourSlotCount];
+    uint8_t saved[COLOUR_SLOT_COUNT];
     std::memcpy(saved, c.Colours, sizeof saved);
     int32_t slot = 0;
-    Dialog d(-1, -2, 32, 21, colour(colourMessages));
+    Dialog d(-1, -2, 32, 21, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " ZU/2 Colours ");
-    d.addColourSelector(1, 1, true, 28, 13, colourNames, colourSlotCount, slot, 0, c.Colours);
+    d.addColourSelector(1, 1, true, 28, 13, colourNames, COLOUR_SLOT_COUNT, slot, 0, c.Colours);
     d.printCentred(15, "F=Foreground B=Background");
     d.printCentred(16, "Shift-F/B=Change Backwards");
     const int ok = d.addPushButton(6, 18, true, CODE_OK, "OK");
@@ -141,7 +141,7 @@ int colourDialog() {
         std::memcpy(c.Colours, saved, sizeof saved);
         return -1;
     }
-    c.Colours[colourMenuQuickKey] &= 0x0F;
+    c.Colours[COLOUR_MENU_QUICK_KEY] &= 0x0F;
     return 0;
 }
 
@@ -151,14 +151,14 @@ void confirmationsDialog() {
         uint32_t bit;
         const char* label;
     } boxes[] = {
-        {confirmDeleteFile, "Delete File/Empty Directory"},
-        {confirmDeleteTagged, "Delete Tagged Files"},
-        {confirmDeleteNonEmpty, "Delete Non-empty Directory"},
-        {confirmQuit, "Quit ZU/2"},
-        {confirmYesNonEmpty, "\"YES\" prompt for Non-Empty Directory"},
+        {CONFIRM_DELETE_FILE, "Delete File/Empty Directory"},
+        {CONFIRM_DELETE_TAGGED, "Delete Tagged Files"},
+        {CONFIRM_DELETE_NON_EMPTY, "Delete Non-empty Directory"},
+        {CONFIRM_QUIT, "Quit ZU/2"},
+        {CONFIRM_YES_NON_EMPTY, "\"YES\" prompt for Non-Empty Directory"},
     };
     uint8_t on[5];
-    Dialog d(-1, 5, 44, 5 + 14 - 1, colour(colourMessages));
+    Dialog d(-1, 5, 44, 5 + 14 - 1, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " Confirmations ");
     for (int i = 0; i < 5; ++i) {
         on[i] = (c.Confirmations & boxes[i].bit) ? 0 : 1;

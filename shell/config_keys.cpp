@@ -9,12 +9,12 @@ namespace {
 
 using T = ConfigKeyType;
 
-constexpr ConfigKey text(const char* n, Estring TCONFIG::*m) { return {n, T::Text, m, nullptr, nullptr, nullptr, nullptr}; }
-constexpr ConfigKey number(const char* n, int32_t TCONFIG::*m) { return {n, T::Number, nullptr, m, nullptr, nullptr, nullptr}; }
-constexpr ConfigKey bits(const char* n, uint32_t TCONFIG::*m) { return {n, T::Number, nullptr, nullptr, nullptr, nullptr, m}; }
-constexpr ConfigKey flag(const char* n, uint8_t TCONFIG::*m) { return {n, T::Switch, nullptr, nullptr, m, nullptr, nullptr}; }
-constexpr ConfigKey flag32(const char* n, int32_t TCONFIG::*m) { return {n, T::Switch, nullptr, m, nullptr, nullptr, nullptr}; }
-constexpr ConfigKey character(const char* n, char TCONFIG::*m) { return {n, T::Character, nullptr, nullptr, nullptr, m, nullptr}; }
+constexpr ConfigKey text(const char* n, Estring TCONFIG::*m) { return {n, T::TEXT, m, nullptr, nullptr, nullptr, nullptr}; }
+constexpr ConfigKey number(const char* n, int32_t TCONFIG::*m) { return {n, T::NUMBER, nullptr, m, nullptr, nullptr, nullptr}; }
+constexpr ConfigKey bits(const char* n, uint32_t TCONFIG::*m) { return {n, T::NUMBER, nullptr, nullptr, nullptr, nullptr, m}; }
+constexpr ConfigKey flag(const char* n, uint8_t TCONFIG::*m) { return {n, T::SWITCH, nullptr, nullptr, m, nullptr, nullptr}; }
+constexpr ConfigKey flag32(const char* n, int32_t TCONFIG::*m) { return {n, T::SWITCH, nullptr, m, nullptr, nullptr, nullptr}; }
+constexpr ConfigKey character(const char* n, char TCONFIG::*m) { return {n, T::CHARACTER, nullptr, nullptr, nullptr, m, nullptr}; }
 constexpr ConfigKey ofType(const char* n, T t, uint8_t TCONFIG::*m) { return {n, t, nullptr, nullptr, m, nullptr, nullptr}; }
 
 bool sameText(const char* a, const char* b) { return Estring::compare(a, b) == 0; }
@@ -42,28 +42,28 @@ const ConfigKey configKeys[] = {
     text("Editor", &TCONFIG::Editor),
     text("Editor2", &TCONFIG::Editor2),
     flag("EscPanelSwitch", &TCONFIG::EscPanelSwitch),
-    ofType("ExactColours", T::OnOffAuto, &TCONFIG::ExactColours),
+    ofType("ExactColours", T::ON_OFF_AUTO, &TCONFIG::ExactColours),
     flag("FFRootSearch", &TCONFIG::FFRootSearch),
     flag("FFRecurse", &TCONFIG::FFRecurse),
     flag("FFCase", &TCONFIG::FFCase),
     flag("FFWholeWord", &TCONFIG::FFWholeWord),
     flag("FixedPanels", &TCONFIG::FixedPanels),
     flag("FullScreen", &TCONFIG::FullScreen),
-    {"Manual", T::Ignored, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Manual", T::IGNORED, nullptr, nullptr, nullptr, nullptr, nullptr},
     flag32("Hidden", &TCONFIG::Hidden),
     number("IndentWidth", &TCONFIG::IndentWidth),
     text("Left", &TCONFIG::Left),
     text("Right", &TCONFIG::Right),
     text("LeftFilter", &TCONFIG::LeftFilter),
     text("RightFilter", &TCONFIG::RightFilter),
-    ofType("LeftSort", T::Sort, &TCONFIG::LeftSort),
-    ofType("RightSort", T::Sort, &TCONFIG::RightSort),
-    ofType("LeftStyle", T::Style, &TCONFIG::LeftStyle),
-    ofType("RightStyle", T::Style, &TCONFIG::RightStyle),
+    ofType("LeftSort", T::SORT, &TCONFIG::LeftSort),
+    ofType("RightSort", T::SORT, &TCONFIG::RightSort),
+    ofType("LeftStyle", T::STYLE, &TCONFIG::LeftStyle),
+    ofType("RightStyle", T::STYLE, &TCONFIG::RightStyle),
     flag("LeftShowing", &TCONFIG::LeftShowing),
     flag("RightShowing", &TCONFIG::RightShowing),
-    ofType("LeftType", T::PanelType, &TCONFIG::LeftType),
-    ofType("RightType", T::PanelType, &TCONFIG::RightType),
+    ofType("LeftType", T::PANEL_TYPE, &TCONFIG::LeftType),
+    ofType("RightType", T::PANEL_TYPE, &TCONFIG::RightType),
     number("Lines", &TCONFIG::Lines),
     number("MouSpeed", &TCONFIG::MouSpeed),
     flag32("NumLock", &TCONFIG::NumLock),
@@ -80,7 +80,7 @@ const ConfigKey configKeys[] = {
     flag("StickyAlt", &TCONFIG::StickyAlt),
     number("TabWidth", &TCONFIG::TabWidth),
     flag("TagDirs", &TCONFIG::TagDirs),
-    {"TimeMode", T::TimeMode, nullptr, &TCONFIG::TimeMode, nullptr, nullptr, nullptr},
+    {"TimeMode", T::TIME_MODE, nullptr, &TCONFIG::TimeMode, nullptr, nullptr, nullptr},
     flag("ThousandSep", &TCONFIG::ThousandSep),
     text("TranslateCP", &TCONFIG::TranslateCP),
     text("TreeDir", &TCONFIG::TreeDir),
@@ -89,7 +89,7 @@ const ConfigKey configKeys[] = {
     text("Viewer2", &TCONFIG::Viewer2),
     flag("ViewerWrap", &TCONFIG::ViewerWrap),
     flag("WaitDOS", &TCONFIG::WaitDOS),
-    {"Colours", T::Colours, nullptr, nullptr, nullptr, nullptr, nullptr},
+    {"Colours", T::COLOURS, nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
 const int configKeyCount = sizeof configKeys / sizeof configKeys[0];
@@ -117,45 +117,45 @@ int32_t decimalValue(const char* s) {
 
 void readConfigValue(TCONFIG& c, const ConfigKey& key, const char* value) {
     switch (key.type) {
-    case T::Text: c.*key.text = value; break;
-    case T::Number:
+    case T::TEXT: c.*key.text = value; break;
+    case T::NUMBER:
         if (key.bits) c.*key.bits = static_cast<uint32_t>(decimalValue(value));
         else c.*key.number = decimalValue(value);
         break;
-    case T::Switch: {
+    case T::SWITCH: {
         const bool on = sameText(value, "on");
         if (key.byte) c.*key.byte = on;
         else c.*key.number = on;
         break;
     }
-    case T::OnOffAuto:
+    case T::ON_OFF_AUTO:
         // Anything but "on" and "off" is the default, "auto".
-        c.*key.byte = sameText(value, "on") ? exactColoursOn : sameText(value, "off") ? exactColoursOff : exactColoursAuto;
+        c.*key.byte = sameText(value, "on") ? EXACT_COLOURS_ON : sameText(value, "off") ? EXACT_COLOURS_OFF : EXACT_COLOURS_AUTO;
         break;
-    case T::Character:
+    case T::CHARACTER:
         // An empty value keeps the setting: a NUL command marker or start side
         // would mean nothing to the parts that use them.
         if (*value) c.*key.character = *value;
         break;
-    case T::TimeMode: c.*key.number = Estring::compare(value, "24") == 0 ? 24 : 12; break;
-    case T::Sort: {
+    case T::TIME_MODE: c.*key.number = Estring::compare(value, "24") == 0 ? 24 : 12; break;
+    case T::SORT: {
         const int i = sortOrderFromName(value);
         c.*key.byte = static_cast<uint8_t>(i < 0 ? 0 : i);
         break;
     }
-    case T::Style: {
+    case T::STYLE: {
         const int i = styleFromName(value);
         c.*key.byte = static_cast<uint8_t>(i < 0 ? 0 : i);
         break;
     }
-    case T::PanelType: {
+    case T::PANEL_TYPE: {
         const int i = panelTypeFromName(value);
         c.*key.byte = static_cast<uint8_t>(i < 0 ? 0 : i);
         break;
     }
-    case T::Colours: {
+    case T::COLOURS: {
         const char* s = value;
-        for (int slot = 0; slot < colourSlotCount; ++slot) {
+        for (int slot = 0; slot < COLOUR_SLOT_COUNT; ++slot) {
             while (*s == ' ' || *s == '\t') ++s;
             const char* digits = s + (*s == '-' || *s == '+');
             if (*digits < '0' || *digits > '9') break;
@@ -165,30 +165,30 @@ void readConfigValue(TCONFIG& c, const ConfigKey& key, const char* value) {
         }
         break;
     }
-    case T::Ignored: break;
+    case T::IGNORED: break;
     }
 }
 
 Estring writeConfigValue(const TCONFIG& c, const ConfigKey& key) {
     char buf[16];
     switch (key.type) {
-    case T::Text: return c.*key.text;
-    case T::Number:
+    case T::TEXT: return c.*key.text;
+    case T::NUMBER:
         std::snprintf(buf, sizeof buf, "%d", key.bits ? static_cast<int>(c.*key.bits) : static_cast<int>(c.*key.number));
         return Estring(buf);
-    case T::Switch: return Estring((key.byte ? c.*key.byte : c.*key.number) ? "on" : "off");
-    case T::OnOffAuto:
-        return Estring(c.*key.byte == exactColoursOn ? "on" : c.*key.byte == exactColoursOff ? "off" : "auto");
-    case T::Character: {
+    case T::SWITCH: return Estring((key.byte ? c.*key.byte : c.*key.number) ? "on" : "off");
+    case T::ON_OFF_AUTO:
+        return Estring(c.*key.byte == EXACT_COLOURS_ON ? "on" : c.*key.byte == EXACT_COLOURS_OFF ? "off" : "auto");
+    case T::CHARACTER: {
         Estring s;
         s += c.*key.character;
         return s;
     }
-    case T::TimeMode: return Estring(static_cast<int32_t>(c.*key.number));
-    case T::Sort: return Estring(sortOrderName(c.*key.byte));
-    case T::Style: return Estring(styleName(c.*key.byte));
-    case T::PanelType: return Estring(panelTypeName(c.*key.byte));
-    case T::Colours: {
+    case T::TIME_MODE: return Estring(static_cast<int32_t>(c.*key.number));
+    case T::SORT: return Estring(sortOrderName(c.*key.byte));
+    case T::STYLE: return Estring(styleName(c.*key.byte));
+    case T::PANEL_TYPE: return Estring(panelTypeName(c.*key.byte));
+    case T::COLOURS: {
         Estring s(80u);
         for (uint8_t v : c.Colours) {
             std::snprintf(buf, sizeof buf, "%d ", v);
@@ -196,7 +196,7 @@ Estring writeConfigValue(const TCONFIG& c, const ConfigKey& key) {
         }
         return s;
     }
-    case T::Ignored: break;
+    case T::IGNORED: break;
     }
     return Estring();
 }

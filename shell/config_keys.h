@@ -5,7 +5,7 @@
 #include "foundation/estring.h"
 #include "foundation/config.h"
 
-enum class ConfigKeyType { Text, Number, Switch, OnOffAuto, Character, TimeMode, Sort, Style, PanelType, Colours, Ignored };
+enum class ConfigKeyType { TEXT, NUMBER, SWITCH, ON_OFF_AUTO, CHARACTER, TIME_MODE, SORT, STYLE, PANEL_TYPE, COLOURS, IGNORED };
 
 struct ConfigKey {
     const char* name;

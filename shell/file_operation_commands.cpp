@@ -16,11 +16,10 @@
 
 namespace {
 
-enum : int {
+constexpr int
     KEY_CTRL_A = 1, KEY_CTRL_C = 3, KEY_F5 = 1063, KEY_F6 = 1064, KEY_F7 = 1065, KEY_F8 = 1066,
     KEY_SHIFT_F5 = 1088, KEY_SHIFT_F6 = 1089, KEY_SHIFT_F7 = 1090, KEY_SHIFT_F8 = 1091,
-    CMD_ATTRIBUTES = 2108, CMD_CASE = 2112, CMD_DATE = 2113,
-};
+    CMD_ATTRIBUTES = 2108, CMD_CASE = 2112, CMD_DATE = 2113;
 
 PanelState& active() { return panels[activeSide()]; }
 

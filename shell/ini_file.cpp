@@ -28,8 +28,8 @@ constexpr size_t linePiece = 198;
 constexpr int badDirectivesBeforeOffer = 5;
 
 enum Section {
-    sectionZIP, sectionRAR, sectionLHARC, sectionARJ, sectionACE,
-    sectionAssociations, sectionViewer, sectionEditor, sectionColours, sectionGeneral,
+    SECTION_ZIP, SECTION_RAR, SECTION_LHARC, SECTION_ARJ, SECTION_ACE,
+    SECTION_ASSOCIATIONS, SECTION_VIEWER, SECTION_EDITOR, SECTION_COLOURS, SECTION_GENERAL,
 };
 
 const char* const sectionHeaders[] = {
@@ -39,9 +39,9 @@ const char* const sectionHeaders[] = {
 
 AssociationSet& listOf(Section s) {
     switch (s) {
-    case sectionViewer: return viewerAssociations();
-    case sectionEditor: return editorAssociations();
-    case sectionColours: return colourAssociations();
+    case SECTION_VIEWER: return viewerAssociations();
+    case SECTION_EDITOR: return editorAssociations();
+    case SECTION_COLOURS: return colourAssociations();
     default: return associations();
     }
 }
@@ -88,7 +88,7 @@ public:
 
 private:
     bool reloading;
-    Section section = sectionGeneral;
+    Section section = SECTION_GENERAL;
     int lineNumber = 0;
     int physicalLine = 0;     // pieces of one long line share it
     int reportedLine = -1;    // the physical line last reported as bad
@@ -107,7 +107,7 @@ private:
     void handleLine(const char* raw) {
         const Estring line = Estring(raw).trim();
         if (line[0] == '[') {
-            for (int s = 0; s <= sectionGeneral; ++s) {
+            for (int s = 0; s <= SECTION_GENERAL; ++s) {
                 if (std::strcmp(line, sectionHeaders[s]) == 0) {
                     section = static_cast<Section>(s);
                     return;
@@ -118,9 +118,9 @@ private:
         const int colon = line.find(':');
         int at = -1;
         bool pair = false;
-        if (section <= sectionACE) {
+        if (section <= SECTION_ACE) {
             at = eq;
-        } else if (section == sectionGeneral) {
+        } else if (section == SECTION_GENERAL) {
             at = eq >= 0 && (colon < 0 || eq < colon) ? eq : colon;
             pair = at >= 0 && at == colon;
         } else {
@@ -139,7 +139,7 @@ private:
             listOf(section).addPair(key, value);
             return;
         }
-        if (section <= sectionACE) {
+        if (section <= SECTION_ACE) {
             ArchiverProgram& a = archiverProgram(section);
             for (const ArchiverField& f : archiverFields) {
                 if (key == f.name) {
@@ -213,7 +213,7 @@ Estring iniText() {
         for (EstringPair* p = lists[i]->first(); p; p = lists[i]->next()) writeLine(out, p->key, ": ", p->value);
         writeLine(out, "");
     }
-    for (int i = 0; i < archiverCount; ++i) {
+    for (int i = 0; i < ARCHIVER_COUNT; ++i) {
         writeLine(out, "[Archiver:", archiverNames[i], "]");
         const ArchiverProgram& a = archiverProgram(i);
         for (const ArchiverField& f : archiverFields) writeLine(out, f.name, "=", a.*f.field);
@@ -223,11 +223,11 @@ Estring iniText() {
     const TCONFIG& c = config();
     for (int i = 0; i < configKeyCount; ++i) {
         const ConfigKey& k = configKeys[i];
-        if (k.type == ConfigKeyType::Ignored) continue;
+        if (k.type == ConfigKeyType::IGNORED) continue;
         writeLine(out, k.name, "=", writeConfigValue(c, k));
     }
     writeLine(out, "");
-    for (int i = 0; i < storedDirectoryCount; ++i) {
+    for (int i = 0; i < STORED_DIRECTORY_COUNT; ++i) {
         if (storedDirectory(i).empty()) continue;
         char key[4] = {'d', char('0' + i), '=', 0};
         writeLine(out, key, storedDirectory(i));
@@ -238,7 +238,7 @@ Estring iniText() {
 // The whole text, flushed to the disk before the file is closed, so that the
 // rename that follows can never put an empty or partial file in place.
 unsigned writeWhole(const char* path, const Estring& text, const char* carryFrom) {
-    StdFile f(path, StdFile::openWrite | StdFile::openCreate, StdFile::denyWrite);
+    StdFile f(path, StdFile::OPEN_WRITE | StdFile::OPEN_CREATE, StdFile::DENY_WRITE);
     if (f.error != 0) return static_cast<unsigned>(f.error);
     f.writeText(text);
     int written = f.flush();
@@ -259,7 +259,7 @@ void readIniText(const char* data, size_t size, bool reloading) {
 Estring iniPath(bool forWriting) {
     const Estring& named = config().iniPath;
     if (!named.empty() && (forWriting || sys::pathExists(named.c_str()))) return named;
-    return programFile(iniFileKind);
+    return programFile(INI_FILE_KIND);
 }
 
 void loadConfig(bool reloading) {
@@ -273,7 +273,7 @@ void loadConfig(bool reloading) {
 
     const Estring path = iniPath(false);
     StdFile f;
-    const int rc = f.open(path, StdFile::openRead, StdFile::denyWrite);
+    const int rc = f.open(path, StdFile::OPEN_READ, StdFile::DENY_WRITE);
     if (rc == 0) {
         IniReader reader(reloading);
         char buffer[StdFile::bufferSize];

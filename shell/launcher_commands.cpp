@@ -35,12 +35,11 @@
 
 namespace {
 
-enum : int {
+constexpr int
     KEY_CTRL_W = 23, KEY_ALT_ENTER = 1028, KEY_F2 = 1060, KEY_F3 = 1061, KEY_F4 = 1062,
     KEY_SHIFT_F1 = 1084, KEY_SHIFT_F2 = 1085, KEY_SHIFT_F3 = 1086, KEY_SHIFT_F4 = 1087,
     KEY_ALT_F3 = 1106, KEY_ALT_F4 = 1107, KEY_ALT_F6 = 1109, KEY_F11 = 1133,
-    CMD_MANUAL = 2100, CMD_EDIT_ASSOCIATIONS = 2208, CMD_EDIT_USER_MENU = 2209,
-};
+    CMD_MANUAL = 2100, CMD_EDIT_ASSOCIATIONS = 2208, CMD_EDIT_USER_MENU = 2209;
 
 bool shiftHeld() { return (loopState().shift & 0x03) != 0; }
 
@@ -170,7 +169,7 @@ void onLongName(Session&, int) {
 // The manual: the program's manual page, the one beside the program when
 // there is one (a portable copy), else the installed one.
 void onManual(Session&, int) {
-    Estring page = programFile(manualKind);
+    Estring page = programFile(MANUAL_KIND);
     const int dot = page.findLast('.');
     if (dot > page.findLast('\\')) page = page.left(dot);
     page += ".1";
@@ -202,7 +201,7 @@ void onEditSettings(Session&, int code) {
         loadConfig(true);
         rereadShowing();
     } else {
-        editFile(programFile(menuFileKind).c_str());
+        editFile(programFile(MENU_FILE_KIND).c_str());
     }
     redrawAll();
 }

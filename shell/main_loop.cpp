@@ -177,7 +177,7 @@ void rebuildScreen()
     destroyPanelWindow(panels[1]);
     destroyPanelWindow(panels[0]);
     config().panelRows = clampedPanelRows(screenRows);
-    setAttribute(colour(colourCommandLine));
+    setAttribute(colour(COLOUR_COMMAND_LINE));
     clearScreen();
     for (int side = 0; side < 2; ++side)
         fitPanelPage(panels[side]);
@@ -217,7 +217,7 @@ void prepareScreen()
         state.redrawLevel = 2;
     const std::string prompt = commandPrompt();
     if (state.redrawLevel != 0) {
-        state.line.draw(prompt, screenRows - 2, screenCols, colour(colourCommandLine));
+        state.line.draw(prompt, screenRows - 2, screenCols, colour(COLOUR_COMMAND_LINE));
         if (state.redrawLevel == 2) {
             drawFunctionKeyBar(currentShiftState());
             setTitle(Estring(panelShownPath(p)).left(50));

@@ -19,7 +19,7 @@ std::unique_ptr<Win> progressWindow;  // only the worker thread touches it
 
 void openReadProgressWindow()
 {
-    const int c = colour(colourMessages);
+    const int c = colour(COLOUR_MESSAGES);
     progressWindow = std::make_unique<Win>(-1, -3, 35, 6, c, c);
     progressWindow->print(3, 0, "Reading directory:");
     flushScreen();

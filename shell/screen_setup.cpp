@@ -72,7 +72,7 @@ void setUpScreen()
     }
     started = true;
     startInput();
-    setAttribute(colour(colourCommandLine));
+    setAttribute(colour(COLOUR_COMMAND_LINE));
     clearScreen();
     setCursorSize(0);
 }
@@ -85,7 +85,7 @@ void restoreScreen()
         for (int side = 1; side >= 0; --side)
             destroyPanelWindow(panels[side]);
     stopInput();
-    setAttribute(colour(colourCommandLine));
+    setAttribute(colour(COLOUR_COMMAND_LINE));
     setCursorPos(0, screenRows - 2);
     clearToLineEnd();
     setCursorPos(0, screenRows - 1);

@@ -12,7 +12,7 @@
 
 namespace {
 
-enum : int { KEY_CTRL_Q = 17, KEY_ALT_F10 = 1113, CMD_TREE_LEFT = 2022, CMD_TREE_RIGHT = 2023 };
+constexpr int KEY_CTRL_Q = 17, KEY_ALT_F10 = 1113, CMD_TREE_LEFT = 2022, CMD_TREE_RIGHT = 2023;
 constexpr int treeWindowWidth = 70;
 
 // Alt-F10 and menu 1113: the chosen directory is shown in the active panel,

@@ -24,7 +24,7 @@
 
 namespace {
 
-enum : int { KEY_F1 = 1059, CODE_OK = 3101 };
+constexpr int KEY_F1 = 1059, CODE_OK = 3101;
 constexpr uint32_t compareBlock = 262144;
 constexpr int maskSize = 101;
 
@@ -89,7 +89,7 @@ bool compareOptions(bool contentsOffered) {
     uint8_t unmatched = c.CMPUnmatched, contents = contentsOffered ? c.CMPContents : 0;
     char mask[maskSize];
     std::snprintf(mask, sizeof mask, "%s", c.CMPMask.c_str());
-    Dialog d(-1, -2, 46, 14, colour(colourMessages));
+    Dialog d(-1, -2, 46, 14, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " Directory Compare ");
     d.addStaticText(1, 1, "Date/Time");
     d.addRadioButton(1, 3, true, time, 0, "Ignore Date");
@@ -133,7 +133,7 @@ namespace {
 // up to date at most ten times a second.
 class CompareProgress {
 public:
-    CompareProgress() : dialog_(-1, -2, 40, 6, colour(colourMessages)) {
+    CompareProgress() : dialog_(-1, -2, 40, 6, colour(COLOUR_MESSAGES)) {
         dialog_.print(0, 0, "Comparing");
         dialog_.addProgressIndicator(0, 3, 36, fraction_);
     }

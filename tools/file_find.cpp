@@ -43,11 +43,10 @@
 
 namespace {
 
-enum : int {
+constexpr int
     KEY_F1 = 1059, KEY_F3 = 1061, KEY_F4 = 1062, KEY_F8 = 1066, KEY_ALT_F3 = 1106, KEY_ALT_F4 = 1107,
     KEY_CTRL_F3 = 1096, KEY_CTRL_F4 = 1097, KEY_CTRL_F5 = 1098, KEY_CTRL_F6 = 1099,
-    CODE_FIND = 3001, CODE_GOTO = 3002,
-};
+    CODE_FIND = 3001, CODE_GOTO = 3002;
 
 constexpr int textSize = 256;
 
@@ -122,7 +121,7 @@ void FileFinder::build() {
     const int height = screenRows - 4;
     innerRows_ = height - 2;
     const int h = innerRows_;
-    dialog_ = std::make_unique<Dialog>(-1, 2, width_, 2 + height - 1, colour(colourMenu));
+    dialog_ = std::make_unique<Dialog>(-1, 2, width_, 2 + height - 1, colour(COLOUR_MENU));
     Dialog& d = *dialog_;
     d.printCentred(-1, " File Find ");
     TCONFIG& c = config();
@@ -388,7 +387,7 @@ void FileFinder::deleteSelected() {
     if (!selectedResult(r)) return;
     const std::string path = r.entry->name;
     const bool directory = r.entry->isDirectory();
-    if (!(config().Confirmations & confirmDeleteFile)) {
+    if (!(config().Confirmations & CONFIRM_DELETE_FILE)) {
         const uint8_t answer = messageBox("Do you wish to delete", shortenPath(path.c_str(), 70).c_str(), MB_OK_CANCEL);
         if (answer != MB_RESULT_OK) return;
     }

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr unsigned kAppendFlags = StdFile::openWrite | StdFile::openCreate | StdFile::openAppend;  // 14
+constexpr unsigned kAppendFlags = StdFile::OPEN_WRITE | StdFile::OPEN_CREATE | StdFile::OPEN_APPEND;  // 14
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
@@ -62,7 +62,7 @@ int replaceWhole(const Estring& name, const std::string& text) {
 
 void appendHistoryLine(const char* text) {
     if (!text) return;
-    StdFile f(programFile(historyFileKind), kAppendFlags);
+    StdFile f(programFile(HISTORY_FILE_KIND), kAppendFlags);
     if (f.error != 0) return;
     std::string line;
     writeLine(line, text);
@@ -84,13 +84,13 @@ int rewriteHistoryFile() {
             writeLine(out, line.c_str());
         }
     }
-    return replaceWhole(programFile(historyFileKind), out);
+    return replaceWhole(programFile(HISTORY_FILE_KIND), out);
 }
 
 void loadHistory() {
     int32_t commandLines = 0;
     {
-        StdFile f(programFile(historyFileKind), StdFile::openRead);
+        StdFile f(programFile(HISTORY_FILE_KIND), StdFile::OPEN_READ);
         if (f.error != 0) return;
         std::string line(HISTORY_LINE_LENGTH + 1, '\0');
         while (f.readLine(line.data(), HISTORY_LINE_LENGTH + 1) == 0) {

@@ -198,7 +198,7 @@ bool sortsBySize(const PanelState& p) { return p.sortOrder == SORT_SIZE || p.sor
 void drawOk(Win& w)
 {
     w.print(0, 4, Estring(pathWidth, ' '));
-    w.print(23, 5, "[ OK ]", colour(colourInputFields));
+    w.print(23, 5, "[ OK ]", colour(COLOUR_INPUT_FIELDS));
 }
 
 void waitForOk(Win& w)
@@ -273,7 +273,7 @@ int computeDirectorySizes(PanelState& panel, bool quiet)
 
     const int32_t nodesBefore = panel.treeNodeCount;
     Counters counters;
-    const uint8_t c = colour(colourMessages);
+    const uint8_t c = colour(COLOUR_MESSAGES);
     auto window = std::make_unique<Win>(-1, -2, 54, 8, c, c);
     window->printCentred(-1, " Reading Directories ");
     StatsInfo stats;

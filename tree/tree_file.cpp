@@ -144,7 +144,7 @@ DirNode* loadTree(char drive, uint32_t serial, int32_t& nodeCount)
     std::string bytes;
     if (!name.empty()) {
         StdFile file;
-        if (file.open(name, StdFile::openRead, StdFile::denyWrite) == 0) {
+        if (file.open(name, StdFile::OPEN_READ, StdFile::DENY_WRITE) == 0) {
             char buffer[StdFile::bufferSize];
             uint32_t got = 0;
             while (file.read(buffer, sizeof buffer, &got) == 0 && got > 0)

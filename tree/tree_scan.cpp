@@ -89,7 +89,7 @@ void scanDrive(PanelState& panel)
 
     std::unique_ptr<Win> window;
     if (screenRows > 0) {
-        const int c = colour(colourMessages);
+        const int c = colour(COLOUR_MESSAGES);
         window = std::make_unique<Win>(-1, -2, 24, 4, c, c);
         window->print(1, 0, "Scanning directories");
     }
@@ -99,7 +99,7 @@ void scanDrive(PanelState& panel)
     OnResize resize([&] {
         if (!window)
             return;
-        const int c = colour(colourMessages);
+        const int c = colour(COLOUR_MESSAGES);
         window->relocate(-1, -2, 24, 4, c, c);
         window->print(1, 0, "Scanning directories");
         walker.show();

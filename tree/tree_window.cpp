@@ -21,11 +21,10 @@
 
 namespace {
 
-enum : int {
+constexpr int
     K_CTRL_ENTER = 10, K_BACKSPACE = 8, K_ENTER = 13, K_CTRL_R = 18, K_ESC = 27,
     K_HOME = 1071, K_UP = 1072, K_PGUP = 1073, K_END = 1079, K_DOWN = 1080, K_PGDN = 1081,
-    K_ALT_UP = 1152, K_ALT_DOWN = 1160,
-};
+    K_ALT_UP = 1152, K_ALT_DOWN = 1160;
 enum : uint8_t { M_LEFT_DOWN = 0, M_LEFT_DRAG = 2, M_DOUBLE = 4, M_LEFT_UP = 5, M_RIGHT_UP = 6 };
 constexpr int searchLimit = 20;
 constexpr int wideWidth = 70;
@@ -136,7 +135,7 @@ bool TreeWindow::search(int from, const std::string& text)
 // The window at the right of the screen, as high as the screen allows.
 void TreeWindow::place()
 {
-    const uint8_t menu = colour(colourMenu);
+    const uint8_t menu = colour(COLOUR_MENU);
     if (window)
         window->relocate(screenCols - width - 6, 2, screenCols - 5, screenRows - 4, menu, menu);
     else
@@ -147,7 +146,7 @@ void TreeWindow::place()
 void TreeWindow::draw()
 {
     Win& w = *window;
-    const uint8_t menu = colour(colourMenu), bar = colour(colourCommandLine);
+    const uint8_t menu = colour(COLOUR_MENU), bar = colour(COLOUR_COMMAND_LINE);
     const int lineWidth = width - 2;
     for (int r = 0; r < rows; ++r) {
         const int i = listing.top + r;

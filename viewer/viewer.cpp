@@ -67,7 +67,7 @@ class ViewerResize : public ResizeListener {
 public:
     explicit ViewerResize(ViewerSession& v) : v_(v) {}
     void screenResized() override {
-        v_.window.relocate(0, 0, screenCols - 1, screenRows - 1, colour(colourFileViewer));
+        v_.window.relocate(0, 0, screenCols - 1, screenRows - 1, colour(COLOUR_FILE_VIEWER));
         v_.drawKeyBar();
         v_.redraw();
         v_.drawStatus();
@@ -157,7 +157,7 @@ ViewerHooks& viewerHooks() { return hooks; }
 int viewFile(const char* fileName, int64_t startOffset) {
     Estring fullName(fileName);
     if (resolvePath(fullName, nullptr) != 0) fullName = fileName;
-    Win window(0, 0, screenCols - 1, screenRows - 1, colour(colourFileViewer));
+    Win window(0, 0, screenCols - 1, screenRows - 1, colour(COLOUR_FILE_VIEWER));
     RandomFile file(fullName, 0);
     if (file.openError != 0) {
         Estring text;

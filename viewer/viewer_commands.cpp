@@ -22,11 +22,11 @@
 
 namespace {
 
-enum : int { searchHistory = 5, codePageHistory = 8, noHistory = 12 };
+constexpr int searchHistory = 5, codePageHistory = 8, noHistory = 12;
 
 bool searchDialog() {
     ViewerShared& s = viewerShared();
-    Dialog d(-1, -3, 65, 7, colour(colourMessages));
+    Dialog d(-1, -3, 65, 7, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, "Search for:");
     d.addEstringField(1, 1, true, s.searchString, 40, searchHistory);
     d.addCheckBox(42, 0, true, s.searchCase, "Case Sensitive", true);
@@ -80,7 +80,7 @@ void ViewerSession::showMatch(int64_t m, int highlightLength) {
 
     int x = layout.hex ? layout.hexCharColumn(lineStart) + column : column - horizontalOffset;
     sys::VideoBuffer& video = videoBuffer();
-    const uint8_t found = colour(colourMenuHighlight);
+    const uint8_t found = colour(COLOUR_MENU_HIGHLIGHT);
     for (int i = 0; i < highlightLength; ++i) {
         int c = x + i;
         if (c < 0 || c >= screenCols) continue;
@@ -106,11 +106,11 @@ void ViewerSession::search(bool withDialog, bool flip) {
 
     int64_t m;
     {
-        Win busy(-1, -2, 17, 3, colour(colourMessages), colour(colourMessages));
+        Win busy(-1, -2, 17, 3, colour(COLOUR_MESSAGES), colour(COLOUR_MESSAGES));
         busy.print(1, 0, " Searching... ");
         // A resize during the search: centred again on the rebuilt screen.
         OnResize resize([&busy] {
-            busy.relocate(-1, -2, 17, 3, colour(colourMessages), colour(colourMessages));
+            busy.relocate(-1, -2, 17, 3, colour(COLOUR_MESSAGES), colour(COLOUR_MESSAGES));
             busy.print(1, 0, " Searching... ");
         });
         flushScreen();
@@ -126,7 +126,7 @@ void ViewerSession::search(bool withDialog, bool flip) {
 void ViewerSession::goToLine() {
     int32_t line = 0;
     {
-        Dialog d(-1, -3, 30, 3, colour(colourMessages));
+        Dialog d(-1, -3, 30, 3, colour(COLOUR_MESSAGES));
         d.printCentred(-1, " Goto Line ");
         d.addStaticText(1, 0, "Line to go to:");
         d.addIntegerField(16, 0, true, line, 8, false, noHistory);
@@ -157,7 +157,7 @@ void ViewerSession::goToLine() {
 void ViewerSession::goToOffset() {
     char text[9] = "";
     {
-        Dialog d(-1, -3, 32, 3, colour(colourMessages));
+        Dialog d(-1, -3, 32, 3, colour(COLOUR_MESSAGES));
         d.printCentred(-1, " Goto Offset ");
         d.addStaticText(1, 0, "Offset to go to: 0x");
         d.addStringField(20, 0, true, text, 8, 8, noHistory);
@@ -192,7 +192,7 @@ bool editCodePageListDialog() {
     const Estring before = list;
     int r;
     {
-        Dialog d(-1, -3, 34, 3, colour(colourMessages));
+        Dialog d(-1, -3, 34, 3, colour(COLOUR_MESSAGES));
         d.printCentred(-1, " Code Page Translation ");
         d.addStaticText(1, 0, "Code Page List:");
         d.addEstringField(17, 0, true, list, 12, codePageHistory);

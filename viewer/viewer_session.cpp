@@ -43,8 +43,8 @@ void ViewerSession::applySettings() {
     layout.fileUtf8 = cp == 1208;
     layout.unicodeMap = layout.screenUtf8 && !layout.fileUtf8 ? sys::codePageToUnicode(cp) : nullptr;
     layout.charMap = cp != system && !layout.screenUtf8 && !layout.fileUtf8 ? codePageMap(cp) : nullptr;
-    layout.textColour = colour(colourFileViewer);
-    layout.markColour = colour(colourDirectories);
+    layout.textColour = colour(COLOUR_FILE_VIEWER);
+    layout.markColour = colour(COLOUR_DIRECTORIES);
     if (layout.wrap) horizontalOffset = 0;
 }
 
@@ -96,10 +96,10 @@ void ViewerSession::drawStatus() {
     if (percent > 100.0) percent = 100.0;
     std::snprintf(buf, sizeof buf, "%5.1f%%", percent);
     put(cols - 6, buf);
-    videoBuffer().writeText(0, 0, line.data(), cols, colour(colourMenuBar));
+    videoBuffer().writeText(0, 0, line.data(), cols, colour(COLOUR_MENU_BAR));
     // The name goes in by itself: under UTF-8 its bytes are more than its cells.
     if (cols > 19)
-        videoBuffer().writeText(0, 6, name.data(), static_cast<int>(fitCells(name, cols - 19)), colour(colourMenuBar));
+        videoBuffer().writeText(0, 6, name.data(), static_cast<int>(fitCells(name, cols - 19)), colour(COLOUR_MENU_BAR));
 }
 
 bool ViewerSession::grewFrom(int64_t oldLength) {

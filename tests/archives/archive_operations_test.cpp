@@ -25,9 +25,9 @@ struct Kind {
 };
 
 const Kind kinds[] = {
-    {"zip", archiverZIP, "pack.zip", "zip -qr ../pack.zip a.txt lib 'with space'", "zip"},
-    {"lha", archiverLHARC, "pack.lzh", "lha a ../pack.lzh a.txt lib 'with space'", "lha"},
-    {"arj", archiverARJ, "pack.arj", "arj a -y ../pack.arj a.txt lib/b.txt lib/sub/c.txt 'with space'",
+    {"zip", ARCHIVER_ZIP, "pack.zip", "zip -qr ../pack.zip a.txt lib 'with space'", "zip"},
+    {"lha", ARCHIVER_LHARC, "pack.lzh", "lha a ../pack.lzh a.txt lib 'with space'", "lha"},
+    {"arj", ARCHIVER_ARJ, "pack.arj", "arj a -y ../pack.arj a.txt lib/b.txt lib/sub/c.txt 'with space'",
      "arj"},
 };
 
@@ -227,8 +227,8 @@ protected:
 
 TEST_F(ZipOps, AFailingArchiverLeavesTheArchiveAsItWas) {
     const std::string before = read("pack.zip");
-    archiverProgram(archiverZIP).Compress = "sh -c 'echo broken >&2; exit 3'";
-    archiverProgram(archiverZIP).Delete = "sh -c 'exit 4'";
+    archiverProgram(ARCHIVER_ZIP).Compress = "sh -c 'echo broken >&2; exit 3'";
+    archiverProgram(ARCHIVER_ZIP).Delete = "sh -c 'exit 4'";
     write("more/x.txt", "x");
     show(0, "more");
     show(1, "pack.zip");
@@ -243,7 +243,7 @@ TEST_F(ZipOps, AFailingArchiverLeavesTheArchiveAsItWas) {
     expectNoWorkDirectories("");
 
     // A failing extraction moves nothing and says so when a member was wanted.
-    archiverProgram(archiverZIP).Extract = "sh -c 'exit 2'";
+    archiverProgram(ARCHIVER_ZIP).Extract = "sh -c 'exit 2'";
     Archive* a = static_cast<Archive*>(panels[0].archive);
     EXPECT_TRUE(extractMember(*a, "a.txt").empty());
     ASSERT_FALSE(errors.messages().empty());
@@ -278,7 +278,7 @@ TEST_F(ZipOps, AnEditThatCannotGoBackIsKeptAndItsPathShown) {
     std::string copyHost;
     sys::toHost(copy.c_str(), copyHost);
     std::ofstream(copyHost, std::ios::binary | std::ios::trunc) << "edited\n";
-    archiverProgram(archiverZIP).Compress = "sh -c 'exit 5'";
+    archiverProgram(ARCHIVER_ZIP).Compress = "sh -c 'exit 5'";
     EXPECT_FALSE(updateMember(*a));
     ASSERT_GE(errors.messages().size(), 2u);
     EXPECT_EQ(errors.messages()[0], "An error occurred updating");
@@ -358,7 +358,7 @@ TEST_F(ArchiveOps, ArjAddsOnlyTheNamedFiles) {
 
 TEST_F(ZipOps, UnzipWarningsCountAsSuccess) {
     // Exit code 1 of unzip is a warning; 2 is an error.
-    archiverProgram(archiverZIP).Extract = "unzip -o";
+    archiverProgram(ARCHIVER_ZIP).Extract = "unzip -o";
     show(0, "pack.zip");
     static int code = 1;
     setArchiverRunner([](const ArchiverCommandLine&) { return code; });
@@ -369,14 +369,14 @@ TEST_F(ZipOps, UnzipWarningsCountAsSuccess) {
     EXPECT_EQ(tolerated, 1);
     cursorTo(0, "a.txt");
     code = 1;
-    EXPECT_EQ(runArchiver(call, "", panels[0], archiverProgram(archiverZIP), true), 0);
+    EXPECT_EQ(runArchiver(call, "", panels[0], archiverProgram(ARCHIVER_ZIP), true), 0);
     code = 2;
-    EXPECT_EQ(runArchiver(call, "", panels[0], archiverProgram(archiverZIP), true), 2);
+    EXPECT_EQ(runArchiver(call, "", panels[0], archiverProgram(ARCHIVER_ZIP), true), 2);
     setArchiverRunner(nullptr);
 }
 
 TEST_F(ZipOps, AnArchiverThatEndsWellWithoutTheMemberIsNotTakenForSuccess) {
-    archiverProgram(archiverZIP).Extract = "true";
+    archiverProgram(ARCHIVER_ZIP).Extract = "true";
     show(0, "pack.zip");
     tag(0, {"a.txt", "b.txt"});
     extractToDirectory(panels, 0, tree.sysPath("out").c_str(), true);
@@ -388,7 +388,7 @@ TEST_F(ZipOps, AnArchiverThatEndsWellWithoutTheMemberIsNotTakenForSuccess) {
 }
 
 TEST_F(ZipOps, AMissingArchiverIsNamed) {
-    archiverProgram(archiverZIP).Extract = "no-such-unzipper -o";
+    archiverProgram(ARCHIVER_ZIP).Extract = "no-such-unzipper -o";
     show(0, "pack.zip");
     cursorTo(0, "a.txt");
     extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
@@ -405,7 +405,7 @@ TEST_F(ZipOps, ManyTaggedFilesGoInShortRunsOrOneListFile) {
     static std::vector<ArchiverCommandLine> lines;
     lines.clear();
     setArchiverRunner([](const ArchiverCommandLine& l) { return lines.push_back(l), 0; });
-    ArchiverProgram record = archiverProgram(archiverARJ);
+    ArchiverProgram record = archiverProgram(ARCHIVER_ARJ);
     record.CompressListfileSwitch = "";
     ArchiverCall call;
     call.command = "arj a -r -y";
@@ -431,7 +431,7 @@ TEST_F(ZipOps, ManyTaggedFilesGoInShortRunsOrOneListFile) {
     lines.clear();
     restoreSelection(panels[0]);
     call.command = "zip -r";
-    ASSERT_EQ(runArchiver(call, "", panels[0], archiverProgram(archiverZIP), false), 0);
+    ASSERT_EQ(runArchiver(call, "", panels[0], archiverProgram(ARCHIVER_ZIP), false), 0);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_TRUE(lines[0].argv.empty());
     EXPECT_NE(lines[0].shellText.find("-@ < "), std::string::npos);

@@ -124,14 +124,14 @@ TEST(ArchiverCommand, AMissingProgramIsNotFound) {
 
 TEST(ArchiverCommand, DefaultsNameTheDebianArchiversAndLeaveAceReadOnly) {
     resetConfig();
-    EXPECT_STREQ(archiverProgram(archiverZIP).Extract.c_str(), "unzip -o");
-    EXPECT_STREQ(archiverProgram(archiverZIP).Compress.c_str(), "zip -r");
-    EXPECT_STREQ(archiverProgram(archiverRAR).Extract.c_str(), "unrar-free -x -f");
-    EXPECT_STREQ(archiverProgram(archiverLHARC).Extract.c_str(), "lha x");
-    EXPECT_STREQ(archiverProgram(archiverARJ).Compress.c_str(), "arj a -r -y");
-    EXPECT_STREQ(archiverProgram(archiverACE).Extract.c_str(), "unace x -y");
-    EXPECT_TRUE(archiverProgram(archiverACE).Compress.empty());
-    EXPECT_TRUE(archiverProgram(archiverACE).Delete.empty());
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ZIP).Extract.c_str(), "unzip -o");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ZIP).Compress.c_str(), "zip -r");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_RAR).Extract.c_str(), "unrar-free -x -f");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_LHARC).Extract.c_str(), "lha x");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ARJ).Compress.c_str(), "arj a -r -y");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ACE).Extract.c_str(), "unace x -y");
+    EXPECT_TRUE(archiverProgram(ARCHIVER_ACE).Compress.empty());
+    EXPECT_TRUE(archiverProgram(ARCHIVER_ACE).Delete.empty());
 }
 
 }  // namespace

@@ -110,15 +110,15 @@ TEST_F(InfoPanel, DiskPageOfASubdirectory) {
     // Memory figures end before column 12, captions start there.
     EXPECT_EQ(row(5).substr(12), std::string(" total physical memory") + std::string(38 - 12 - 22, ' '));
     EXPECT_NE(row(5)[11], ' ');
-    EXPECT_EQ(attrAt(11, 5), colour(colourTagged));
-    EXPECT_EQ(attrAt(12, 5), colour(colourPanel));
+    EXPECT_EQ(attrAt(11, 5), colour(COLOUR_TAGGED));
+    EXPECT_EQ(attrAt(12, 5), colour(COLOUR_PANEL));
     EXPECT_EQ(rowTrimmed(6).substr(12), " free physical memory");
 
     // The drive's numbers may move between our query and the page's; only the captions are fixed.
     EXPECT_EQ(rowTrimmed(8).substr(12), " total bytes on drive C:");
     EXPECT_EQ(rowTrimmed(9).substr(12), " bytes free on drive C:");
     EXPECT_NE(row(8)[11], ' ');
-    EXPECT_EQ(attrAt(11, 8), colour(colourTagged));
+    EXPECT_EQ(attrAt(11, 8), colour(COLOUR_TAGGED));
 
     // "..", "sub" and one byte in one.txt: one cluster, all three entries counted.
     const std::string used = "3 files use " + std::string(formatSize(cluster, 7).c_str()) + " bytes in";

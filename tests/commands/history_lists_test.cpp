@@ -56,7 +56,7 @@ TEST_F(HistoryListTest, HistoryListPictureAndEsc) {
               "║ copy a.txt b.txt ║\n"
               "║ cls              ║\n"
               "╚══════════════════╝");
-    const uint8_t menu = colour(colourMenu), high = colour(colourMenuHighlight);
+    const uint8_t menu = colour(COLOUR_MENU), high = colour(COLOUR_MENU_HIGHLIGHT);
     char expect[16];
     std::snprintf(expect, sizeof expect, "%02X\n%02X\n%02X", menu, menu, high);
     EXPECT_EQ(attrs, expect) << "the newest entry is selected";

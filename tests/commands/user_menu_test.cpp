@@ -90,7 +90,7 @@ TEST_F(MenuRunTest, TargetLinesRunPerTaggedFileAndAFailureEndsOnlyThatLine) {
 
 TEST_F(MenuRunTest, MenuInTheDirectoryOrAParentHidesTheMainOne) {
     tree.dir("one/two");
-    const Estring main = programFile(menuFileKind);
+    const Estring main = programFile(MENU_FILE_KIND);
     const int slash = main.findLast('\\');
     const std::string leaf = main.mid(static_cast<unsigned>(slash + 1)).c_str();
     std::ofstream(tree.host / "one" / leaf) << "x: local\r\n";

@@ -223,7 +223,7 @@ TEST_F(HelpViewerTest, WithoutHelpDataAMessageSaysSo) {
 
 TEST_F(HelpViewerTest, LoadHelpReadsTheFileBesideTheProgram) {
     // The test program's own help file name is build/tests/test_dialogs.vnh.
-    const Estring name = programFile(helpFileKind);
+    const Estring name = programFile(HELP_FILE_KIND);
     std::string host;
     ASSERT_EQ(sys::toHost(name.c_str(), host), 0u);
     const std::string data = compiled(source(2));
@@ -312,7 +312,7 @@ TEST_F(HelpViewerTest, ADialogsHelpButtonAndF1ShowItsTopicAndTheDialogStays) {
     int32_t value = 0;
     std::vector<std::string> shown, again;
     // The dialog's client area starts at (21, 8): the Help button is at (31, 9).
-    Dialog d(-1, -3, 40, 4, colour(colourMessages));
+    Dialog d(-1, -3, 40, 4, colour(COLOUR_MESSAGES));
     d.addIntegerField(1, 0, true, value, 6, false, NO_HISTORY);
     d.addPushButton(1, 1, true, KEY_ENTER, "OK");
     d.addPushButton(10, 1, false, 1059, "Help");

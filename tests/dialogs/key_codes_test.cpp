@@ -29,7 +29,7 @@ Codes decode(const std::string& bytes) {
     d.feed(bytes);
     auto take = [&](Millis now) {
         while (auto e = d.next(now)) {
-            if (e->kind != InputKind::MouseReport) {
+            if (e->kind != InputKind::MOUSE_REPORT) {
                 steps.push_back(*e);
                 continue;
             }

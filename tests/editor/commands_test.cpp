@@ -11,13 +11,12 @@
 namespace editor_test {
 namespace {
 
-enum : int {
+constexpr int
     F1 = 1059, F3 = 1061, F4 = 1062, F5 = 1063, F6 = 1064, F7 = 1065, F8 = 1066, ShiftF7 = 1090, AltF7 = 1110,
     CtrlIns = 1146, AltLeft = 1155, AltRight = 1157, CtrlC = 3, CtrlV = 22, CtrlX = 24, Tab = 9,
     // With Shift held (the fixture's key() gives 2000 + scan the Shift state).
     SLeft = 2075, SRight = 2077, SUp = 2072, SDown = 2080, SEnd = 2079, SHome = 2071, SCtrlRight = 2116,
-    SDel = 2083, SIns = 2082,
-};
+    SDel = 2083, SIns = 2082;
 
 inline Step altKey(char letter) { return alt(letter); }
 inline Step altCode(uint8_t scan) { return ScriptedEventSource::key(0, scan, sys::SHIFT_ALT); }

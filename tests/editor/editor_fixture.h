@@ -30,12 +30,11 @@ namespace editor_test {
 namespace fs = std::filesystem;
 
 // Key codes of the editor.
-enum : int {
+constexpr int
     F2 = 1060, F10 = 1068, ShiftF10 = 1093, Ins = 1082, Del = 1083, Left = 1075, Right = 1077, Up = 1072,
     Down = 1080, Home = 1071, End = 1079, PgUp = 1073, PgDn = 1081, CtrlLeft = 1115, CtrlRight = 1116,
     CtrlHome = 1119, CtrlEnd = 1117, CtrlPgUp = 1132, CtrlPgDn = 1118, CtrlDel = 1147, Enter = 13,
-    Backspace = 8, Esc = 27, CtrlY = 25, CtrlQ = 17, CtrlBackspace = 127,
-};
+    Backspace = 8, Esc = 27, CtrlY = 25, CtrlQ = 17, CtrlBackspace = 127;
 
 inline Step altBackspace(bool shift = false) {
     return ScriptedEventSource::key(0, 14, static_cast<uint16_t>(sys::SHIFT_ALT | (shift ? sys::SHIFT_LEFT : 0)));

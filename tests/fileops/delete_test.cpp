@@ -77,7 +77,7 @@ TEST_F(DeleteTest, ALinkToADirectoryGoesItselfAndWhatItPointsToStays) {
 
 TEST_F(DeleteTest, ConfirmationBitSkipsTheTreeQuestion) {
     makeFile("tree/a/b", "b");
-    config().Confirmations = confirmDeleteNonEmpty;
+    config().Confirmations = CONFIRM_DELETE_NON_EMPTY;
     EXPECT_EQ(deleteDirectory("tree"), 1);
     EXPECT_FALSE(exists("tree"));
     EXPECT_FALSE(askedFor("tree|"));

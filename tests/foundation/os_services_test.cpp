@@ -176,22 +176,22 @@ TEST(CaseTables, NationalMappingAndNameOrder) {
 
 TEST_F(OsServices, ProgramFilesSitBesideTheProgram) {
     sys::setProgramPathForTest("T:\\sub\\vn");
-    EXPECT_STREQ(programFile(iniFileKind), "T:\\sub\\vn.ini");
-    EXPECT_STREQ(programFile(helpFileKind), "T:\\sub\\vn.vnh");
+    EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\sub\\vn.ini");
+    EXPECT_STREQ(programFile(HELP_FILE_KIND), "T:\\sub\\vn.vnh");
     std::filesystem::create_directories(root / "sub.d");
     sys::setProgramPathForTest("T:\\sub.d\\VN.EXE");
-    EXPECT_STREQ(programFile(historyFileKind), "T:\\sub.d\\VN.hst");
+    EXPECT_STREQ(programFile(HISTORY_FILE_KIND), "T:\\sub.d\\VN.hst");
     setIniFileOverride("T:\\cfg.d\\my.cfg");
-    EXPECT_STREQ(programFile(menuFileKind), "T:\\cfg.d\\my.mnu");
-    EXPECT_STREQ(programFile(historyFileKind), "T:\\cfg.d\\my.hst");
-    EXPECT_STREQ(programFile(iniFileKind), "T:\\sub.d\\VN.ini");
-    EXPECT_STREQ(programFile(manualKind), "T:\\sub.d\\VN.inf");
+    EXPECT_STREQ(programFile(MENU_FILE_KIND), "T:\\cfg.d\\my.mnu");
+    EXPECT_STREQ(programFile(HISTORY_FILE_KIND), "T:\\cfg.d\\my.hst");
+    EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\sub.d\\VN.ini");
+    EXPECT_STREQ(programFile(MANUAL_KIND), "T:\\sub.d\\VN.inf");
     // A program directory that cannot be written sends the settings to the
     // configuration directory; the help file is still looked for beside the program.
     setIniFileOverride("");
     sys::setProgramPathForTest("T:\\gone\\vn");
-    EXPECT_STREQ(programFile(iniFileKind), "T:\\config\\vn\\vn.ini");
-    EXPECT_STREQ(programFile(helpFileKind), "T:\\gone\\vn.vnh");
+    EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\config\\vn\\vn.ini");
+    EXPECT_STREQ(programFile(HELP_FILE_KIND), "T:\\gone\\vn.vnh");
 }
 
 TEST(Threads, HandleSemaphoresAndTranslation) {

@@ -45,7 +45,7 @@ protected:
 
 TEST_F(StdFileTest, ReadReportsEndOfFileOnlyWhenNothingCame) {
     makeFile("a", "0123456789abcd");
-    StdFile f(path("a").c_str(), StdFile::openRead);
+    StdFile f(path("a").c_str(), StdFile::OPEN_READ);
     ASSERT_EQ(f.error, 0);
     char buf[16];
     uint32_t count = 99;
@@ -61,7 +61,7 @@ TEST_F(StdFileTest, ReadReportsEndOfFileOnlyWhenNothingCame) {
 
 TEST_F(StdFileTest, ReadLineSplitsLinesAndPieces) {
     makeFile("lines", "one\r\n\ntwo\r\r\nabcdefghij\nlast");
-    StdFile f(path("lines").c_str(), StdFile::openRead);
+    StdFile f(path("lines").c_str(), StdFile::OPEN_READ);
     // Room for 4 bytes of text: the long line comes in pieces.
     struct Step { uint32_t size; int result; const char* text; } steps[] = {
         {80, 0, "one"}, {80, 0, ""}, {80, 0, "two"}, {5, 0, "abcd"}, {5, 0, "efgh"}, {5, 0, "ij"},
@@ -78,7 +78,7 @@ TEST_F(StdFileTest, ReadLineAcrossBufferRefills) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
     makeFile("many", text);
-    StdFile f(path("many").c_str(), StdFile::openRead);
+    StdFile f(path("many").c_str(), StdFile::OPEN_READ);
     char line[64];
     int n = 0;
     while (f.readLine(line, sizeof line) == 0) {
@@ -91,7 +91,7 @@ TEST_F(StdFileTest, ReadLineAcrossBufferRefills) {
 TEST_F(StdFileTest, WritesGoOutInWholeBuffers) {
     std::string data(10000, 0);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<char>(i * 7);
-    StdFile f(path("out").c_str(), StdFile::openWrite | StdFile::openCreate);
+    StdFile f(path("out").c_str(), StdFile::OPEN_WRITE | StdFile::OPEN_CREATE);
     ASSERT_EQ(f.error, 0);
     EXPECT_EQ(f.write(data.data(), 10000), 0);
     EXPECT_EQ(hostSize("out"), 8192u);
@@ -104,7 +104,7 @@ TEST_F(StdFileTest, WritesGoOutInWholeBuffers) {
 
 TEST_F(StdFileTest, ShortWriteReportsDiskFull) {
     if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-    StdFile f("C:\\dev\\full", StdFile::openWrite, StdFile::denyNone);
+    StdFile f("C:\\dev\\full", StdFile::OPEN_WRITE, StdFile::DENY_NONE);
     ASSERT_EQ(f.error, 0);
     EXPECT_EQ(f.writeText("small"), 0);
     EXPECT_EQ(f.flush(), 112);
@@ -119,7 +119,7 @@ TEST_F(StdFileTest, SeekInsideTheBufferMovesOnlyTheBufferPosition) {
     std::string text;
     for (int i = 0; i < 3000; ++i) text += static_cast<char>('a' + i % 26);
     makeFile("s", text);
-    StdFile f(path("s").c_str(), StdFile::openRead);
+    StdFile f(path("s").c_str(), StdFile::OPEN_READ);
     char buf[16];
     f.read(buf, 10);
     EXPECT_EQ(f.filePos, 3000u);
@@ -136,7 +136,7 @@ TEST_F(StdFileTest, SeekInsideTheBufferMovesOnlyTheBufferPosition) {
 }
 
 TEST_F(StdFileTest, SeekAfterWritingFlushesFirst) {
-    StdFile f(path("rw").c_str(), StdFile::openRead | StdFile::openWrite | StdFile::openCreate);
+    StdFile f(path("rw").c_str(), StdFile::OPEN_READ | StdFile::OPEN_WRITE | StdFile::OPEN_CREATE);
     f.writeText("hello world");
     EXPECT_EQ(hostSize("rw"), 0u);
     EXPECT_EQ(f.seek(6), 0);
@@ -155,7 +155,7 @@ TEST_F(StdFileTest, SeekAfterWritingFlushesFirst) {
 
 TEST_F(StdFileTest, WriteAfterReadingToTheEndAppends) {
     makeFile("e", "abc");
-    StdFile f(path("e").c_str(), StdFile::openRead | StdFile::openWrite | StdFile::openAppend);
+    StdFile f(path("e").c_str(), StdFile::OPEN_READ | StdFile::OPEN_WRITE | StdFile::OPEN_APPEND);
     EXPECT_EQ(f.seek(0), 0);
     char line[16];
     EXPECT_EQ(f.readLine(line, sizeof line), 0);
@@ -190,7 +190,7 @@ TEST_F(StdFileTest, OpenFlagsAppendReplaceAndRequireExisting) {
     EXPECT_EQ(missing.handle, 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
     // A failed open leaves a closed object that can be opened again.
-    EXPECT_EQ(missing.open(path("log").c_str(), StdFile::openRead), 0);
+    EXPECT_EQ(missing.open(path("log").c_str(), StdFile::OPEN_READ), 0);
     EXPECT_STREQ(missing.name, path("log").c_str());
     EXPECT_EQ(missing.size(), 1u);
 }
@@ -199,14 +199,14 @@ TEST_F(StdFileTest, ShareModesConflict) {
     makeFile("shared", "data");
     std::string p = path("shared");
     struct Case { unsigned firstShare; unsigned secondFlags; unsigned secondShare; int result; } cases[] = {
-        {StdFile::denyWrite, StdFile::openRead, StdFile::denyWrite, 0},
-        {StdFile::denyWrite, StdFile::openRead, StdFile::denyNone, 0},
-        {StdFile::denyWrite, StdFile::openRead | StdFile::openWrite | StdFile::openAppend, StdFile::denyNone, 32},
-        {StdFile::denyReadWrite, StdFile::openRead, StdFile::denyNone, 32},
-        {StdFile::denyNone, StdFile::openRead, StdFile::denyWrite, 0},
+        {StdFile::DENY_WRITE, StdFile::OPEN_READ, StdFile::DENY_WRITE, 0},
+        {StdFile::DENY_WRITE, StdFile::OPEN_READ, StdFile::DENY_NONE, 0},
+        {StdFile::DENY_WRITE, StdFile::OPEN_READ | StdFile::OPEN_WRITE | StdFile::OPEN_APPEND, StdFile::DENY_NONE, 32},
+        {StdFile::DENY_READ_WRITE, StdFile::OPEN_READ, StdFile::DENY_NONE, 32},
+        {StdFile::DENY_NONE, StdFile::OPEN_READ, StdFile::DENY_WRITE, 0},
     };
     for (const Case& c : cases) {
-        StdFile first(p.c_str(), StdFile::openRead, c.firstShare);
+        StdFile first(p.c_str(), StdFile::OPEN_READ, c.firstShare);
         ASSERT_EQ(first.error, 0);
         StdFile second(p.c_str(), c.secondFlags, c.secondShare);
         EXPECT_EQ(second.error, c.result) << "first share " << c.firstShare << ", second flags " << c.secondFlags
@@ -223,9 +223,9 @@ TEST_F(StdFileTest, RewindRereadsOnlyWhenOthersMayWrite) {
     makeFile("r", "first version");
     char buf[6] = {};
     // Share mode 2 keeps the buffered start; share mode 0 reads the file again.
-    StdFile keeps(path("r").c_str(), StdFile::openRead, StdFile::denyWrite);
+    StdFile keeps(path("r").c_str(), StdFile::OPEN_READ, StdFile::DENY_WRITE);
     keeps.read(buf, 5);
-    StdFile rereads(path("r").c_str(), StdFile::openRead, StdFile::denyNone);
+    StdFile rereads(path("r").c_str(), StdFile::OPEN_READ, StdFile::DENY_NONE);
     rereads.read(buf, 5);
     makeFile("r", "SECOND VERSION");
     EXPECT_EQ(keeps.rewind(), 0);
@@ -238,7 +238,7 @@ TEST_F(StdFileTest, RewindRereadsOnlyWhenOthersMayWrite) {
 
 TEST_F(StdFileTest, SizeDateAndSetSize) {
     makeFile("z", std::string(5000, 'q'));
-    StdFile f(path("z").c_str(), StdFile::openRead | StdFile::openWrite | StdFile::openAppend);
+    StdFile f(path("z").c_str(), StdFile::OPEN_READ | StdFile::OPEN_WRITE | StdFile::OPEN_APPEND);
     EXPECT_EQ(f.size(), 5000u);
     uint16_t date = 0, time = 0;
     EXPECT_EQ(f.lastWriteDateTime(date, time), 0);

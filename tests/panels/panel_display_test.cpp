@@ -136,8 +136,8 @@ TEST_F(PanelDisplay, FramedPanelWithTitleColumnsAndStatus) {
               "║alpha.txt                             ║\n"
               "╚══════════════════════════════════════╝");
     // Title in the active colour, rows in the panel colour.
-    EXPECT_EQ(videoBuffer().at(0, 20).attr, colour(colourHighlight));
-    EXPECT_EQ(videoBuffer().at(1, 3).attr, colour(colourPanel));
+    EXPECT_EQ(videoBuffer().at(0, 20).attr, colour(COLOUR_HIGHLIGHT));
+    EXPECT_EQ(videoBuffer().at(1, 3).attr, colour(COLOUR_PANEL));
 
     left().style = STYLE_BRIEF;
     redrawPanel(left());
@@ -169,7 +169,7 @@ TEST_F(PanelDisplay, StatusLineTexts) {
     left().taggedBytes = 100;
     drawStatus(left());
     EXPECT_EQ(screenText(1, rows + 2, 38, rows + 2), "    100 bytes in 1 selected file      ");
-    EXPECT_EQ(videoBuffer().at(rows + 2, 5).attr, colour(colourTagged));
+    EXPECT_EQ(videoBuffer().at(rows + 2, 5).attr, colour(COLOUR_TAGGED));
     std::snprintf(left().quickSearch, sizeof left().quickSearch, "be");
     drawStatus(left());
     EXPECT_EQ(screenText(1, rows + 2, 12, rows + 2), "Search: be  ");
@@ -206,16 +206,16 @@ TEST_F(PanelDisplay, CursorBarColoursAndColourList) {
     colourAssociations().addPair("*.txt", "bright red");
     makePanelWindow(left());
     redrawPanel(left());
-    const uint8_t panelBg = colour(colourPanel) & 0xF0;
+    const uint8_t panelBg = colour(COLOUR_PANEL) & 0xF0;
     EXPECT_EQ(videoBuffer().at(2, 1).attr, panelBg | 0x0C);
     drawCursor(panels, 0, true);
-    EXPECT_EQ(videoBuffer().at(1, 1).attr, colour(colourDirectoryHigh));
+    EXPECT_EQ(videoBuffer().at(1, 1).attr, colour(COLOUR_DIRECTORY_HIGH));
     drawCursor(panels, 0, false);
-    EXPECT_EQ(videoBuffer().at(1, 1).attr, colour(colourDirectories));
+    EXPECT_EQ(videoBuffer().at(1, 1).attr, colour(COLOUR_DIRECTORIES));
     f->tagged = 1;
     left().cursorRow = 1;
     drawCursor(panels, 0, true);
-    EXPECT_EQ(videoBuffer().at(2, 1).attr, colour(colourHighlightTagged));
+    EXPECT_EQ(videoBuffer().at(2, 1).attr, colour(COLOUR_HIGHLIGHT_TAGGED));
 }
 
 // Panels fill the terminal: half each (the left the smaller half), the names

@@ -113,12 +113,12 @@ TEST_F(PanelTags, SetTagRedrawsTheLineOnThePageInTheTaggedColour) {
     PanelState& p = left();
     makePanelWindow(p);
     redrawPanel(p);
-    EXPECT_EQ(videoBuffer().at(3, 2).attr, colour(colourPanel));
+    EXPECT_EQ(videoBuffer().at(3, 2).attr, colour(COLOUR_PANEL));
     setTag(p, 2, 1);
-    EXPECT_EQ(videoBuffer().at(3, 2).attr, colour(colourTagged));
+    EXPECT_EQ(videoBuffer().at(3, 2).attr, colour(COLOUR_TAGGED));
     EXPECT_EQ(screenText(1, 3, 6, 3), "main.c");
     setTag(p, 2, -1);
-    EXPECT_EQ(videoBuffer().at(3, 2).attr, colour(colourPanel));
+    EXPECT_EQ(videoBuffer().at(3, 2).attr, colour(COLOUR_PANEL));
 
     // Off the page: nothing drawn there.
     p.top = 3;
@@ -277,7 +277,7 @@ TEST_F(PanelTags, RestoreSelectionGivesBackTheClearedTags) {
     restoreSelection(p);
     EXPECT_EQ(taggedNames(), "main.c,notes.txt");
     expectTotals();
-    EXPECT_EQ(videoBuffer().at(3, 2).attr, colour(colourTagged));
+    EXPECT_EQ(videoBuffer().at(3, 2).attr, colour(COLOUR_TAGGED));
     restoreSelection(p);  // nothing left to do
     EXPECT_EQ(taggedNames(), "main.c,notes.txt");
     expectTotals();

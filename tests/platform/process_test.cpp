@@ -35,10 +35,10 @@ TEST(ProcessTest, ProgramKindFromPermissionsAndFirstBytes) {
         sys::ProgramKind kind;
     };
     const Row rows[] = {
-        {"/bin/sh", sys::ProgramKind::Native},           {t.path / "script", sys::ProgramKind::Native},
-        {t.path / "notes", sys::ProgramKind::Plain},     {t.path / "setup.exe", sys::ProgramKind::Windows},
-        {t.path / "data", sys::ProgramKind::Plain},      {t.path, sys::ProgramKind::Plain},
-        {t.path / "missing", sys::ProgramKind::Missing},
+        {"/bin/sh", sys::ProgramKind::NATIVE},           {t.path / "script", sys::ProgramKind::NATIVE},
+        {t.path / "notes", sys::ProgramKind::PLAIN},     {t.path / "setup.exe", sys::ProgramKind::WINDOWS},
+        {t.path / "data", sys::ProgramKind::PLAIN},      {t.path, sys::ProgramKind::PLAIN},
+        {t.path / "missing", sys::ProgramKind::MISSING},
     };
     for (const Row& r : rows) EXPECT_EQ(sys::programKind(r.path.string()), r.kind) << r.path;
 }

@@ -54,7 +54,7 @@ const char* const DA1 = "\x1b[?62;22c";
 
 TEST_F(ReaderOnPipe, KittyAnswerPushesFlags31) {
     start(std::string("\x1b[?0u\x1bP>|kitty(0.26.5)\x1b\\\x1b[>1;4000;26c") + DA1);
-    EXPECT_EQ(reader_.protocol(), KeyProtocol::Kitty);
+    EXPECT_EQ(reader_.protocol(), KeyProtocol::KITTY);
     EXPECT_EQ(reader_.terminalVersion(), "kitty(0.26.5)");
     reader_.stop();
     EXPECT_NE(sink_.find("\x1b[?u\x1b[>0q\x1b[>c\x1b[c"), std::string::npos);
@@ -66,7 +66,7 @@ TEST_F(ReaderOnPipe, KittyAnswerPushesFlags31) {
 
 TEST_F(ReaderOnPipe, XTermGetsModifyOtherKeysAndMetaSendsEscape) {
     start(std::string("\x1bP>|XTerm(379)\x1b\\\x1b[>41;379;0c") + DA1);
-    EXPECT_EQ(reader_.protocol(), KeyProtocol::ModifyOtherKeys);
+    EXPECT_EQ(reader_.protocol(), KeyProtocol::MODIFY_OTHER_KEYS);
     reader_.stop();
     EXPECT_NE(sink_.find("\x1b[>4;2m"), std::string::npos);
     EXPECT_NE(sink_.find("\x1b[?1036s\x1b[?1036h"), std::string::npos);
@@ -76,13 +76,13 @@ TEST_F(ReaderOnPipe, XTermGetsModifyOtherKeysAndMetaSendsEscape) {
 
 TEST_F(ReaderOnPipe, OtherTerminalsAndSilenceStayLegacy) {
     start(std::string("\x1b[>1;115;0c") + DA1 + "z");
-    EXPECT_EQ(reader_.protocol(), KeyProtocol::Legacy);
+    EXPECT_EQ(reader_.protocol(), KeyProtocol::LEGACY);
     EXPECT_EQ(next(), InputEvent::ofKey('z', 0x2C));  // keys typed during the queries are kept
     reader_.stop();
     ReaderOnPipe::TearDown();
     SetUp();
     start("", 30);
-    EXPECT_EQ(reader_.protocol(), KeyProtocol::Legacy);
+    EXPECT_EQ(reader_.protocol(), KeyProtocol::LEGACY);
 }
 
 TEST_F(ReaderOnPipe, CtrlCBreaksOnlyWhileBusy) {
@@ -139,7 +139,7 @@ TEST_F(ReaderOnPipe, PasteAndLoneEsc) {
     start(DA1);
     send("\x1b[200~dir\x1b[201~\x1b");
     InputEvent p = next();
-    EXPECT_EQ(p.kind, InputKind::Paste);
+    EXPECT_EQ(p.kind, InputKind::PASTE);
     EXPECT_EQ(p.text, "dir");
     EXPECT_EQ(next(), InputEvent::ofKey(0x1B, 0x01));  // after the Esc delay
 }

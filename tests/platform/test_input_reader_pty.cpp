@@ -26,11 +26,11 @@ void childMain() {
     o.useX11 = false;
     InputReader& r = inputReader();
     if (r.start(t, o) != 0) _exit(3);
-    t.write(r.protocol() == KeyProtocol::ModifyOtherKeys ? "READY" : "LEGACY");
+    t.write(r.protocol() == KeyProtocol::MODIFY_OTHER_KEYS ? "READY" : "LEGACY");
     for (;;) {
         InputEvent e;
         if (!r.wait(e, Millis{60000})) _exit(4);
-        if (e.kind != InputKind::Key) continue;
+        if (e.kind != InputKind::KEY) continue;
         if (e.key.ch == 'b') {
             busyState = BUSY_WORKING;
             t.write("BUSY");

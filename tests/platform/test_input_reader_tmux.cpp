@@ -64,8 +64,8 @@ void childLog(const char* path) {
     for (;;) {
         InputEvent e;
         if (!r.wait(e, Millis{10000})) break;
-        if (e.kind == InputKind::Pointer) log << "P" << int(e.pointer.kind) << '@' << e.pointer.col << ',' << e.pointer.row << ' ' << std::flush;
-        if (e.kind != InputKind::Key) continue;
+        if (e.kind == InputKind::POINTER) log << "P" << int(e.pointer.kind) << '@' << e.pointer.col << ',' << e.pointer.row << ' ' << std::flush;
+        if (e.kind != InputKind::KEY) continue;
         if (e.key.ch == 'q') break;
         log << keyName(e.key) << ' ' << std::flush;
     }

@@ -15,13 +15,13 @@ InputEvent K(uint8_t ch, uint8_t scan, uint16_t shift = 0, uint8_t flags = 0) {
 InputEvent S(uint16_t shift) { return InputEvent::ofShift(shift); }
 InputEvent M(uint8_t button, int col, int row, bool motion = false, bool release = false, uint16_t shift = 0) {
     InputEvent e;
-    e.kind = InputKind::MouseReport;
+    e.kind = InputKind::MOUSE_REPORT;
     e.report = {button, motion, release, shift, col, row};
     return e;
 }
 InputEvent R(ReplyKind kind, std::string text, int value = 0) {
     InputEvent e;
-    e.kind = InputKind::Reply;
+    e.kind = InputKind::REPLY;
     e.reply = kind;
     e.text = std::move(text);
     e.value = value;
@@ -29,13 +29,13 @@ InputEvent R(ReplyKind kind, std::string text, int value = 0) {
 }
 InputEvent P(std::string text) {
     InputEvent e;
-    e.kind = InputKind::Paste;
+    e.kind = InputKind::PASTE;
     e.text = std::move(text);
     return e;
 }
 InputEvent F(bool in) {
     InputEvent e;
-    e.kind = InputKind::Focus;
+    e.kind = InputKind::FOCUS;
     e.focusIn = in;
     return e;
 }
@@ -188,8 +188,8 @@ const Row rows[] = {
     // Paste, focus, replies.
     {"bracketed paste", LEGACY, "\x1b[200~ab\xc3\xa9\r\x1b[A\x1b[201~x", {P("ab\x82\r[A"), K('x', 0x2D)}},
     {"focus", LEGACY, "\x1b[I\x1b[O", {F(true), F(false)}},
-    {"kitty flags reply", LEGACY, "\x1b[?31u", {R(ReplyKind::KittyFlags, "31", 31)}},
-    {"XTVERSION reply", LEGACY, "\x1bP>|XTerm(379)\x1b\\", {R(ReplyKind::Version, "XTerm(379)")}},
+    {"kitty flags reply", LEGACY, "\x1b[?31u", {R(ReplyKind::KITTY_FLAGS, "31", 31)}},
+    {"XTVERSION reply", LEGACY, "\x1bP>|XTerm(379)\x1b\\", {R(ReplyKind::VERSION, "XTerm(379)")}},
     {"DA2 and DA1", LEGACY, "\x1b[>41;379;0c\x1b[?62;22c", {R(ReplyKind::DA2, "41;379;0"), R(ReplyKind::DA1, "62;22")}},
 };
 
@@ -290,7 +290,7 @@ TEST(KeyDecoder, OversizedPasteIsCutAndItsRestDropped) {
     d.feed("\x1b[200~" + std::string((1 << 20) + 10, 'a'));
     auto e = d.next(Millis{0});
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->kind, InputKind::Paste);
+    EXPECT_EQ(e->kind, InputKind::PASTE);
     EXPECT_EQ(e->text.size(), size_t(1) << 20);
     d.feed(std::string(5000, 'b') + "\x1b[201~x");
     EXPECT_EQ(d.next(Millis{10}), K('x', 0x2D));
@@ -303,7 +303,7 @@ TEST(KeyDecoder, CursorReportOnlyWhenAwaited) {
     d.feed("\x1b[12;40R\x1b[1;5R");
     auto e = d.next(Millis{0});
     ASSERT_TRUE(e);
-    EXPECT_EQ(e->reply, ReplyKind::CursorPos);
+    EXPECT_EQ(e->reply, ReplyKind::CURSOR_POS);
     EXPECT_EQ(e->value, 12);
     EXPECT_EQ(e->value2, 40);
     EXPECT_EQ(d.next(Millis{0}), K(0, 0x60, SHIFT_CTRL));  // kitty 0.26's Ctrl+F3
@@ -313,7 +313,7 @@ TEST(KeyDecoder, NoSequenceIsAPrefixOfAnother) {
     std::string a, b;
     EXPECT_FALSE(keys::findPrefixConflict(keys::sequenceTable, keys::sequenceTableSize, &a, &b)) << a << " / " << b;
     EXPECT_FALSE(keys::findPrefixConflict(keys::linuxVtTable, keys::linuxVtTableSize, &a, &b)) << a << " / " << b;
-    const keys::SeqRow bad[] = {{"\x1b[1", keys::Key::F1, 0}, {"\x1b[1~", keys::Key::Home, 0}};
+    const keys::SeqRow bad[] = {{"\x1b[1", keys::Key::F1, 0}, {"\x1b[1~", keys::Key::HOME, 0}};
     EXPECT_TRUE(keys::findPrefixConflict(bad, 2, &a, &b));
 }
 
@@ -334,12 +334,12 @@ TEST(KeyDecoder, Utf8TextArrivesAsItsBytes) {
     d.feed("\xC3\xA9" "a\xE6\x97\xA5");
     std::vector<uint8_t> got;
     while (auto e = d.next(Millis{0}))
-        if (e->kind == InputKind::Key) got.push_back(e->key.ch);
+        if (e->kind == InputKind::KEY) got.push_back(e->key.ch);
     EXPECT_EQ(got, (std::vector<uint8_t>{0xC3, 0xA9, 'a', 0xE6, 0x97, 0xA5}));
     EXPECT_TRUE(d.idle());
     d.feed("\x1b[200~\xD0\x9F\xF0\x9F\x98\x80\x1b[201~");
     std::optional<InputEvent> paste;
     while (auto e = d.next(Millis{0})) paste = e;
-    ASSERT_TRUE(paste && paste->kind == InputKind::Paste);
+    ASSERT_TRUE(paste && paste->kind == InputKind::PASTE);
     EXPECT_EQ(paste->text, "\xD0\x9F\xF0\x9F\x98\x80");
 }

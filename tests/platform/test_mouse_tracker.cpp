@@ -16,7 +16,7 @@ std::vector<int> kinds(MouseTracker& t, std::initializer_list<std::pair<MouseRep
     std::vector<InputEvent> out;
     for (auto& [r, ms] : reports) t.onReport(r, Millis{ms}, out);
     std::vector<int> k;
-    for (auto& e : out) k.push_back(e.kind == InputKind::Pointer ? e.pointer.kind : -100 - e.key.scan);
+    for (auto& e : out) k.push_back(e.kind == InputKind::POINTER ? e.pointer.kind : -100 - e.key.scan);
     return k;
 }
 

@@ -47,10 +47,10 @@ TEST_F(ScreenTest, ExactColoursByTheSettingAndTheTerminal) {
     const std::string exact = "38;2;85;255;255;48;2;0;0;170m", palette = "96;44m";
     struct Case { int setting; const char* colorterm; const std::string& sent; };
     const Case cases[] = {
-        {exactColoursOff, "truecolor", palette}, {exactColoursOn, nullptr, exact},
-        {exactColoursOn, "", exact},             {exactColoursAuto, "truecolor", exact},
-        {exactColoursAuto, "24bit", exact},      {exactColoursAuto, nullptr, palette},
-        {exactColoursAuto, "256color", palette}, {exactColoursAuto, "yes", palette},
+        {EXACT_COLOURS_OFF, "truecolor", palette}, {EXACT_COLOURS_ON, nullptr, exact},
+        {EXACT_COLOURS_ON, "", exact},             {EXACT_COLOURS_AUTO, "truecolor", exact},
+        {EXACT_COLOURS_AUTO, "24bit", exact},      {EXACT_COLOURS_AUTO, nullptr, palette},
+        {EXACT_COLOURS_AUTO, "256color", palette}, {EXACT_COLOURS_AUTO, "yes", palette},
     };
     for (const Case& c : cases) {
         if (c.colorterm) setenv("COLORTERM", c.colorterm, 1);
@@ -64,7 +64,7 @@ TEST_F(ScreenTest, ExactColoursByTheSettingAndTheTerminal) {
             << "setting " << c.setting << ", COLORTERM " << (c.colorterm ? c.colorterm : "unset") << ": " << sink;
         // Turning it off again repaints in the palette.
         sink.clear();
-        setExactColours(exactColoursOff);
+        setExactColours(EXACT_COLOURS_OFF);
         flushScreen();
         EXPECT_NE(sink.find(palette + "x"), std::string::npos) << sink;
     }
@@ -131,7 +131,7 @@ TEST_F(ScreenTest, ScreenLinesAdoptWhatTheTerminalGives) {
     EXPECT_EQ(screenRows, 50);
     EXPECT_EQ(screenCols, 80);
     EXPECT_EQ(screenRows, 50);
-    EXPECT_EQ(getAttribute(), colour(colourCommandLine));
+    EXPECT_EQ(getAttribute(), colour(COLOUR_COMMAND_LINE));
     EXPECT_EQ(screenText(0, 0, 3, 0), "    ");  // rows grew: cleared
 
     setTestTerminalSize(50, 80);  // refuses: nothing changes
@@ -165,10 +165,10 @@ TEST_F(ScreenTest, ResizeKeepsCellsThatFitAndRepaints) {
 }
 
 TEST_F(ScreenTest, NamedColoursFollowTheConfiguration) {
-    EXPECT_EQ(colour(colourCommandLine), 0x07);
-    EXPECT_EQ(colour(colourScreenSaver), 0x03);
-    EXPECT_EQ(colour(colourMenuBar), 0x30);
-    config().Colours[colourMenuBar] = 0x4E;
+    EXPECT_EQ(colour(COLOUR_COMMAND_LINE), 0x07);
+    EXPECT_EQ(colour(COLOUR_SCREEN_SAVER), 0x03);
+    EXPECT_EQ(colour(COLOUR_MENU_BAR), 0x30);
+    config().Colours[COLOUR_MENU_BAR] = 0x4E;
     EXPECT_EQ(colour(12), 0x4E);
 }
 

@@ -132,7 +132,7 @@ TEST_F(ReadEventTest, WheelKeysAllArriveWhileRepeatBacklogsCollapse) {
         decoder.feed(c.bytes);
         std::vector<Src::Step> script;
         while (std::optional<InputEvent> e = decoder.next(Millis{0})) {
-            if (e->kind != InputKind::MouseReport) {
+            if (e->kind != InputKind::MOUSE_REPORT) {
                 script.push_back(*e);
                 continue;
             }
@@ -221,7 +221,7 @@ TEST_F(ReadEventTest, ResizeEndsTheScreenSaverAndIsPassedOn) {
     std::vector<std::pair<int, char>> resizes;  // the size, and what the screen showed then
     inputHooks().resized = [&](int rows, int) { resizes.push_back({rows, static_cast<char>(videoBuffer().at(0, 0).ch)}); };
     InputEvent resize;
-    resize.kind = InputKind::Resize;
+    resize.kind = InputKind::RESIZE;
     resize.value = 30;
     resize.value2 = 100;
     std::vector<Src::Step> script{Src::mouse(MOUSE_MOVED, 79, 0)};
@@ -249,7 +249,7 @@ TEST_F(ReadEventTest, EscPressedPassesAResizeOnAndStillSeesTheEsc) {
         EXPECT_EQ(cols, 100);
     };
     InputEvent resize;
-    resize.kind = InputKind::Resize;
+    resize.kind = InputKind::RESIZE;
     resize.value = 30;
     resize.value2 = 100;
     play({resize, Src::key(27, 0x01)});

@@ -114,9 +114,9 @@ TEST_F(ConfigDialogs, ExactColoursTakesEachOfItsValues) {
         std::vector<int> keys;
         uint8_t value;
         const char* line;
-    } rows[] = {{{KEY_UP}, exactColoursOff, "ExactColours=off\r\n"},
-                {{KEY_UP, KEY_UP}, exactColoursOn, "ExactColours=on\r\n"},
-                {{}, exactColoursAuto, "ExactColours=auto\r\n"}};
+    } rows[] = {{{KEY_UP}, EXACT_COLOURS_OFF, "ExactColours=off\r\n"},
+                {{KEY_UP, KEY_UP}, EXACT_COLOURS_ON, "ExactColours=on\r\n"},
+                {{}, EXACT_COLOURS_AUTO, "ExactColours=auto\r\n"}};
     for (const Row& r : rows) {
         resetConfig();
         std::vector<Step> steps = tabs(16);
@@ -150,7 +150,7 @@ TEST_F(ConfigDialogs, CancelChangesNothingAndKeepsTheScreen) {
 
 TEST_F(ConfigDialogs, ColourDialogCancelRestoresAndOkKeeps) {
     resetConfig();
-    uint8_t before[colourSlotCount];
+    uint8_t before[COLOUR_SLOT_COUNT];
     std::memcpy(before, config().Colours, sizeof before);
     // F steps the foreground, B the background, of the chosen slot.
     play(text("fb") + keys({KEY_DOWN}) + text("F") + keys({KEY_ESC}));
@@ -158,24 +158,24 @@ TEST_F(ConfigDialogs, ColourDialogCancelRestoresAndOkKeeps) {
     EXPECT_EQ(std::memcmp(before, config().Colours, sizeof before), 0);
     play(text("f") + keys({KEY_ENTER}));
     EXPECT_EQ(colourDialog(), 0);
-    EXPECT_NE(config().Colours[colourPanel], before[colourPanel]);
-    EXPECT_EQ(config().Colours[colourMenuQuickKey] & 0xF0, 0);
+    EXPECT_NE(config().Colours[COLOUR_PANEL], before[COLOUR_PANEL]);
+    EXPECT_EQ(config().Colours[COLOUR_MENU_QUICK_KEY] & 0xF0, 0);
 }
 
 TEST_F(ConfigDialogs, ConfirmationsBoxesAreTheBitsReversed) {
     resetConfig();
-    config().Confirmations = confirmDeleteTagged;
+    config().Confirmations = CONFIRM_DELETE_TAGGED;
     // Down three times: "Quit ZU/2"; Space clears it, so the confirmation goes off.
     play(keys({KEY_DOWN, KEY_DOWN, KEY_DOWN, KEY_SPACE}) + keys({KEY_ENTER}));
     confirmationsDialog();
-    EXPECT_EQ(config().Confirmations, uint32_t(confirmDeleteTagged | confirmQuit));
+    EXPECT_EQ(config().Confirmations, uint32_t(CONFIRM_DELETE_TAGGED | CONFIRM_QUIT));
     // The second box was unchecked; ticking it turns its confirmation on again.
     play(keys({KEY_DOWN, KEY_SPACE, KEY_ESC}));
     confirmationsDialog();
-    EXPECT_EQ(config().Confirmations, uint32_t(confirmDeleteTagged | confirmQuit));
+    EXPECT_EQ(config().Confirmations, uint32_t(CONFIRM_DELETE_TAGGED | CONFIRM_QUIT));
     play(keys({KEY_DOWN, KEY_SPACE, KEY_ENTER}));
     confirmationsDialog();
-    EXPECT_EQ(config().Confirmations, uint32_t(confirmQuit));
+    EXPECT_EQ(config().Confirmations, uint32_t(CONFIRM_QUIT));
     EXPECT_NE(savedIni().find("Confirmations=8\r\n"), std::string::npos);
 }
 

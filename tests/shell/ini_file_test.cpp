@@ -94,12 +94,12 @@ TEST_F(IniFile, MissingFileGivesDefaultsSilently) {
     EXPECT_EQ(c.TimeMode, 12);
     EXPECT_EQ(c.CmdChar, '!');
     EXPECT_EQ(c.StartupSide, 'L');
-    EXPECT_EQ(c.Colours[colourPanel], 0x1B);
-    EXPECT_EQ(c.Colours[colourErrors], 0x4F);
-    EXPECT_EQ(c.Colours[colourInputFields], 0x30);
-    EXPECT_EQ(c.Colours[colourClock], 0x30);
-    EXPECT_STREQ(archiverProgram(archiverZIP).CompressListfileSwitch, "-@ < ");
-    EXPECT_STREQ(archiverProgram(archiverARJ).CompressDirSpec, "!\\*");
+    EXPECT_EQ(c.Colours[COLOUR_PANEL], 0x1B);
+    EXPECT_EQ(c.Colours[COLOUR_ERRORS], 0x4F);
+    EXPECT_EQ(c.Colours[COLOUR_INPUT_FIELDS], 0x30);
+    EXPECT_EQ(c.Colours[COLOUR_CLOCK], 0x30);
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ZIP).CompressListfileSwitch, "-@ < ");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ARJ).CompressDirSpec, "!\\*");
 }
 
 TEST_F(IniFile, GeneralOptionsByType) {
@@ -181,10 +181,10 @@ TEST_F(IniFile, SectionsAndSeparators) {
     ASSERT_EQ(viewerAssociations().count, 1);
     EXPECT_STREQ(viewerAssociations().at(0)->key, "*.txt");
     EXPECT_STREQ(viewerAssociations().at(0)->value, "e:\\tools\\ed.exe");
-    EXPECT_STREQ(archiverProgram(archiverZIP).Extract, "myunzip -x");
-    EXPECT_STREQ(archiverProgram(archiverZIP).Delete, "still zip");
-    EXPECT_STREQ(archiverProgram(archiverZIP).Compress, "zip -r");
-    EXPECT_STREQ(archiverProgram(archiverRAR).Delete, "rar d");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ZIP).Extract, "myunzip -x");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ZIP).Delete, "still zip");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ZIP).Compress, "zip -r");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_RAR).Delete, "rar d");
     ASSERT_EQ(colourAssociations().count, 1);
     EXPECT_STREQ(colourAssociations().at(0)->value, "red on blue");
 }
@@ -197,7 +197,7 @@ TEST_F(IniFile, ReloadTakesListsAndArchiversOnly) {
     EXPECT_EQ(config().Hidden, 0);
     ASSERT_EQ(associations().count, 1);
     EXPECT_STREQ(associations().at(0)->key, "*.b");
-    EXPECT_STREQ(archiverProgram(archiverACE).Delete, "acedel");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ACE).Delete, "acedel");
 }
 
 // Lines over 198 characters arrive in pieces; binary junk and NUL bytes do no harm.
@@ -287,7 +287,7 @@ TEST_F(IniFile, SaveThenLoadRoundTrips) {
     c.LeftSort = 8;
     c.RightStyle = 3;
     c.Confirmations = 0x1F;
-    c.Colours[colourMenu] = 0x4E;
+    c.Colours[COLOUR_MENU] = 0x4E;
     c.CMPMask = "{a,b}*";
     ASSERT_EQ(saveConfig(), 0u);
     resetConfig();
@@ -300,7 +300,7 @@ TEST_F(IniFile, SaveThenLoadRoundTrips) {
     EXPECT_EQ(c.LeftSort, 8);
     EXPECT_EQ(c.RightStyle, 3);
     EXPECT_EQ(c.Confirmations, 0x1Fu);
-    EXPECT_EQ(c.Colours[colourMenu], 0x4E);
+    EXPECT_EQ(c.Colours[COLOUR_MENU], 0x4E);
     EXPECT_STREQ(c.CMPMask, "{a,b}*");
     ASSERT_EQ(associations().count, 1);
     EXPECT_STREQ(associations().at(0)->value, "unzip -l !");
@@ -322,11 +322,11 @@ TEST_F(IniFile, SaveReplacesTheFileByRename) {
 // The three values of ExactColours are written as their words and read back;
 // any other word is the default, "auto".
 TEST_F(IniFile, ExactColoursRoundTrips) {
-    EXPECT_EQ(config().ExactColours, exactColoursAuto);
+    EXPECT_EQ(config().ExactColours, EXACT_COLOURS_AUTO);
     const struct { uint8_t value; const char* line; } values[] = {
-        {exactColoursOn, "\r\nExactColours=on\r\n"},
-        {exactColoursOff, "\r\nExactColours=off\r\n"},
-        {exactColoursAuto, "\r\nExactColours=auto\r\n"},
+        {EXACT_COLOURS_ON, "\r\nExactColours=on\r\n"},
+        {EXACT_COLOURS_OFF, "\r\nExactColours=off\r\n"},
+        {EXACT_COLOURS_AUTO, "\r\nExactColours=auto\r\n"},
     };
     for (const auto& v : values) {
         config().ExactColours = v.value;
@@ -340,9 +340,9 @@ TEST_F(IniFile, ExactColoursRoundTrips) {
         EXPECT_EQ(config().ExactColours, v.value) << v.line;
     }
     load("exactcolours=OFF\n");
-    EXPECT_EQ(config().ExactColours, exactColoursOff);
+    EXPECT_EQ(config().ExactColours, EXACT_COLOURS_OFF);
     load("ExactColours=yes\n");
-    EXPECT_EQ(config().ExactColours, exactColoursAuto);
+    EXPECT_EQ(config().ExactColours, EXACT_COLOURS_AUTO);
 }
 
 TEST_F(IniFile, SaveTakesOverHandEditedLists) {

@@ -216,8 +216,8 @@ TEST_F(MainLoopTest, F10EndsTheLoopOnlyWhenConfirmed)
     };
     play({Src::key(0, 0x44), Src::idle(), Src::key(27, 0x01)}, 1);
     inputHooks().idle = nullptr;
-    EXPECT_EQ(boxColour, int(colour(colourErrors)));
-    EXPECT_NE(colour(colourErrors), colour(colourMessages));
+    EXPECT_EQ(boxColour, int(colour(COLOUR_ERRORS)));
+    EXPECT_NE(colour(COLOUR_ERRORS), colour(COLOUR_MESSAGES));
     play({Src::key(0, 0x44), Src::key(27, 0x01)});
     EXPECT_FALSE(loopState().exit);
     play({Src::key(0, 0x44), Src::key('y', 0x15)});

@@ -10,7 +10,7 @@
 
 namespace {
 
-enum : int { ENTER = 13, ESC = 27, F1 = 1059, HOME = 1071, UP = 1072, LEFT = 1075, RIGHT = 1077, END = 1079, DOWN = 1080 };
+constexpr int ENTER = 13, ESC = 27, F1 = 1059, HOME = 1071, UP = 1072, LEFT = 1075, RIGHT = 1077, END = 1079, DOWN = 1080;
 enum : uint8_t { LEFT_DOWN = 0, RIGHT_DOWN = 1, LEFT_DRAG = 2, RIGHT_DRAG = 3, LEFT_UP = 5, RIGHT_UP = 6 };
 
 class MenuBarTest : public DialogTest {

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum : int { F8 = 1066, F3 = 1061 };
+constexpr int F8 = 1066, F3 = 1061;
 
 int promptsAsked = 0;
 uint8_t answerYes(const char*, const char*, int) {

@@ -13,7 +13,7 @@
 
 namespace {
 
-enum : int { DOWN = 1080, END = 1079, PGDN = 1081 };
+constexpr int DOWN = 1080, END = 1079, PGDN = 1081;
 
 std::string lines(int from, int to) {
     std::string out;

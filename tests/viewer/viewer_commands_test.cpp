@@ -8,10 +8,9 @@
 
 namespace {
 
-enum : int {
+constexpr int
     ENTER = 13, F4 = 1062, F7 = 1065, SHIFT_F7 = 1090, ALT_F7 = 1110, ALT_F4 = 1107, HOME = 1071, END = 1079,
-    DOWN = 1080, PGDN = 1081, ALT_L = 1038, ALT_O = 1024, ALT_T = 1020, ALT_C = 1046,
-};
+    DOWN = 1080, PGDN = 1081, ALT_L = 1038, ALT_O = 1024, ALT_T = 1020, ALT_C = 1046;
 
 std::string numbered(int from, int to) {
     std::string s;
@@ -23,7 +22,7 @@ std::string numbered(int from, int to) {
 std::string highlighted(int row) {
     std::string out;
     for (int c = 0; c < screenCols; ++c)
-        out += videoBuffer().at(row, c).attr == colour(colourMenuHighlight) ? '^' : ' ';
+        out += videoBuffer().at(row, c).attr == colour(COLOUR_MENU_HIGHLIGHT) ? '^' : ' ';
     return rtrim(out);
 }
 

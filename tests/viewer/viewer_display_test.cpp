@@ -4,10 +4,9 @@
 
 namespace {
 
-enum : int {
+constexpr int
     F2 = 1060, F4 = 1062, HOME = 1071, UP = 1072, PGUP = 1073, LEFT = 1075, RIGHT = 1077, END = 1079,
-    DOWN = 1080, PGDN = 1081, ALT_4 = 1123, CTRL_RIGHT = 1116,
-};
+    DOWN = 1080, PGDN = 1081, ALT_4 = 1123, CTRL_RIGHT = 1116;
 
 std::string lines(int from, int to) {
     std::string s;
