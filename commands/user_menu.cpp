@@ -23,7 +23,7 @@
 namespace {
 
 constexpr int KEY_F1 = 1059, KEY_F11 = 1133, KEY_F12 = 1134, KEY_ENTER_CODE = 13, KEY_ESC_CODE = 27;
-constexpr int KEY_VIEW = 1061, KEY_EDIT = 1062, KEY_ALT_VIEW = 1106, KEY_ALT_EDIT = 1107;
+constexpr int KEY_VIEW = 1061, KEY_ALT_VIEW = 1106, KEY_ALT_EDIT = 1107;
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 

@@ -18,43 +18,9 @@
 #include "commands/launcher.h"
 #include "foundation/os_services.h"
 #include "panels/dir_entry.h"
+#include "shell_words.h"
 
 namespace {
-
-// The words of a shell command, or none when anything in it would be
-// interpreted (an operator, a substitution, a glob, a line end).
-std::optional<std::vector<std::string>> shellWords(const std::string& s) {
-    std::vector<std::string> words;
-    std::string word;
-    bool inWord = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        const char c = s[i];
-        if (c == ' ') {
-            if (inWord) words.push_back(word), word.clear(), inWord = false;
-            continue;
-        }
-        if (c == '\'') {
-            const size_t close = s.find('\'', i + 1);
-            if (close == std::string::npos) return std::nullopt;
-            word.append(s, i + 1, close - i - 1);
-            i = close;
-            inWord = true;
-            continue;
-        }
-        if (c == '\\' && i + 1 < s.size() && s[i + 1] != '\n') {
-            word += s[++i];
-            inWord = true;
-            continue;
-        }
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                           std::strchr("/._-+,:@%=", c) != nullptr;
-        if (!plain || (!inWord && c == '#')) return std::nullopt;
-        word += c;
-        inWord = true;
-    }
-    if (inWord) words.push_back(word);
-    return words;
-}
 
 // Arguments of ours after the archive: none may look like an option before a
 // "--" (lha reads options only from its first word).

@@ -196,12 +196,11 @@ std::string findOnPath(const std::string& name) {
     return {};
 }
 
-int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError) {
-    if (startError) *startError = 0;
-    if (argv.empty()) return -1;
-    // posix_spawn does not copy vn's address space: the start stays quick
-    // however large the process has grown.
-    posix_spawnattr_t attr;
+namespace {
+
+// A child starts with every signal at its default, none blocked, in a
+// process group of its own.
+void childAttributes(posix_spawnattr_t& attr) {
     posix_spawnattr_init(&attr);
     sigset_t all, none;
     sigfillset(&all);
@@ -210,6 +209,17 @@ int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* sta
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+}
+
+}  // namespace
+
+int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError) {
+    if (startError) *startError = 0;
+    if (argv.empty()) return -1;
+    // posix_spawn does not copy vn's address space: the start stays quick
+    // however large the process has grown.
+    posix_spawnattr_t attr;
+    childAttributes(attr);
     std::vector<char*> args = argvOf(argv);
     pid_t pid = -1;
     const int err = posix_spawnp(&pid, args[0], nullptr, &attr, args.data(), environ);
@@ -259,15 +269,7 @@ int runCaptured(const std::vector<std::string>& argv, const std::string& hostDir
     posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
     if (!hostDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, hostDir.c_str());
     posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    // Its own process group: nothing typed at the terminal reaches it.
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    childAttributes(attr);  // its own process group: nothing typed at the terminal reaches it
     std::vector<char*> args = argvOf(argv);
     pid_t pid = -1;
     const int err = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
