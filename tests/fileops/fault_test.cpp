@@ -152,6 +152,10 @@ TEST(PermissionTest, PermissionLostMidwayLeavesOnlyWholeCopies) {
     char self[4096] = {};
     const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
     ASSERT_GT(n, 0);
+    if (runCommand("runuser -u nobody -- test -x " + std::string(self)) != 0) {
+        fs::remove_all(base);
+        GTEST_SKIP() << "nobody cannot run this test binary where it lies (" << self << ")";
+    }
     const int rc = runCommand("VN_PERMISSION_DIR=" + base.string() + " runuser -u nobody -- " + std::string(self) +
                               " --gtest_filter=PermissionChild.* >/dev/null 2>&1");
     EXPECT_EQ(rc, 0) << "the copy run as nobody failed its checks";
