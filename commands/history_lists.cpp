@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "tree/histories.h"
 
 namespace {
@@ -30,9 +31,7 @@ public:
     void drawRow(int r) override {
         if (r < 0 || r >= height) return;
         uint8_t attr = r == row && hasFocus() ? colour(COLOUR_MENU_HIGHLIGHT) : colour(COLOUR_MENU);
-        Estring shown(" ");
-        shown += itemText(top + r);
-        dialog->print(x, y + r, shown.padRight(width).left(width), attr);
+        dialog->print(x, y + r, padCells(std::string(" ") + itemText(top + r), width).c_str(), attr);
     }
 };
 
@@ -42,7 +41,7 @@ int clampTo(int n, int low, int high) { return n < low ? low : (n > high ? high 
 int longestEntry(const EstringStore& list) {
     int longest = 0;
     for (int32_t i = 0; i < list.count; ++i) {
-        int n = static_cast<int>(std::char_traits<char>::length(historyEntry(list, i)));
+        int n = displayWidth(historyEntry(list, i));
         if (n > longest) longest = n;
     }
     return longest;
@@ -126,7 +125,7 @@ int commandHistoryList(PanelState* both, int side, std::string& commandLine, int
         enterCommand(both, side, chosen, key == HISTORY_KEY_ALT_ENTER);
         return 2;
     case HISTORY_KEY_CTRL_ENTER:
-        if (maxLength >= 0 && static_cast<int>(chosen.size()) > maxLength) chosen.resize(static_cast<size_t>(maxLength));
+        if (maxLength >= 0) chosen.resize(wholeCharsWithin(chosen, static_cast<size_t>(maxLength)));
         commandLine = chosen;
         return 1;
     default:
@@ -174,7 +173,8 @@ enum StoredPathAction { SP_LEAVE, SP_USE, SP_INS, SP_DEL };
 // One showing of the " Stored Paths " list; the slot acted on in `slot`.
 StoredPathAction runStoredPaths(int32_t& slot) {
     int longest = 0;
-    for (int i = 0; i < STORED_DIRECTORY_COUNT; ++i) longest = std::max(longest, storedDirectory(i).length());
+    for (int i = 0; i < STORED_DIRECTORY_COUNT; ++i)
+        longest = std::max(longest, displayWidth(storedDirectory(i).c_str()));
     const int textWidth = evenUp(clampTo(longest, 16, 70)) + 6;
     std::vector<Estring> lines;
     for (int i = 0; i < STORED_DIRECTORY_COUNT; ++i) {

@@ -23,6 +23,7 @@
 #include "platform/process.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 
@@ -298,12 +299,13 @@ private:
             const size_t close = in_.find('"', end + 1);
             if (close != std::string::npos) {
                 text = in_.substr(end + 1, close - end - 1);
-                if (static_cast<int>(text.size()) > screenCols - 8) text.resize(static_cast<size_t>(std::max(screenCols - 8, 1)));
+                if (displayWidth(text) > screenCols - 8)
+                    text.resize(fitCells(text, std::max(screenCols - 8, 1)));
                 end = close + 1;
             }
         }
         char answer[kPromptLength + 1] = {};
-        const int width = std::max(static_cast<int>(text.size()), 20);
+        const int width = std::max(displayWidth(text), 20);
         int key;
         {
             Dialog d(-1, -3, width + 4, 5, colour(COLOUR_MESSAGES));

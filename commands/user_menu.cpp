@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 
@@ -90,7 +91,7 @@ int parseMenu(const std::string& text, MenuStore& entries) {
         e->key = key;
         e->keyText = keyName.c_str();
         e->title = line.substr(colon + 1).c_str();
-        longest = std::max(longest, e->title.length());
+        longest = std::max(longest, displayWidth(e->title.c_str()));  // cells: the menu's width
         entries.add(e);
     }
     return longest;

@@ -90,7 +90,7 @@ void CheckBox::activate() {
 
 void CheckBox::draw() {
     char box[4] = {'[', mark(), ']', 0};
-    dialog->print(x, y, box, textColour(*this));
+    dialog->printGlyphs(x, y, box, textColour(*this));  // the mark may be a glyph (250)
     int len = label.length();
     if (len) dialog->printHot(labelRight ? x + 5 : x - len - 2, y, label, hotChars(), textColour(*this));
     if (hasFocus()) {
@@ -127,7 +127,7 @@ void RadioButton::focusChanged(bool gained) {
 
 void RadioButton::draw() {
     char mark[4] = {'(', variable == value ? char(7) : ' ', ')', 0};
-    dialog->print(x, y, mark, textColour(*this));
+    dialog->printGlyphs(x, y, mark, textColour(*this));
     dialog->printHot(x + 4, y, label, hotChars(), textColour(*this));
     if (hasFocus()) {
         dialog->moveCursor(x + 1, y);

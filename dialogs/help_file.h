@@ -6,6 +6,11 @@
 //
 // The help text is kept in the source tree as plain text and compiled into
 // this form when the program is built (compileHelpSource).
+//
+// The text is single-byte: every byte is one cell, drawn as the code page's
+// glyph (under UTF-8 as code page 437's, like the frames), so that lines and
+// boxes in it stay lines and boxes. A line is at most 72 bytes, which is 72
+// cells. UTF-8 in the help text would show byte by byte.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -147,7 +147,9 @@ private:
     void drawLine(int row) {
         const size_t index = static_cast<size_t>(top_ + row);
         win_.moveCursor(0, row);
-        if (index < lines_.size()) win_.printAtCursor(lines_[index].c_str());
+        // The help file's bytes are one cell each, drawn as their glyphs
+        // whatever the code page (see help_file.h).
+        if (index < lines_.size()) win_.printGlyphs(0, row, lines_[index].c_str());
         win_.clearToEol();
     }
 
@@ -156,8 +158,8 @@ private:
         const bool more = top_ + visible_ < static_cast<int>(lines_.size());
         const char down[2] = {static_cast<char>(more ? 31 : 186), 0};
         const uint8_t border = colour(COLOUR_MESSAGES);
-        win_.print(HELP_LINE_WIDTH, 0, up, border);
-        win_.print(HELP_LINE_WIDTH, visible_ - 1, down, border);
+        win_.printGlyphs(HELP_LINE_WIDTH, 0, up, border);
+        win_.printGlyphs(HELP_LINE_WIDTH, visible_ - 1, down, border);
     }
 
     // The next key; automatic scrolling makes its keys up without reading

@@ -75,8 +75,9 @@ private:
         if (!item.text) {
             win_->print(0, i, std::string(static_cast<size_t>(w), ' ').c_str(), colour(COLOUR_MENU));
             if (w > 2)
-                win_->print(1, i, std::string(static_cast<size_t>(w - 2), static_cast<char>(SEPARATOR_CHAR)).c_str(),
-                            colour(COLOUR_MENU_BAR));
+                win_->printGlyphs(
+                    1, i, std::string(static_cast<size_t>(w - 2), static_cast<char>(SEPARATOR_CHAR)).c_str(),
+                    colour(COLOUR_MENU_BAR));
             return;
         }
         uint8_t bg = current ? background(COLOUR_MENU_HIGHLIGHT) : background(COLOUR_MENU);

@@ -30,19 +30,6 @@ int utf8Length(unsigned char lead) {
     return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
 }
 
-// The longest head of text of at most n bytes that does not end inside a character.
-size_t wholeCharacters(const std::string& text, size_t n) {
-    if (n >= text.size()) return text.size();
-    if (!utf8Display()) return n;
-    size_t end = 0;
-    while (end < text.size()) {
-        size_t next = nextCharEnd(text, end);
-        if (next > n) break;
-        end = next;
-    }
-    return end;
-}
-
 // A pasted text ends at its first line end: a field holds one line.
 std::string firstLine(const std::string& s) {
     size_t end = s.find_first_of("\r\n");
@@ -66,7 +53,9 @@ void StringField::set(const std::string& s) {
         *estring = s.c_str();
         text = estring->text;
     } else {
-        size_t n = s.size() < static_cast<size_t>(maxLength) ? s.size() : static_cast<size_t>(maxLength);
+        // A text longer than the field (a history entry, a name) is cut
+        // between characters.
+        const size_t n = wholeCharsWithin(s, static_cast<size_t>(maxLength));
         std::memcpy(text, s.data(), n);
         text[n] = 0;
     }
@@ -222,7 +211,7 @@ bool StringField::handleKey(int key) {
             }
             // Pasted text is typed at the cursor, cut where the field is full.
             if (s.size() < static_cast<size_t>(maxLength)) {
-                clip.resize(wholeCharacters(clip, static_cast<size_t>(maxLength) - s.size()));
+                clip.resize(wholeCharsWithin(clip, static_cast<size_t>(maxLength) - s.size()));
                 s.insert(static_cast<size_t>(at), clip);
                 set(s);
                 cursor = at + static_cast<int>(clip.size());
@@ -326,7 +315,7 @@ void StringField::draw() {
     }
     if (history < FIELD_HISTORY_COUNT) {
         char arrow[2] = {char(25), 0};
-        dialog->print(x + width, y, arrow, dialog->colours[0]);
+        dialog->printGlyphs(x + width, y, arrow, dialog->colours[0]);
     }
     if (focused) {
         dialog->moveCursor(x + cellsBetween(scroll, cursor), y);

@@ -246,20 +246,15 @@ void VNEditor::drawStatus() {
     else
         std::snprintf(under, sizeof under, "EOL");
     int cp = editorTranslationCodePage() > 0 ? int(editorTranslationCodePage()) : int(sys::processCodePage());
-    char text[512];
-    std::snprintf(text, sizeof text,
-                  screenCols >= 132 ? "Edit: %-60s %c%c%c%c Line %-5d Col %-4d %-7s CP%d"
-                                    : "Edit: %-34s %c%c%c%c Line %-5d Col %-4d %-7s CP%d",
-                  shortName.c_str(), unixLineEnds ? 'U' : ' ', config().AutoIndent ? 'I' : ' ', modified ? '*' : ' ',
-                  literalNext ? '"' : ' ', int(cursorLine() + 1), int(cursorCol + leftColumn + 1), under, cp);
-    int n = static_cast<int>(std::strlen(text));
-    if (n > screenCols) text[n = screenCols] = 0;
-    print(0, 0, text, editorStatusColour());
-    if (n < screenCols) {
-        std::memset(text, ' ', screenCols - n);
-        text[screenCols - n] = 0;
-        print(n, 0, text, editorStatusColour());
-    }
+    // The name's field is measured in cells (its bytes may be more), as is the line.
+    std::string name = shortName.c_str();
+    const int field = screenCols >= 132 ? 60 : 34;
+    if (displayWidth(name) < field) name.append(static_cast<size_t>(field - displayWidth(name)), ' ');
+    char text[128];
+    std::snprintf(text, sizeof text, " %c%c%c%c Line %-5d Col %-4d %-7s CP%d", unixLineEnds ? 'U' : ' ',
+                  config().AutoIndent ? 'I' : ' ', modified ? '*' : ' ', literalNext ? '"' : ' ',
+                  int(cursorLine() + 1), int(cursorCol + leftColumn + 1), under, cp);
+    print(0, 0, padCells("Edit: " + name + text, screenCols).c_str(), editorStatusColour());
 }
 
 void VNEditor::drawRow(int32_t row) {

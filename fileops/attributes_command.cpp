@@ -11,6 +11,7 @@
 #include "panels/panel_state.h"
 #include "platform/files.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 
@@ -107,7 +108,8 @@ void labelCommand(PanelState& p) {
     Estring label;
     volumeLabel(letter, label);
     char text[13] = "";
-    std::snprintf(text, sizeof text, "%s", label.c_str());
+    const std::string_view held(label.c_str());
+    held.copy(text, wholeCharsWithin(held, sizeof text - 1));
     Dialog d(-1, -3, 22, 6, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " Change Disk Label ");
     const int field = d.addStringField(4, 1, true, text, 12, 12, 12);

@@ -10,13 +10,12 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 
-Estring lastChars(const char* text, int n) {
-    Estring t(text);
-    return t.length() > n ? t.right(unsigned(n)) : t;
-}
+// The end of text that fits in n cells.
+Estring lastChars(const char* text, int n) { return Estring(text + tailForCells(text, n)); }
 
 void flushNow(CopyProgress& p, bool force) {
     const double now = secondsNow();
@@ -33,7 +32,7 @@ void setupProgressWindow(CopyProgress& p, const char* verb, const char* source, 
     const Estring t = cutLeft ? lastChars(target, 72) : shortenPath(target, 70);
     char items[40] = "";
     if (count > 1) std::snprintf(items, sizeof items, "(%d of %d)", n, count);
-    int w = std::max({35, s.length(), t.length(), int(std::strlen(items))});
+    int w = std::max({35, displayWidth(s.c_str()), displayWidth(t.c_str()), int(std::strlen(items))});
     w = w + (w % 2) + 2;
     if (p.window && p.window->right - p.window->left + 1 >= w + 2) {
         p.window->clear();

@@ -20,6 +20,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "tree/dir_tree.h"
 
 namespace {
@@ -35,10 +36,11 @@ struct DeletionWindow {
 
     void show(const char* name) {
         shown = shortenPath(name, 70);
-        if (!window || shown.length() > width) {
+        const int cells = displayWidth(shown.c_str());
+        if (!window || cells > width) {
             relayout.reset();
             window.reset();
-            width = std::max({width, 18, shown.length()});
+            width = std::max({width, 18, cells});
             const int c = colour(COLOUR_MESSAGES);
             window = std::make_unique<Win>(-1, -3, width + 4, 4, c, c);
             window->print(1, 0, "Deleting the file");

@@ -19,6 +19,7 @@
 #include "panels/panel_state.h"
 #include "platform/files.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "tree/dir_tree.h"
 
 namespace {
@@ -27,8 +28,8 @@ namespace {
 // "Delete?", with the "No Undelete" box when offered. True for OK.
 bool confirmFirst(const char* line0, const char* line1, bool offer) {
     const int minimum = offer ? 36 : 18;
-    const Estring shown = Estring(line1).left(70);
-    int w = std::max({std::max(shown.length(), 21), minimum});
+    const Estring shown = std::string(line1, fitCells(line1, 70)).c_str();
+    int w = std::max({std::max(displayWidth(shown.c_str()), 21), minimum});
     w = w + (w % 2) + 2;
     Dialog d(-1, -3, w + 2, 6, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, line0);

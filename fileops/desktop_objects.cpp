@@ -13,6 +13,7 @@
 #include "platform/drives.h"
 #include "platform/process.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void makeObjectsCommand(PanelState& p) {
     const bool checkBox = tagged || (type >= 5 && type <= 8);
     char title[251] = {};
     if (titleField) copyText(title, sizeof title, objectTitle(name.c_str()).c_str());
-    const int width = std::max(40, (static_cast<int>(name.size()) + 4 + 1) & ~1);
+    const int width = std::max(40, (displayWidth(name) + 4 + 1) & ~1);
     const int height = 6 + (titleField ? 2 : 0) + (checkBox ? 2 : 0);
     uint8_t full = fullScreenChoice ? 1 : 0;
     int key;

@@ -7,6 +7,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/message_lines.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "platform/break_state.h"
 #include "screen/input.h"
 
@@ -19,7 +20,7 @@ void reportWithDialog(int& error, bool& giveUp, const char* name, const char* al
 // The non-empty directory question, in the colour "Errors".
 int treeDialog(const char* name, bool buttons) {
     const Estring shown = shortenPath(name, 70);
-    int w = std::max(27, shown.length());
+    int w = std::max(27, displayWidth(shown.c_str()));
     w = w + (w % 2) + 2;
     Dialog d(-1, -3, w + 2, 7 + 2, colour(COLOUR_ERRORS));
     d.addStaticText(1, 0, "Directory");

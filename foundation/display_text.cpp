@@ -47,6 +47,14 @@ size_t fitCells(std::string_view text, int cells, int* usedOut) {
     return i;
 }
 
+size_t wholeCharsWithin(std::string_view text, size_t bytes) {
+    if (bytes >= text.size()) return text.size();
+    if (!utf8Display()) return bytes;
+    size_t end = 0;
+    for (size_t next; end < text.size() && (next = nextCharEnd(text, end)) <= bytes;) end = next;
+    return end;
+}
+
 size_t tailForCells(std::string_view text, int cells) {
     if (!utf8Display()) return text.size() - std::min(text.size(), static_cast<size_t>(std::max(cells, 0)));
     int total = sys::utf8Cells(text);

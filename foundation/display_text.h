@@ -16,6 +16,9 @@ int displayWidth(std::string_view text);
 // character.
 // used, when given, receives the cells the head takes.
 size_t fitCells(std::string_view text, int cells, int* used = nullptr);
+// Bytes of the longest head of text within a byte limit (a storage limit)
+// that does not end inside a character.
+size_t wholeCharsWithin(std::string_view text, size_t bytes);
 // Start byte of the longest tail of text that fits in cells.
 size_t tailForCells(std::string_view text, int cells);
 // The text cut to cells and padded with blanks to exactly that width.

@@ -20,6 +20,7 @@
 #include "screen/screen.h"
 #include "shell/clock.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "shell/ini_file.h"
 #include "shell/launcher_commands.h"
 #include "shell/main_loop.h"
@@ -280,7 +281,7 @@ void pasteClipboard()
     text.resize(std::min(text.size(), text.find_first_of("\r\n")));
     CommandLineEditor& l = line();
     const size_t room = l.text.size() < size_t(l.maxLength) ? size_t(l.maxLength) - l.text.size() : 0;
-    text.resize(std::min(text.size(), room));
+    text.resize(wholeCharsWithin(text, room));
     if (!text.empty() && l.insertText(text))
         lineChanged();
 }

@@ -14,6 +14,7 @@
 #include "dialogs/message_box.h"
 #include "dialogs/message_lines.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "foundation/os_services.h"
 #include "panels/filter.h"
 #include "panels/panel_display.h"
@@ -148,9 +149,8 @@ public:
         if (now - lastFlush_ < 0.1) return;
         lastFlush_ = now;
         const char* leaf = std::strrchr(path_, '\\');
-        char line[40];
-        std::snprintf(line, sizeof line, "%-36s", shortenPath(leaf ? leaf + 1 : path_, 36).c_str());
-        dialog_.print(0, 1, line);
+        // 36 cells, written over the last name.
+        dialog_.print(0, 1, padCells(shortenPath(leaf ? leaf + 1 : path_, 36).c_str(), 36).c_str());
         dialog_.redraw(-1);
         flushScreen();
     }

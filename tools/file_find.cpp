@@ -25,6 +25,7 @@
 #include "dialogs/message_lines.h"
 #include "editor/vn_editor.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "foundation/os_services.h"
 #include "panels/associations.h"
 #include "panels/change_dir.h"
@@ -162,18 +163,14 @@ void FileFinder::build() {
 
 void FileFinder::setStatus(const std::string& text) {
     auto* s = static_cast<StaticText*>(dialog_->control(statusControl_));
-    std::string padded = text;
-    padded.resize(size_t(std::max(0, width_ - 4)), ' ');
+    // In cells: the directory may be UTF-8, and the row is written over the last one.
+    const std::string padded = padCells(text, std::max(0, width_ - 4));
     std::lock_guard<std::recursive_mutex> g(dialog_->lock);
     s->text = padded.c_str();
     s->draw();
 }
 
-void FileFinder::showStatus() {
-    std::string line = blinkWord_;
-    line.resize(11, ' ');
-    setStatus(line + statusDir_);
-}
+void FileFinder::showStatus() { setStatus(padCells(blinkWord_, 11) + statusDir_); }
 
 void FileFinder::remakeLines() {
     lineCount_ = 0;

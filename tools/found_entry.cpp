@@ -11,11 +11,13 @@ std::string foundLine(const FindResult& r, int width) {
     const DirEntry& e = *r.entry;
     const int pathRoom = width - 34 > 10 ? width - 34 : 10;
     const Estring path = shortenPath(e.name, pathRoom);
-    char line[600];
+    // The columns are ASCII; the path goes on whole (under UTF-8 its bytes
+    // may be several times its cells).
+    char line[64];
     if (r.offset == FIND_OPEN_ERROR || r.offset == FIND_DIRECTORY_ERROR) {
-        std::snprintf(line, sizeof line, "%-28s%s", r.offset == FIND_OPEN_ERROR ? "Error opening" : "Error reading",
-                      path.c_str());
-        return line;
+        std::snprintf(line, sizeof line, "%-28s",
+                      r.offset == FIND_OPEN_ERROR ? "Error opening" : "Error reading");
+        return line + std::string(path.c_str());
     }
     Estring size;
     if (e.isDirectory()) {
@@ -25,9 +27,9 @@ std::string foundLine(const FindResult& r, int width) {
     }
     const Estring date = formatPackedDate(e.date);
     const Estring time = formatPackedTime(e.time);
-    std::snprintf(line, sizeof line, "%10s %8s %6s %c%s", size.c_str(), date.c_str(), time.c_str(),
-                  (e.attributes & 0x02) ? char(176) : ' ', path.c_str());
-    return line;
+    std::snprintf(line, sizeof line, "%10s %8s %6s %c", size.c_str(), date.c_str(), time.c_str(),
+                  (e.attributes & 0x02) ? char(176) : ' ');
+    return line + std::string(path.c_str());
 }
 
 int deleteFoundEntry(const char* path, bool directory) {

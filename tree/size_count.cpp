@@ -28,6 +28,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "tree/dir_tree.h"
 #include "tree/tree_view.h"
 
@@ -134,7 +135,7 @@ public:
         if (!stats)
             return;
         std::lock_guard<std::mutex> g(stats->drawLock);
-        stats->window->print(1, 4, shortenPath(path.c_str(), pathWidth).padRight(pathWidth));
+        stats->window->print(1, 4, padCells(shortenPath(path.c_str(), pathWidth).c_str(), pathWidth).c_str());
     }
 
 private:

@@ -16,6 +16,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "tree/dir_tree.h"
 #include "tree/tree_view.h"
 
@@ -132,6 +133,17 @@ bool TreeWindow::search(int from, const std::string& text)
     return false;
 }
 
+// A line of the tree: the branch lines before the name as glyphs, the name as
+// text, so that under UTF-8 a glyph byte never joins the name's first
+// character. Each level takes two cells of branches.
+void drawTreeLine(Win& w, int row, const DirEntry& e, int width, uint8_t attribute) {
+    const std::string line = treeEntryLine(e, width).c_str();
+    const size_t branches = std::min(line.size(), static_cast<size_t>(2 * e.sizeKnown));
+    w.printGlyphs(1, row, line.substr(0, branches).c_str(), attribute);
+    const int rest = width - static_cast<int>(branches);
+    w.print(1 + static_cast<int>(branches), row, padCells(line.substr(branches), rest).c_str(), attribute);
+}
+
 // The window at the right of the screen, as high as the screen allows.
 void TreeWindow::place()
 {
@@ -150,17 +162,20 @@ void TreeWindow::draw()
     const int lineWidth = width - 2;
     for (int r = 0; r < rows; ++r) {
         const int i = listing.top + r;
-        Estring text = i < listing.count ? treeEntryLine(*listing.entries[i], lineWidth) : Estring(lineWidth, ' ');
-        w.print(1, r, text, r == listing.cursorRow ? bar : menu);
+        const uint8_t a = r == listing.cursorRow ? bar : menu;
+        if (i < listing.count)
+            drawTreeLine(w, r, *listing.entries[i], lineWidth, a);
+        else
+            w.print(1, r, Estring(lineWidth, ' '), a);
     }
     w.printGlyphs(0, rows, Estring(width, '\xC4'), menu);
     Estring path = listing.count ? treeLinePath(listing, current(listing)) : Estring();
-    w.print(1, rows + 1, shortenPath(path, lineWidth).padRight(static_cast<unsigned>(lineWidth)), menu);
+    w.print(1, rows + 1, padCells(shortenPath(path, lineWidth).c_str(), lineWidth).c_str(), menu);
     w.print(1, rows + 2, "Search:", menu);
-    w.print(9, rows + 2, Estring(searchText.c_str()).padRight(searchLimit), bar);
+    w.print(9, rows + 2, padCells(searchText, searchLimit).c_str(), bar);
     if (width == wideWidth)
         w.print(39, rows + 2, "Ctrl-Enter for next match", menu);
-    setCursorPos(w.originX + 9 + static_cast<int>(searchText.size()), w.originY + rows + 2);
+    setCursorPos(w.originX + 9 + displayWidth(searchText), w.originY + rows + 2);
 }
 
 int TreeWindow::run(Estring& out)

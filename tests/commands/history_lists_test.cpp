@@ -4,6 +4,7 @@
 #include "tree/history_fixture.h"
 #include "panels/panel_state.h"
 #include "commands/history_lists.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -97,6 +98,47 @@ TEST_F(HistoryListTest, EnterRunsCtrlEnterCopiesAltEnterRunsInTheBackground) {
     play(keys({10}));
     EXPECT_EQ(commandHistoryList(panels, 0, line, 3), 1);
     EXPECT_EQ(line, "mak") << "cut to the command line's length";
+}
+
+// Under UTF-8 the list is as wide as its longest entry in cells, a row longer
+// than the list is cut between characters, and Ctrl+Enter cuts the command at
+// the line's length without splitting a character.
+TEST_F(HistoryListTest, Utf8EntriesAreMeasuredInCells) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E";  // 日本語: 6 cells, 9 bytes
+    const std::string privet = "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82";  // Привет
+    commands({("echo " + nihon).c_str(), privet.c_str()});
+    std::string picture;
+    play(keys({27}), [&](int) { picture = screenText(32, 10, 47, 13); });
+    commandHistoryList(panels, 0, line);
+    // Longest entry 11 cells, even 12, plus 2: 14 inside.
+    EXPECT_EQ(picture,
+              "╔══ History ═══╗\n"
+              "║ echo 日本語  ║\n"
+              "║ Привет       ║\n"
+              "╚══════════════╝");
+
+    resetHistories();
+    std::string wide;
+    for (int i = 0; i < 40; ++i) wide += "\xE6\x97\xA5";  // 日 x 40: 80 cells
+    commands({wide.c_str()});
+    std::string row;
+    play(keys({27}), [&](int) { row = screenText(3, 12, 76, 12); });
+    commandHistoryList(panels, 0, line);
+    // 74 cells: the margin, 36 characters and a blank where the 37th would not fit.
+    std::string expected = " ";
+    for (int i = 0; i < 36; ++i) expected += "\xE6\x97\xA5";
+    EXPECT_EQ(row, expected + " ");
+
+    resetHistories();
+    commands({privet.c_str()});
+    for (int room : {3, 4}) {
+        play(keys({10}));
+        EXPECT_EQ(commandHistoryList(panels, 0, line, room), 1);
+        EXPECT_EQ(line, privet.substr(0, room == 3 ? 2 : 4)) << room;
+    }
+    sys::setCodePageSetting(0);
 }
 
 TEST_F(HistoryListTest, SearchesWalkOlderAndNewer) {

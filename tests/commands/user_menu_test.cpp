@@ -15,6 +15,7 @@
 #include "panels/read_panel.h"
 #include "panels/temp_tree.h"
 #include "foundation/config.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -50,6 +51,19 @@ TEST(MenuFile, TitleLinesMakeEntriesWithTheirKeys) {
     EXPECT_TRUE(menuCommandLines(text, entries.at(3)->position).empty());
 }
 
+// The menu is as wide as its longest title in cells: under UTF-8 a title's
+// bytes are more than its cells.
+TEST(MenuFile, TitlesAreMeasuredInCells) {
+    buildCaseTables();
+    const std::string text =
+        "x: \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\r\ny: \xD0\x9F\xD1\x80\xD0\xB8\r\n";  // 日本語, При
+    for (unsigned cp : {1208u, 437u}) {
+        sys::setCodePageSetting(cp);
+        MenuStore entries;
+        EXPECT_EQ(parseMenu(text, entries), cp == 1208 ? 7 : 10) << cp;
+    }
+    sys::setCodePageSetting(0);
+}
 
 class MenuRunTest : public testing::Test {
 protected:

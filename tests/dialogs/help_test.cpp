@@ -7,6 +7,7 @@
 
 #include "dialogs/help_file.h"
 #include "dialogs/help_viewer.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -135,6 +136,23 @@ TEST_F(HelpViewerTest, FrameTitleAndScrollMarks) {
     EXPECT_EQ(shown[0], "line 0");
     EXPECT_EQ(shown[17], "line 17");
     EXPECT_EQ(consoleState().cursorSize, 0);
+}
+
+// The help text is single-byte: under UTF-8 its line-drawing bytes stay
+// lines, also where two of them would make a UTF-8 character (C4 BF is a
+// valid one), and each byte keeps its cell.
+TEST_F(HelpViewerTest, LineDrawingStaysGlyphsUnderUtf8) {
+    const std::string data = compiled("@topic 1\n\xDA\xC4\xBF box \xB3\xCC\x81\n@topic 30000\nx\n");
+    setHelpData(reinterpret_cast<const uint8_t*>(data.data()), data.size());
+    for (unsigned cp : {1208u, 437u}) {
+        sys::setCodePageSetting(cp);
+        resetScreenForTest(25, 80);
+        std::vector<std::string> shown;
+        play(keys({27}), [&](int) { shown = page(); });
+        showHelp(1);
+        EXPECT_EQ(shown[0], "┌─┐ box │╠ü") << cp;
+    }
+    sys::setCodePageSetting(0);
 }
 
 TEST_F(HelpViewerTest, KeysScrollTheTopic) {

@@ -367,6 +367,24 @@ TEST_F(Utf8EditingTest, CursorMovesAcrossWideCharacters) {
     EXPECT_EQ(u.undoStack.size(), 2);
 }
 
+// The status line gives the name its field in cells: the marks and "Line"
+// stay in their columns whatever the name's bytes.
+TEST_F(Utf8EditingTest, StatusLineMeasuresTheNameInCells) {
+    const std::string name = "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E.txt";  // 日本語.txt
+    make(name, "x\n");
+    VNEditor e;
+    std::string status, head;
+    runOn(e, name, keys({End}), [&](int n) {
+        if (n == 1) {
+            status = statusTail();
+            head = screenText(0, 0, 40, 0);
+        }
+    });
+    EXPECT_EQ(status, "U    Line 1     Col 2    EOL     CP1208");
+    EXPECT_EQ(head.rfind("Edit: ", 0), 0u) << head;
+    EXPECT_NE(head.find(name + " "), std::string::npos) << head;
+}
+
 // A file that is not UTF-8 is kept byte for byte: only the line edited changes.
 TEST_F(Utf8EditingTest, SavingChangesOnlyTheEditedLineOfInvalidText) {
     const std::string before = "ok\xFF\xFEline\r\nsecond \xC3\x28 bad\r\nthird \x80\r\n";

@@ -466,3 +466,29 @@ TEST_F(CopyEngineTest, ProgressWindowIsLaidOutAgainAfterAResize) {
     EXPECT_EQ(where("Copying").first, -1);
     EXPECT_EQ(where(std::string(1, char(0xCD))).first, -1) << "no frame left behind";
 }
+
+#include "../screen/screen_picture.h"
+
+namespace {
+
+// Moving shows the end of each name: under UTF-8 the last 72 cells, from a
+// whole character on, in a window as wide as the cells.
+TEST_F(CopyEngineTest, ProgressWindowCutsUtf8NamesInCells) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    const std::string privet =
+        "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\\";  // Привет\ : 7 cells, 13 bytes
+    std::string source = "T:\\";
+    for (int i = 0; i < 11; ++i) source += privet;
+    source += "x.txt";                                // 85 cells
+    std::string tail = "\xD0\xB2\xD0\xB5\xD1\x82\\";  // вет\ ...
+    for (int i = 0; i < 9; ++i) tail += privet;
+    tail += "x.txt";  // ... 72 cells
+    setupProgressWindow(progress, "Moving", source.c_str(), "T:\\y.txt", 1, 1, true);
+    // 72 inside, plus 2: the window spans columns 2 ... 77, the name row 7.
+    EXPECT_EQ(screenText(3, 7, 77, 7), " " + tail + " ║");
+    closeProgressWindow(progress);
+    sys::setCodePageSetting(0);
+}
+
+}  // namespace

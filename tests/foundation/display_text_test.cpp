@@ -23,6 +23,12 @@ TEST_F(Utf8Display, CuttingNeverSplitsACharacter) {
     EXPECT_EQ(displayWidth(padCells("\xD0\x9F\xD1\x80\xD0\xB8", 5)), 5);
     EXPECT_EQ(tailForCells(cjk, 3), 6u);  // only the last character fits in three
     EXPECT_EQ(tailForCells("abc", 5), 0u);
+    // A byte limit (storage) ends between characters too.
+    EXPECT_EQ(wholeCharsWithin(cjk, 5), 3u);
+    EXPECT_EQ(wholeCharsWithin(cjk, 6), 6u);
+    EXPECT_EQ(wholeCharsWithin(cjk, 2), 0u);
+    EXPECT_EQ(wholeCharsWithin(acute + "x", 2), 0u);  // not between the letter and its mark
+    EXPECT_EQ(wholeCharsWithin(cjk, 100), cjk.size());
 }
 
 TEST_F(Utf8Display, StepsAndCellPositions) {
@@ -46,6 +52,7 @@ TEST(SingleByteDisplay, EveryByteIsACell) {
     EXPECT_EQ(nextCharEnd(cjk, 0), 1u);
     EXPECT_EQ(prevCharStart(cjk, 5), 4u);
     EXPECT_EQ(padCells("ab", 4), "ab  ");
+    EXPECT_EQ(wholeCharsWithin(cjk, 5), 5u);
     sys::setCodePageSetting(0);
 }
 

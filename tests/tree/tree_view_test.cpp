@@ -2,6 +2,7 @@
 #include "tree_fixture.h"
 
 #include "panels/panel_display.h"
+#include "platform/codepage.h"
 
 namespace {
 
@@ -90,6 +91,33 @@ TEST_F(TreeWindowTest, TypedLettersFindNamesInAnyCaseAndWrapOnce)
     EXPECT_STREQ(out.c_str(), "T:\\Program");
     EXPECT_EQ(atEnter.rfind("Search: pro ", 0), 0u) << "a letter that matches nothing is not taken: " << atEnter;
     EXPECT_NE(atEnter.find("Ctrl-Enter for next match"), std::string::npos);
+}
+
+// Under UTF-8 the search text and its cursor are in cells, and the branch
+// lines stay glyphs before a name that starts with a combining mark.
+TEST_F(TreeWindowTest, Utf8NamesAndSearchTextTakeTheirCells) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    const std::string nihon = "\xE6\x97\xA5\xE6\x9C\xAC";  // 日本
+    dir(nihon);
+    dir("\xCC\x81mark");
+    scanComplete(panels[0]);
+    std::string row, tree;
+    int col = -1, line = -1;
+    play(text("\xE6\x97\xA5") + std::vector<Step>{key(13)}, [&](int n) {
+        if (n != 3) return;
+        row = searchRow();
+        getCursorPos(col, line);
+        tree = screenText(6, 3, 74, 19);
+    });
+    Estring out;
+    EXPECT_EQ(treeWindow(panels[0], out, 70), 0);
+    EXPECT_EQ(std::string(out.c_str()), "T:\\" + nihon);
+    EXPECT_EQ(row.rfind("Search: \xE6\x97\xA5 ", 0), 0u) << row;
+    EXPECT_EQ(col, 5 + 9 + 2) << "behind the two cells of the character";
+    EXPECT_NE(tree.find("\xE2\x94\x9C\xE2\x94\x80 \xCC\x81mark"), std::string::npos)
+        << tree;  // ├─, the mark on a blank
+    sys::setCodePageSetting(0);
 }
 
 TEST_F(TreeWindowTest, CtrlEnterFindsTheNextMatch)
