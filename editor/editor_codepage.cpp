@@ -58,16 +58,58 @@ const uint32_t* editorUnicodeMap() {
     return sys::codePageToUnicode(cp);
 }
 
-std::string editorTextFromSystem(const std::string& systemText) {
-    if (!editorUnicodeMap()) return systemText;
+bool editorUtf8OnByteScreen() { return sys::processCodePage() != 1208 && editorUtf8(); }
+
+uint8_t editorScreenByte(uint32_t codePoint) {
+    if (codePoint < 0x80) return static_cast<uint8_t>(codePoint);
+    const int b = codePoint < 0xA0 ? -1 : sys::unicodeToCodePage(sys::processCodePage(), codePoint);
+    return b < 0 ? '?' : static_cast<uint8_t>(b);
+}
+
+namespace {
+
+// Single-byte text of a code page as UTF-8.
+std::string toUtf8(const std::string& text, unsigned codePage) {
+    const uint32_t* unicode = sys::codePageToUnicode(codePage);
     std::string out;
-    return sys::translate(systemText, 1208, editorTranslationCodePage(), out) == 0 ? out : systemText;
+    for (const char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80 || !unicode)
+            out += c;
+        else
+            sys::appendUtf8(out, unicode[b] ? unicode[b] : uint32_t('?'));
+    }
+    return out;
+}
+
+// UTF-8 text as the bytes of a single-byte code page.
+std::string fromUtf8(const std::string& text, unsigned codePage, bool* complete) {
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    std::string out;
+    for (size_t i = 0; i < text.size();) {
+        const size_t at = i;
+        const int32_t u = sys::decodeUtf8(p, text.size(), i);
+        const int b = u < 0 ? p[at] : u < 0x80 ? u : sys::unicodeToCodePage(codePage, uint32_t(u));
+        if (b < 0 && complete) *complete = false;
+        out += static_cast<char>(b < 0 ? '?' : b);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string editorTextFromSystem(const std::string& systemText, bool* complete) {
+    if (complete) *complete = true;
+    if (editorUnicodeMap())
+        return fromUtf8(systemText, sys::canonicalCodePage(editorTranslationCodePage()), complete);
+    if (editorUtf8OnByteScreen()) return toUtf8(systemText, sys::processCodePage());
+    return systemText;
 }
 
 std::string editorTextToSystem(const std::string& text) {
-    if (!editorUnicodeMap()) return text;
-    std::string out;
-    return sys::translate(text, editorTranslationCodePage(), 1208, out) == 0 ? out : text;
+    if (editorUnicodeMap()) return toUtf8(text, sys::canonicalCodePage(editorTranslationCodePage()));
+    if (editorUtf8OnByteScreen()) return fromUtf8(text, sys::processCodePage(), nullptr);
+    return text;
 }
 
 unsigned& editorTranslationCodePage() { return viewerShared().translationCodePage; }

@@ -8,8 +8,17 @@
 // cannot hold the translation: each text byte stands for the code point
 // editorUnicodeMap gives it, and text moves between the two by
 // editorTextFromSystem / editorTextToSystem. The byte maps are then null.
+//
+// A UTF-8 text on a single-byte screen (translation 1208 under, say, 437) goes
+// by characters too (editorUtf8): each shows as the screen's byte for it
+// (editorScreenByte), and text moves by the same two functions.
+//
+// Both ways a character the other side lacks becomes '?' (complete, when
+// given, is then cleared) and a byte that is not UTF-8 stays itself.
 const uint32_t* editorUnicodeMap();
-std::string editorTextFromSystem(const std::string& systemText);
+bool editorUtf8OnByteScreen();
+uint8_t editorScreenByte(uint32_t codePoint);
+std::string editorTextFromSystem(const std::string& systemText, bool* complete = nullptr);
 std::string editorTextToSystem(const std::string& text);
 
 // Text bytes to system bytes for display; null when no translation applies.

@@ -157,11 +157,11 @@ bool VNEditor::commandKey(int key, uint16_t shift) {
     case kAltC:
         storeLine();
         editCodePageListDialog();
-        redraw = 1;
+        codePageChanged();
         return true;
     case kAltT:
         takeNextCodePage();
-        redraw = 1;
+        codePageChanged();
         return true;
     case kAltU:
         unixLineEnds = !unixLineEnds;

@@ -4,6 +4,8 @@
 // within the cursor line work in lineBuffer; changes across lines go through
 // the line array (removeRange, insertText).
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "editor/editor_codepage.h"
 #include "editor/text_file.h"
@@ -66,6 +68,21 @@ bool VNEditor::deleteBlock() {
 
 void VNEditor::typeByte(uint8_t byte) {
     if (byte == 0) return;
+    if (editorUtf8OnByteScreen() && byte >= 0x80) {
+        // A screen byte typed into UTF-8 text goes in as the character's
+        // UTF-8, whole or not at all; its bytes make one undo step.
+        const uint32_t* unicode = sys::codePageToUnicode(sys::processCodePage());
+        if (!unicode || !unicode[byte]) return;
+        std::string utf8;
+        sys::appendUtf8(utf8, unicode[byte]);
+        if (deleteBlock()) resetPending();
+        const bool over = config().OverStrike && cursorByte < lineLength;
+        const std::string_view line(lineBuffer, size_t(lineLength));
+        const int32_t freed = over ? int32_t(nextCharEnd(line, size_t(cursorByte), true)) - cursorByte : 0;
+        if (lineLength - freed + int32_t(utf8.size()) > MAX_LINE_BYTES) return;
+        for (const char c : utf8) typeTextByte(static_cast<uint8_t>(c));
+        return;
+    }
     if (editorUnicodeMap() && byte >= 0x80) {
         // A UTF-8 character typed into single-byte text: its bytes are
         // gathered, then it goes in as the text code page's byte for it.
@@ -98,7 +115,7 @@ void VNEditor::typeTextByte(uint8_t byte) {
         // Over a character of several bytes, or with one: the typed character
         // replaces the whole one, its bytes going in one at a time.
         const auto b = static_cast<unsigned char>(byte);
-        const size_t end = nextCharEnd({lineBuffer, size_t(lineLength)}, size_t(cursorByte));
+        const size_t end = nextCharEnd({lineBuffer, size_t(lineLength)}, size_t(cursorByte), true);
         if (b >= 0x80 && b < 0xC0) {
             over = false;  // the rest of a character being typed
         } else if (end - size_t(cursorByte) > 1 || b >= 0xC0) {
@@ -186,8 +203,8 @@ void VNEditor::enter() {
 
 void VNEditor::deleteChar() {
     if (cursorByte < lineLength) {
-        const int32_t to = editorUtf8() ? int32_t(nextCharEnd({lineBuffer, size_t(lineLength)}, size_t(cursorByte)))
-                                        : cursorByte + 1;
+        const std::string_view line(lineBuffer, size_t(lineLength));
+        const int32_t to = int32_t(nextCharEnd(line, size_t(cursorByte), editorUtf8()));
         removeInLine(cursorByte, to);
         pushPending();
         return;

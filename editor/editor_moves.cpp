@@ -37,7 +37,7 @@ void VNEditor::moveLeft() {
         if (cursorLine() > 0) goTo(cursorLine() - 1, bufferSize);
         return;
     }
-    cursorByte = editorUtf8() ? int32_t(prevCharStart({lineBuffer, size_t(lineLength)}, size_t(cursorByte))) : cursorByte - 1;
+    cursorByte = int32_t(prevCharStart({lineBuffer, size_t(lineLength)}, size_t(cursorByte), editorUtf8()));
     byteToColumn();
 }
 
@@ -46,7 +46,7 @@ void VNEditor::moveRight() {
         if (cursorLine() + 1 < lineCount) goTo(cursorLine() + 1, 0);
         return;
     }
-    cursorByte = editorUtf8() ? int32_t(nextCharEnd({lineBuffer, size_t(lineLength)}, size_t(cursorByte))) : cursorByte + 1;
+    cursorByte = int32_t(nextCharEnd({lineBuffer, size_t(lineLength)}, size_t(cursorByte), editorUtf8()));
     byteToColumn();
 }
 

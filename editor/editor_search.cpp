@@ -103,23 +103,36 @@ void VNEditor::showFound(int32_t line, int32_t byte, int32_t length, bool atTop)
 int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
     ViewerShared& s = viewerShared();
     if (dialog && !searchDialog(replace)) return -1;
-    const Estring& pattern = s.searchString;
+    if (s.searchString.length() == 0) return -1;
+    // The pattern was typed in the system code page; where the text is in
+    // another code page and either is UTF-8 it is compared in the text's
+    // form. A character the text's code page lacks is found nowhere.
+    bool findable = true;
+    const Estring pattern(editorTextFromSystem(s.searchString.c_str(), &findable).c_str());
     const int32_t n = pattern.length();
-    if (n == 0) return -1;
     const int d = s.searchReverse ? -1 : 1;
     if (!replace) byte += d;
 
     // The text is compared as it is shown; without case sensitivity both sides
-    // go through the national upper-case table.
+    // go through the national upper-case table: the system's for text shown
+    // byte for byte, else that of the text's own code page (ASCII alone for
+    // UTF-8, whose other letters are folded by characters below).
+    unsigned char folding[256];
+    const unsigned char* fold = upperCase;
+    if (editorUnicodeMap() || editorUtf8()) {
+        const unsigned textCodePage = editorUtf8() ? 1208u : sys::canonicalCodePage(editorTranslationCodePage());
+        sys::upperCaseMap(textCodePage, folding);
+        fold = folding;
+    }
     uint8_t map[256];
     const uint8_t* shown = editorToSystemMap();
     for (int b = 0; b < 256; ++b) {
         uint8_t m = b >= 32 && shown ? shown[b] : static_cast<uint8_t>(b);
-        map[b] = s.searchCase ? m : upperCase[m];
+        map[b] = s.searchCase ? m : fold[m];
     }
     Estring key = pattern;
     if (!s.searchCase)
-        for (int i = 0; i < n; ++i) key[i] = static_cast<char>(upperCase[static_cast<uint8_t>(key[i])]);
+        for (int i = 0; i < n; ++i) key[i] = static_cast<char>(fold[static_cast<uint8_t>(key[i])]);
     const uint8_t* k = reinterpret_cast<const uint8_t*>(key.c_str());
     // UTF-8 text without regard to case: character by character through the
     // upper-case forms, so the match may be longer or shorter than the pattern.
@@ -165,7 +178,7 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
         busy.print(1, 0, " Searching... ");
     });
     flushScreen();
-    for (int32_t l = line; l >= 0 && l < lineCount && !stopped; l += d) {
+    for (int32_t l = line; findable && l >= 0 && l < lineCount && !stopped; l += d) {
         const uint8_t* t = reinterpret_cast<const uint8_t*>(textOf(l));
         int32_t length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(t)));
         int32_t p = l == line ? byte : d < 0 ? length - n : 0;
@@ -207,13 +220,14 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
                 continue;
             }
             if (answer == kAll) all = true;
-            if (!replaceAt(l, p, m)) {
+            const int32_t put = replaceAt(l, p, m);
+            if (put < 0) {
                 p += d;
                 continue;
             }
             ++replaced;
             line = l;
-            byte = p + editorReplaceText().length();
+            byte = p + put;
             t = reinterpret_cast<const uint8_t*>(textOf(l));
             length = static_cast<int32_t>(std::strlen(reinterpret_cast<const char*>(t)));
             if (!all) {
@@ -222,7 +236,7 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
                 flushScreen();
                 pause(200);
             }
-            p = d > 0 ? p + editorReplaceText().length() : p - 1;
+            p = d > 0 ? p + put : p - 1;
         }
         if (!stopped && escWaiting()) stopped = true;
     }
@@ -242,15 +256,15 @@ int VNEditor::search(int32_t& line, int32_t& byte, bool dialog, bool replace) {
     return replaced > 0 ? 0 : 1;
 }
 
-bool VNEditor::replaceAt(int32_t line, int32_t byte, int32_t length) {
-    Estring with = editorReplaceText();
+int32_t VNEditor::replaceAt(int32_t line, int32_t byte, int32_t length) {
+    Estring with(editorTextFromSystem(editorReplaceText().c_str()).c_str());
     if (const uint8_t* map = editorFromSystemMap())
         for (int i = 0; i < with.length(); ++i)
             if (static_cast<uint8_t>(with[i]) >= 32) with[i] = static_cast<char>(map[static_cast<uint8_t>(with[i])]);
     storeLine();
     const char* old = lines.data[line];
     const int32_t oldLength = static_cast<int32_t>(std::strlen(old));
-    if (oldLength - length + with.length() > MAX_LINE_BYTES) return false;
+    if (oldLength - length + with.length() > MAX_LINE_BYTES) return -1;
     goTo(line, byte);
     resetPending();
     pending.text = Estring(old + byte).left(length);
@@ -267,7 +281,7 @@ bool VNEditor::replaceAt(int32_t line, int32_t byte, int32_t length) {
     byteToColumn();
     pending.inserted = TextRange{line, byte, line, byte + with.length(), 0, 1};
     pushPending();
-    return true;
+    return with.length();
 }
 
 void VNEditor::findCommand(bool dialog, bool flip) {

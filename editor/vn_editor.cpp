@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "editor/editor_codepage.h"
@@ -45,8 +46,8 @@ int32_t VNEditor::lengthOf(int32_t line) const {
 }
 
 bool editorUtf8() {
-    const unsigned cp = editorTranslationCodePage();
-    return sys::processCodePage() == 1208 && (cp == 0 || sys::canonicalCodePage(cp) == 1208);
+    const unsigned cp = sys::canonicalCodePage(editorTranslationCodePage());
+    return cp == 1208 || (cp == 0 && sys::processCodePage() == 1208);
 }
 
 int32_t VNEditor::widthOf(const char* text, int32_t n) const {
@@ -122,6 +123,19 @@ void VNEditor::columnToByte() {
 }
 
 void VNEditor::byteToColumn() { cursorCol = widthOf(lineBuffer, cursorByte) - leftColumn; }
+
+// Bytes may now form other characters: the line is measured again, and a
+// cursor inside a character goes to its start.
+void VNEditor::codePageChanged() {
+    refreshLineInfo();
+    const std::string_view text(lineBuffer, size_t(lineLength));
+    int32_t at = 0;
+    for (int32_t end; at < cursorByte; at = end)
+        if ((end = int32_t(nextCharEnd(text, size_t(at), editorUtf8()))) > cursorByte) break;
+    cursorByte = at;
+    byteToColumn();
+    redraw = 1;
+}
 
 void VNEditor::setLine(int32_t line, const char* text, int32_t length) {
     char* copy = new char[length + 1];
@@ -304,6 +318,8 @@ void VNEditor::drawRow(int32_t row) {
 
 // A row of UTF-8 text: characters in their cells, a wide one cut by the left
 // or right edge shown as a blank, bytes that are not UTF-8 as their glyphs.
+// On a single-byte screen each cell of a character holds the screen's byte
+// for it, so a wide one shows in two stand-in cells.
 void VNEditor::drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_t marked) {
     const int32_t line = topLine + row;
     const int32_t cols = screenCols;
@@ -313,6 +329,7 @@ void VNEditor::drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_
     const auto* b = reinterpret_cast<const unsigned char*>(text);
     const size_t size = std::strlen(text);
     const uint32_t* unicode = editorUnicodeMap();  // a single-byte text: one cell per byte
+    const bool byteScreen = editorUtf8OnByteScreen();
     int32_t w = 0;
     for (size_t i = 0, next; i < size && w < end; i = next) {
         uint32_t ch = ' ';
@@ -327,6 +344,13 @@ void VNEditor::drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_
             if (ch == 7 || ch == 8) ch = ' ';
         } else {
             width = sys::utf8Unit(b, size, i, next, &ch);
+            if (byteScreen) {
+                // The screen's byte for the character (its marks dropped), a
+                // byte that is not UTF-8 as its own glyph, every cell alike.
+                size_t j = i;
+                const int32_t u = sys::decodeUtf8(b, size, j);
+                ch = u < 0 ? b[i] : editorScreenByte(uint32_t(u));
+            }
             if (ch == 7 || ch == 8) ch = ' ';
         }
         const int32_t at = static_cast<int32_t>(i);
@@ -338,8 +362,8 @@ void VNEditor::drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_
             if (w < leftColumn || w >= end) continue;
             sys::Cell& c = cells[static_cast<size_t>(w - leftColumn)];
             c.attr = attr;
-            if (b[i] == '\t' || !whole) c.ch = ' ';
-            else c.ch = k == 0 ? ch : sys::CELL_WIDE_TAIL;
+            if (b[i] == '\t' || (!whole && !byteScreen)) c.ch = ' ';
+            else c.ch = k == 0 || byteScreen ? ch : sys::CELL_WIDE_TAIL;
         }
     }
     videoBuffer().write(originY + row + 1, originX, cells.data(), cols);

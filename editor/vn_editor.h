@@ -16,8 +16,9 @@
 #include "screen/input.h"
 #include "screen/window.h"
 
-// The editor's text is UTF-8: the process code page is, and no single-byte
-// translation is chosen.
+// The editor's text is UTF-8: the translation code page is 1208, or none is
+// chosen and the process code page is UTF-8. The screen may still be single
+// byte (editorUtf8OnByteScreen).
 bool editorUtf8();
 
 class VNEditor : public Win {
@@ -45,6 +46,7 @@ public:
     void syncLine();         // store, load the cursor line if it changed, column to byte
     void columnToByte();
     void byteToColumn();
+    void codePageChanged();  // the text is read by another code page now
     int32_t widthOf(const char* text, int32_t n) const;
     int32_t byteForColumn(const char* text, int32_t length, int32_t column, int32_t& at) const;
     int32_t cursorLine() const { return topLine + cursorRow; }
@@ -130,7 +132,8 @@ public:
     int search(int32_t& line, int32_t& byte, bool dialog, bool replace);
     void findCommand(bool dialog, bool flip);
     void replaceCommand();
-    bool replaceAt(int32_t line, int32_t byte, int32_t length);
+    // Bytes put in for the match, -1 when the line would grow too long.
+    int32_t replaceAt(int32_t line, int32_t byte, int32_t length);
     void showFound(int32_t line, int32_t byte, int32_t length, bool atTop);
     void goToLineCommand();
     void matchBracket();

@@ -77,18 +77,22 @@ std::string padCells(std::string_view text, int cells) {
     return out;
 }
 
-size_t nextCharEnd(std::string_view text, size_t i) {
+size_t nextCharEnd(std::string_view text, size_t i) { return nextCharEnd(text, i, utf8Display()); }
+
+size_t prevCharStart(std::string_view text, size_t i) { return prevCharStart(text, i, utf8Display()); }
+
+size_t nextCharEnd(std::string_view text, size_t i, bool utf8) {
     if (i >= text.size()) return text.size();
-    if (!utf8Display()) return i + 1;
+    if (!utf8) return i + 1;
     size_t end;
     sys::utf8Unit(bytes(text), text.size(), i, end);
     return end;
 }
 
-size_t prevCharStart(std::string_view text, size_t i) {
+size_t prevCharStart(std::string_view text, size_t i, bool utf8) {
     if (i == 0) return 0;
     i = std::min(i, text.size());
-    if (!utf8Display()) return i - 1;
+    if (!utf8) return i - 1;
     // Units start at most a few characters back: scan from a safe point.
     size_t from = i > 64 ? i - 64 : 0;
     while (from > 0 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;

@@ -26,6 +26,9 @@ std::string padCells(std::string_view text, int cells);
 // The byte after the character at i, and the start of the one before i.
 size_t nextCharEnd(std::string_view text, size_t i);
 size_t prevCharStart(std::string_view text, size_t i);
+// The same for a text that is UTF-8 (or not) whatever the screen shows.
+size_t nextCharEnd(std::string_view text, size_t i, bool utf8);
+size_t prevCharStart(std::string_view text, size_t i, bool utf8);
 // Cells taken by text[0, bytes).
 int cellsBefore(std::string_view text, size_t bytes);
 // The byte at which cell `cell` starts (the character covering it), or the
