@@ -11,6 +11,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 
 namespace {
 
@@ -82,11 +83,11 @@ private:
         }
         uint8_t bg = current ? background(COLOUR_MENU_HIGHLIGHT) : background(COLOUR_MENU);
         uint8_t fg = item.code ? foreground(COLOUR_MENU) : foreground(COLOUR_DISABLED_MENU);
-        std::string line(1, static_cast<char>(item.mark ? item.mark : ' '));
-        line += item.text;
-        line.resize(static_cast<size_t>(w), ' ');
-        win_->print(0, i, line.c_str(), bg | fg);
-        int hot = 1 + item.hotIndex;
+        // The mark is a glyph (the check mark), the text is text.
+        const char mark[2] = {static_cast<char>(item.mark ? item.mark : ' '), 0};
+        win_->printGlyphs(0, i, mark, bg | fg);
+        if (w > 1) win_->print(1, i, padCells(item.text, w - 1).c_str(), bg | fg);
+        const int hot = 1 + cellsBefore(item.text, item.hotIndex);
         if (item.hotIndex < std::strlen(item.text) && hot < w) {
             char letter[2] = {item.text[item.hotIndex], 0};
             win_->print(hot, i, letter, bg | foreground(COLOUR_MENU_QUICK_KEY));
@@ -275,7 +276,11 @@ int menuAtColumn(const Menu* menus, int menuCount, int col) {
     return m;
 }
 
-uint8_t checkMark() { return sys::processCodePage() == 437 ? 251 : '*'; }
+// Under UTF-8 glyph bytes are drawn as in code page 437: the mark is the same.
+uint8_t checkMark() {
+    const unsigned cp = sys::processCodePage();
+    return cp == 437 || cp == 1208 ? 251 : '*';
+}
 
 MenuHooks& menuHooks() {
     static MenuHooks hooks;

@@ -47,7 +47,8 @@ int runMenuBar(Menu* menus, int menuCount, MenuBarState& state, const MouseEvent
 // to the end of the row.
 int menuAtColumn(const Menu* menus, int menuCount, int col);
 
-// The check mark: character 251 in code page 437, '*' in others.
+// The check mark: character 251 in code page 437 and under UTF-8 (drawn as
+// the glyph), '*' in others.
 uint8_t checkMark();
 
 // Services the menu bar calls that live elsewhere; each may be empty.

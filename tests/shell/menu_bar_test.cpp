@@ -321,6 +321,25 @@ TEST_F(MenuBarTest, CheckMarkOutsideCodePage437IsAStar) {
     EXPECT_EQ(checkMark(), 251);
 }
 
+// Under UTF-8 the check mark is the glyph of code page 437, drawn as a glyph
+// beside the item's text.
+TEST_F(MenuBarTest, CheckMarkUnderUtf8IsTheGlyph) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    EXPECT_EQ(checkMark(), 251);
+    std::string row;
+    uint32_t mark = 0;
+    play(keys({ENTER, ESC, ESC}), [&](int n) {
+        if (n != 1) return;
+        row = screenText(3, 3, 23, 3);
+        mark = videoBuffer().at(3, 3).ch;
+    });
+    EXPECT_EQ(runMenu(0, 0), 0);
+    EXPECT_EQ(mark, 251u);
+    EXPECT_EQ(row, "√Full        AlSh-F2 ");
+    sys::setCodePageSetting(0);
+}
+
 TEST_F(MenuBarTest, F1ShowsTheMenusHelpTopic) {
     std::vector<int> topics;
     menuHooks().showHelp = [&](int topic) { topics.push_back(topic); };
