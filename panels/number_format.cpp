@@ -63,7 +63,16 @@ void to12Hour(int& hour, bool& afternoon) {
     if (hour == 0) hour = 12;
 }
 
-Estring formatPackedDate(uint16_t date) {
+namespace {
+
+void twoDigits(char* out, int value, char lead) {
+    out[0] = value >= 10 ? static_cast<char>('0' + value / 10 % 10) : lead;
+    out[1] = static_cast<char>('0' + value % 10);
+}
+
+}  // namespace
+
+int packedDateChars(uint16_t date, char* out) {
     const int year = ((date >> 9) + 80) % 100;
     const int month = (date >> 5) & 0x0F;
     const int day = date & 0x1F;
@@ -77,21 +86,44 @@ Estring formatPackedDate(uint16_t date) {
         b = month;
         d = day;
     }
-    char buf[32];
-    std::snprintf(buf, sizeof buf, c.dateFormat, a, b, d);
+    // The country's format is always three two-digit numbers and a separator.
+    twoDigits(out, a, '0');
+    out[2] = c.dateSeparator;
+    twoDigits(out + 3, b, '0');
+    out[5] = c.dateSeparator;
+    twoDigits(out + 6, d, '0');
+    out[8] = '\0';
+    return 8;
+}
+
+int packedTimeChars(uint16_t time, char* out) {
+    int hour = time >> 11;
+    const int minute = (time >> 5) & 0x3F;
+    if (config().TimeMode == 12) {
+        bool afternoon = false;
+        to12Hour(hour, afternoon);
+        twoDigits(out, hour, ' ');
+        out[2] = ':';
+        twoDigits(out + 3, minute, '0');
+        out[5] = afternoon ? 'p' : 'a';
+    } else {
+        out[0] = ' ';
+        twoDigits(out + 1, hour, ' ');
+        out[3] = ':';
+        twoDigits(out + 4, minute, '0');
+    }
+    out[6] = '\0';
+    return 6;
+}
+
+Estring formatPackedDate(uint16_t date) {
+    char buf[12];
+    packedDateChars(date, buf);
     return Estring(buf);
 }
 
 Estring formatPackedTime(uint16_t time) {
-    int hour = time >> 11;
-    const int minute = (time >> 5) & 0x3F;
-    char buf[16];
-    if (config().TimeMode == 12) {
-        bool afternoon = false;
-        to12Hour(hour, afternoon);
-        std::snprintf(buf, sizeof buf, "%2d:%02d%c", hour, minute, afternoon ? 'p' : 'a');
-    } else {
-        std::snprintf(buf, sizeof buf, "%3d:%02d", hour, minute);
-    }
+    char buf[8];
+    packedTimeChars(time, buf);
     return Estring(buf);
 }

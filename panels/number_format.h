@@ -19,5 +19,9 @@ void to12Hour(int& hour, bool& afternoon);
 
 // "mm/dd/yy" in the country's order and separator from a packed date.
 Estring formatPackedDate(uint16_t date);
+// The same into out (room for 9), returning its length, 8.
+int packedDateChars(uint16_t date, char* out);
 // "%2d:%02d%c" (12-hour, a/p) or "%3d:%02d" (24-hour) from a packed time.
 Estring formatPackedTime(uint16_t time);
+// The same into out (room for 7), returning its length, 6.
+int packedTimeChars(uint16_t time, char* out);

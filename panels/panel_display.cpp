@@ -1,7 +1,6 @@
 #include "panels/panel_display.h"
 
 #include <algorithm>
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "panels/read_panel.h"
 #include "platform/codepage.h"
 #include "platform/text_cells.h"
+#include "screen/cell_row.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "screen/window.h"
@@ -115,51 +115,8 @@ const char* shownName(const char* name, std::string& scratch) {
     return scratch.c_str();
 }
 
-// A UTF-8 name in exactly `width` cells in one pass: cut with the arrow where
-// it is longer, '?' for each byte that is not UTF-8.
-Estring utf8NameField(const char* name, int width) {
-    const auto* b = reinterpret_cast<const unsigned char*>(name);
-    const size_t size = std::strlen(name);
-    std::string out;
-    out.reserve(size + static_cast<size_t>(width));
-    int cells = 0, cutCells = 0;
-    size_t cutBytes = 0;
-    bool longer = false;
-    for (size_t i = 0, end; i < size; i = end) {
-        int w = 1;
-        uint32_t ch = b[i];
-        if (sys::singleCellByte(b, size, i)) end = i + 1;  // ASCII needs no decoding
-        else w = sys::utf8Unit(b, size, i, end, &ch);
-        if (cells + w > width) {
-            longer = true;
-            break;
-        }
-        if (ch < 0x100 && b[i] >= 0x80) out += '?';
-        else out.append(name + i, end - i);
-        cells += w;
-        if (cells <= width - 1) cutBytes = out.size(), cutCells = cells;
-    }
-    if (longer) {
-        out.resize(cutBytes);
-        out.append(static_cast<size_t>(width - 1 - cutCells), ' ');
-        out += kMore;
-    } else {
-        out.append(static_cast<size_t>(width - cells), ' ');
-    }
-    return Estring(out.c_str());
-}
-
+// A name scrolled by `offset` cells in exactly `width` cells.
 Estring nameField(const DirEntry& e, int width, int offset, bool markHidden) {
-    bool ascii = true;
-    for (const char* c = e.name; *c && ascii; ++c) ascii = static_cast<unsigned char>(*c) < 0x80;
-    if (!ascii && utf8Display() && offset <= 0 && width > 0) {
-        Estring field = utf8NameField(e.name, width);
-        if (markHidden && (e.attributes & 0x06)) {
-            field = fitted(field, width - 1);
-            field += kShade;
-        }
-        return field;
-    }
     std::string scratch;
     const char* name = shownName(e.name, scratch);
     int len = displayWidth(name);
@@ -184,43 +141,105 @@ Estring nameField(const DirEntry& e, int width, int offset, bool markHidden) {
     return field;
 }
 
-Estring sizeField(const DirEntry& e, const Geometry& g) {
+// The size column's text into out (room for 32), returning its length.
+int sizeChars(const DirEntry& e, const Geometry& g, char* out) {
     const bool w = g.wideSize;
+    int n = 0;
     if (e.isDirectory() && !e.sizeKnown) {
         const char* word = e.isDotDot() ? "UP-DIR" : "SUBDIR";
-        Estring text;
-        text += kMore;
-        if (w) text += ' ';
-        text += word;
-        if (w) text += ' ';
-        text += kLess;
-        return text;
+        out[n++] = kMore;
+        if (w) out[n++] = ' ';
+        for (const char* c = word; *c; ++c) out[n++] = *c;
+        if (w) out[n++] = ' ';
+        out[n++] = kLess;
+        return n;
     }
-    if (config().ThousandSep) return formatSize(e.size, w ? 10 : 8);
+    if (config().ThousandSep) {
+        const Estring text = formatSize(e.size, w ? 10 : 8);
+        n = std::min(static_cast<int>(text.length()), 31);
+        std::memcpy(out, text.c_str(), static_cast<size_t>(n));
+        return n;
+    }
     const uint64_t plainLimit = w ? 10000000000ULL : 100000000ULL;
     const uint64_t kiloLimit = w ? 1000000000ULL : 10000000ULL;
-    char buf[32];
-    if (e.size < plainLimit) {
-        std::snprintf(buf, sizeof buf, "%llu", static_cast<unsigned long long>(e.size));
-    } else if (e.size / 1024 < kiloLimit) {
-        std::snprintf(buf, sizeof buf, "%*lluK", w ? 9 : 7, static_cast<unsigned long long>(e.size / 1024));
-    } else {
-        std::snprintf(buf, sizeof buf, "%*lluM", w ? 9 : 7, static_cast<unsigned long long>(e.size / 1048576));
+    uint64_t value = e.size;
+    char unit = 0;
+    if (value >= plainLimit) {
+        value /= 1024;
+        unit = 'K';
+        if (value >= kiloLimit) value /= 1024, unit = 'M';
     }
-    return Estring(buf);
+    char digits[24];
+    int d = 0;
+    do {
+        digits[d++] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    } while (value);
+    // With a unit the number is right-aligned in the column less the letter.
+    for (int pad = unit ? (w ? 9 : 7) - d : 0; pad > 0; --pad) out[n++] = ' ';
+    while (d) out[n++] = digits[--d];
+    if (unit) out[n++] = unit;
+    return n;
 }
 
-Estring treeLine(const DirEntry& e, int width) {
+void treeCells(CellRow& row, const DirEntry& e, int width) {
+    const int start = row.size();
     const int level = e.sizeKnown;
     const uint32_t branches = static_cast<uint32_t>(e.size & 0xFFFFFFFFu);
-    Estring line;
     if (level > 0) {
-        for (int k = 1; k < level; ++k) line += (k < 32 && (branches & (1u << k))) ? "\xB3 " : "  ";
-        line += (level < 32 && (branches & (1u << level))) ? "\xC3\xC4" : "\xC0\xC4";
+        for (int k = 1; k < level; ++k) row.glyphs((k < 32 && (branches & (1u << k))) ? "\xB3 " : "  ", 2);
+        row.glyphs((level < 32 && (branches & (1u << level))) ? "\xC3\xC4" : "\xC0\xC4", 2);
     }
-    std::string scratch;
-    line += shownName(e.name, scratch);
-    return fitted(line, width);
+    row.name(e.name, start + width - row.size());
+    row.fit(start + width);
+}
+
+// A name field of `width` cells from the name's start: cut with the arrow
+// where it is longer, the shade in the last cell of a hidden entry's.
+void nameCells(CellRow& row, const DirEntry& e, int width, int offset) {
+    if (width <= 0) return;
+    if (offset > 0) {
+        const Estring field = nameField(e, width, offset, true);
+        row.text(field.c_str(), field.length());
+        return;
+    }
+    const int start = row.size();
+    if (!row.name(e.name, width)) {
+        row.cut(start + width - 1);
+        row.blanks(start + width - 1 - row.size());
+        row.glyph(kMore);
+    } else {
+        row.blanks(start + width - row.size());
+    }
+    if (e.attributes & 0x06) {
+        row.cut(start + width - 1);
+        row.glyph(kShade);
+    }
+}
+
+void entryCells(CellRow& row, const DirEntry& e, int style, int nameOffset, const Geometry& g) {
+    if (style == STYLE_TREE) return treeCells(row, e, nameWidth(style, g));
+    if (style == STYLE_BRIEF) return nameCells(row, e, g.briefName, nameOffset);
+    const int start = row.size();
+    char size[32];
+    const int sizeLength = sizeChars(e, g, size);
+    if (style == STYLE_WIDE) {
+        row.blanks(g.sizeWidth - sizeLength);
+        row.glyphs(size, static_cast<size_t>(sizeLength));
+        row.glyph(kBar);
+        nameCells(row, e, g.wideName, nameOffset);
+    } else {
+        char date[12], time[8];
+        nameCells(row, e, g.fullName, nameOffset);
+        row.glyph(kBar);
+        row.blanks(g.sizeWidth - sizeLength);
+        row.glyphs(size, static_cast<size_t>(sizeLength));
+        row.glyph(kBar);
+        row.glyphs(date, static_cast<size_t>(packedDateChars(e.date, date)));
+        row.glyph(kBar);
+        row.glyphs(time, static_cast<size_t>(packedTimeChars(e.time, time)));
+    }
+    row.fit(start + g.inner);
 }
 
 Estring emptyLine(int style, const Geometry& g) {
@@ -255,44 +274,23 @@ void destroyPanelWindow(PanelState& p) {
     p.window = nullptr;
 }
 
-Estring treeEntryLine(const DirEntry& e, int width) { return treeLine(e, width); }
+Estring treeEntryLine(const DirEntry& e, int width) {
+    CellRow row;
+    treeCells(row, e, width);
+    return Estring(row.text().c_str());
+}
+
+void drawTreeEntry(Win& w, int x, int y, const DirEntry& e, int width, uint8_t attribute) {
+    thread_local CellRow row;
+    row.start(attribute);
+    treeCells(row, e, width);
+    w.writeCells(x, y, row.data(), row.size());
+}
 
 Estring entryLine(const DirEntry& e, int style, int nameOffset, int width) {
-    const Geometry g = geometryOf(width < 0 ? panelWidthOf(0) : width);
-    if (style == STYLE_TREE) return treeLine(e, nameWidth(style, g));
-    Estring name = nameField(e, nameWidth(style, g), nameOffset, true);
-    if (style == STYLE_BRIEF) return name;
-    Estring size = sizeField(e, g);
-    std::string line;
-    line.reserve(static_cast<size_t>(g.inner) * 2);
-    // The name field is exactly its width already; the others are ASCII.
-    auto column = [&line, &name](const char* text, int cells, bool right) {
-        const int w = text == name.c_str() ? cells : static_cast<int>(std::strlen(text));
-        if (right && w < cells) line.append(static_cast<size_t>(cells - w), ' ');
-        line += text;
-        if (!right && w < cells) line.append(static_cast<size_t>(cells - w), ' ');
-    };
-    if (style == STYLE_WIDE) {
-        column(size, g.sizeWidth, true);
-        line += kBar;
-        column(name, g.wideName, false);
-    } else {
-        Estring date = formatPackedDate(e.date), time = formatPackedTime(e.time);
-        column(name, g.fullName, false);
-        line += kBar;
-        column(size, g.sizeWidth, true);
-        line += kBar;
-        line += date.c_str();
-        line += kBar;
-        line += time.c_str();
-    }
-    // The name field's cells are known; what follows it is ASCII.
-    const size_t nameEnd = line.find(name.c_str());
-    const int cells = nameEnd == std::string::npos ? displayWidth(line)
-                                                   : static_cast<int>(line.size() - name.length()) + nameWidth(style, g);
-    if (cells > g.inner) line.resize(fitCells(line, g.inner));
-    else line.append(static_cast<size_t>(g.inner - cells), ' ');
-    return Estring(line.c_str());
+    CellRow row;
+    entryCells(row, e, style, nameOffset, geometryOf(width < 0 ? panelWidthOf(0) : width));
+    return Estring(row.text().c_str());
 }
 
 uint8_t entryColour(const PanelState&, const DirEntry& e) {
@@ -310,7 +308,11 @@ void drawEntry(Win& w, const DirEntry& e, int style, uint8_t colourArg, int name
         Estring phrase;
         if (!e.tagged && colourAssociations().lookupEntry(e, phrase)) c = parseColour(phrase, c);
     }
-    w.printAtCursor(entryLine(e, style, nameOffset, w.right - w.left + 1), c);
+    thread_local CellRow row;
+    row.start(c);
+    const int width = w.right - w.left + 1;
+    entryCells(row, e, style, nameOffset, geometryOf(width));
+    w.writeCells(w.curX, w.curY, row.data(), row.size());
 }
 
 namespace {
@@ -421,7 +423,10 @@ void drawStatus(PanelState& p) {
         if (!e) {
             w.printAtCursor(fitted("Directory is empty", n), panelColour());
         } else if (p.style == STYLE_BRIEF || p.style == STYLE_WIDE) {
-            w.printAtCursor(entryLine(*e, STYLE_FULL, -1, n + 2), panelColour());
+            thread_local CellRow cells;
+            cells.start(panelColour());
+            entryCells(cells, *e, STYLE_FULL, -1, geometryOf(n + 2));
+            w.writeCells(w.curX, w.curY, cells.data(), cells.size());
         } else if (p.style == STYLE_TREE) {
             Estring path = panelViewHooks.treeLinePath ? panelViewHooks.treeLinePath(p, p.currentIndex())
                                                        : Estring(p.path).withBackslash() + e->name;

@@ -36,6 +36,8 @@ void drawEntry(Win& w, const DirEntry& e, int style, uint8_t colour, int nameOff
 Estring entryLine(const DirEntry& e, int style, int nameOffset, int width = -1);
 // A tree line (tree lines and name) cut or padded to `width`.
 Estring treeEntryLine(const DirEntry& e, int width);
+// The same drawn at (x, y) of a window.
+void drawTreeEntry(Win& w, int x, int y, const DirEntry& e, int width, uint8_t attribute);
 // The colour an entry is drawn in when it is not under the cursor.
 uint8_t entryColour(const PanelState& p, const DirEntry& e);
 void drawCursor(PanelState* both, int side, bool on);

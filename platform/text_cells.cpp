@@ -188,19 +188,26 @@ int utf8Unit(const unsigned char* s, size_t size, size_t i, size_t& end, uint32_
     }
     uint32_t value;
     int width = 1;
-    bool base = true;  // combining marks that follow join it
+    bool mark = false;  // a mark with nothing before it
+    // Marks join a printable character only: after a byte that is not UTF-8,
+    // a control or a stand-in they stand on a blank of their own, so that the
+    // glyph before them is neither lost nor widened.
+    bool base = false;
     if (u < 0) {
         value = b;  // not UTF-8: the byte's own glyph
     } else if (u < 0x80) {
         value = uint32_t(u);
+        base = u >= 0x20 && u < 0x7F;
     } else if (u < 0xA0 || isZeroWidthFormat(char32_t(u))) {
         value = STAND_IN;
     } else {
+        base = true;
         width = charWidth(char32_t(u));
         value = CELL_UNICODE | uint32_t(u);
         if (width == 0) {
             width = 1;
-            base = false;  // a mark with nothing before it stands on a blank
+            mark = true;  // stands on a blank
+            base = false;
         }
     }
     size_t k = j;
@@ -215,11 +222,11 @@ int utf8Unit(const unsigned char* s, size_t size, size_t i, size_t& end, uint32_
     if (cell && width == 2) {
         *cell = (k > j ? CELL_CLUSTER | internCluster({reinterpret_cast<const char*>(s + i), k - i}) : value) | CELL_WIDE;
     } else if (cell) {
-        if (!base) {
+        if (mark) {
             std::string text = " ";
             text.append(reinterpret_cast<const char*>(s + i), j - i);
             *cell = CELL_CLUSTER | internCluster(text);
-        } else if (k > j && ((value & CELL_UNICODE) || (u >= 0x20 && u < 0x7F))) {
+        } else if (k > j) {
             *cell = CELL_CLUSTER | internCluster({reinterpret_cast<const char*>(s + i), k - i});
         } else {
             *cell = value;

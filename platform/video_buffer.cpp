@@ -40,14 +40,8 @@ void VideoBuffer::write(int row, int col, const Cell* cells, int n) {
     damage(row, col, col + n - 1);
 }
 
-namespace {
-
-// UTF-8 text as cells: a wide character's right half is a tail cell.
-void utf8ToCells(const char* text, int n, uint8_t attr, std::vector<Cell>& out) {
+void appendUtf8Cells(const char* text, size_t size, uint8_t attr, std::vector<Cell>& out) {
     const auto* s = reinterpret_cast<const unsigned char*>(text);
-    const auto size = static_cast<size_t>(std::max(n, 0));
-    out.clear();
-    out.reserve(size);
     for (size_t i = 0, end; i < size; i = end) {
         if (singleCellByte(s, size, i)) {  // a byte that shows as its own glyph
             out.push_back(Cell{s[i], attr});
@@ -59,6 +53,14 @@ void utf8ToCells(const char* text, int n, uint8_t attr, std::vector<Cell>& out) 
         out.push_back(Cell{ch, attr});
         if (width == 2) out.push_back(Cell{CELL_WIDE_TAIL, attr});
     }
+}
+
+namespace {
+
+void utf8ToCells(const char* text, int n, uint8_t attr, std::vector<Cell>& out) {
+    out.clear();
+    out.reserve(static_cast<size_t>(std::max(n, 0)));
+    appendUtf8Cells(text, static_cast<size_t>(std::max(n, 0)), attr, out);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // per row for the writer. One recursive mutex covers writes, reads and flush:
 // progress windows draw from worker threads while the interface thread waits
 // for input; lock() holds it across a read-modify-write such as a shadow.
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <vector>
@@ -15,8 +16,11 @@ namespace sys {
 struct Cell {
     uint32_t ch = ' ';
     uint8_t attr = 0x07;
-    bool operator==(const Cell&) const = default;
+    bool operator==(const Cell& o) const { return ch == o.ch && attr == o.attr; }
 };
+
+// UTF-8 text appended as cells: a wide character's right half is a tail cell.
+void appendUtf8Cells(const char* text, size_t size, uint8_t attr, std::vector<Cell>& out);
 
 class VideoBuffer {
 public:

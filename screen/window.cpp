@@ -194,6 +194,13 @@ void Win::printGlyphs(int x, int y, const char* glyphs, int attribute) {
     setCursorPos(originX + x, originY + y);
 }
 
+void Win::writeCells(int x, int y, const sys::Cell* cells, int n) {
+    videoBuffer().write(originY + y, originX + x, cells, n);
+    curX = x + n;
+    curY = y;
+    setCursorPos(originX + x, originY + y);
+}
+
 void Win::printCentred(int y, const char* text, int attribute) {
     const int len = displayWidth(text);
     print((right - left - len - 1) / 2, y, text, attribute);

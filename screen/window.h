@@ -81,6 +81,9 @@ public:
     void printCentred(int y, const char* text, int attribute = -1);
     void printHot(int x, int y, const char* text, const char* hotChars, int attribute = -1);
     void printWrapped(int x, int y, const char* text, int attribute = -1);
+    // Screen cells as they are (each with its own attribute); the cursor
+    // position moves past them as after print.
+    void writeCells(int x, int y, const sys::Cell* cells, int n);
     // Raw character/attribute pairs; the length is the bytes before the first NUL.
     void putCells(int x, int y, const uint8_t* cells);
     void clear();

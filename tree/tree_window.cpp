@@ -133,17 +133,6 @@ bool TreeWindow::search(int from, const std::string& text)
     return false;
 }
 
-// A line of the tree: the branch lines before the name as glyphs, the name as
-// text, so that under UTF-8 a glyph byte never joins the name's first
-// character. Each level takes two cells of branches.
-void drawTreeLine(Win& w, int row, const DirEntry& e, int width, uint8_t attribute) {
-    const std::string line = treeEntryLine(e, width).c_str();
-    const size_t branches = std::min(line.size(), static_cast<size_t>(2 * e.sizeKnown));
-    w.printGlyphs(1, row, line.substr(0, branches).c_str(), attribute);
-    const int rest = width - static_cast<int>(branches);
-    w.print(1 + static_cast<int>(branches), row, padCells(line.substr(branches), rest).c_str(), attribute);
-}
-
 // The window at the right of the screen, as high as the screen allows.
 void TreeWindow::place()
 {
@@ -164,7 +153,7 @@ void TreeWindow::draw()
         const int i = listing.top + r;
         const uint8_t a = r == listing.cursorRow ? bar : menu;
         if (i < listing.count)
-            drawTreeLine(w, r, *listing.entries[i], lineWidth, a);
+            drawTreeEntry(w, 1, r, *listing.entries[i], lineWidth, a);
         else
             w.print(1, r, Estring(lineWidth, ' '), a);
     }

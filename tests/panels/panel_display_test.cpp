@@ -282,3 +282,24 @@ TEST_F(PanelDisplay, Utf8NamesTakeTheirCells) {
     // The bar after the names stays in column 14 of the screen.
     for (int r = 1; r <= 4; ++r) EXPECT_EQ(videoBuffer().at(r, 14).ch, 0xB3u) << r;
 }
+
+// A name that starts with a combining mark, after the bar of the wide style
+// and after the branch of a tree line: the glyph keeps its cell, the mark
+// stands on a blank of its own, and the row keeps its width.
+TEST_F(PanelDisplay, NameStartingWithAMarkKeepsTheGlyphBeforeIt) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    appendEntry(left(), entry("\xCC\x81x.txt", 5));
+    left().style = STYLE_WIDE;
+    makePanelWindow(left());
+    redrawPanel(left());
+    EXPECT_EQ(screenText(0, 1, 39, 1), "║       5│ \xCC\x81x.txt" + std::string(23, ' ') + "║");
+    EXPECT_EQ(videoBuffer().at(1, 9).ch, 0xB3u);
+    EXPECT_EQ(videoBuffer().at(1, 39).ch, 0xBAu);
+
+    DirEntry* branch = entry("\xCC\x81y", 0, 0x10);
+    branch->sizeKnown = 1;
+    branch->size = 0;
+    EXPECT_EQ(treeEntryLine(*branch, 6), "\xC0\xC4 \xCC\x81y  ");
+    freeDirEntry(branch);
+}

@@ -27,6 +27,8 @@ TEST(TextCells, WidthTable) {
         {"\xC3", 1, "a cut sequence"},
         {"\x01\x1F", 2, "control bytes"},
         {"\xC2\x85", 1, "a C1 control"},
+        {"\xB3\xCC\x81", 2, "a mark after a byte that is not UTF-8 stands on a blank"},
+        {"\x01\xCC\x81", 2, "a mark after a control byte too"},
     };
     for (const Case& c : cases) EXPECT_EQ(sys::utf8Cells(c.text), c.cells) << c.what;
     EXPECT_EQ(sys::charWidth(U'\u3000'), 2);
@@ -58,6 +60,13 @@ TEST(TextCells, UnitsAndTheirCells) {
     ASSERT_TRUE(joined[0] & sys::CELL_CLUSTER);
     EXPECT_EQ(sys::clusterText(joined[0] & sys::CELL_VALUE_MASK), "e\xCC\x81");
     EXPECT_EQ(cellsOf("\xE2\x80\x8D\xC2\x9B"), (std::vector<uint32_t>{'?', '?'}));
+    // A bar glyph keeps its cell when a name after it starts with a mark.
+    auto bar = cellsOf("\xB3\xCC\x81x");
+    ASSERT_EQ(bar.size(), 3u);
+    EXPECT_EQ(bar[0], 0xB3u);
+    ASSERT_TRUE(bar[1] & sys::CELL_CLUSTER);
+    EXPECT_EQ(sys::clusterText(bar[1] & sys::CELL_VALUE_MASK), " \xCC\x81");
+    EXPECT_EQ(bar[2], uint32_t('x'));
 }
 
 const sys::GlyphTable& cp1208() {
