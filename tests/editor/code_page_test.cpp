@@ -109,6 +109,8 @@ TEST_F(CodePageTest, SearchFindsTextTypedInTheScreensCodePage) {
         {"437 \xC3\x89T\xC3\x89 with case", 437, 1208, "\x90T\x90", 1, -1},
         {"437 a blank and \xC3\xA9 after a wide character", 437, 1208, " \x82", 1, 9},
         {"437 ASCII alone", 437, 1208, "?", 0, 15},
+        {"866 screen, \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 typed in 866", 866, 1208,
+         "\xAF\xE0\xA8\xA2\xA5\xE2", 0, 17},
         {"866 \xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", 1208, 866,
          "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82", 1, 0},
         {"866 \xD0\xBF\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82 without case", 1208, 866,
@@ -120,8 +122,9 @@ TEST_F(CodePageTest, SearchFindsTextTypedInTheScreensCodePage) {
     };
     for (const Case& c : cases) {
         use(c.screen, c.text);
-        // Café 日 été, or Привет, мир? in 866.
-        make("f.txt", c.text == 1208 ? "Caf\xC3\xA9 \xE6\x97\xA5 \xC3\xA9t\xC3\xA9?\n"
+        // Café 日 été? Привет, or Привет, мир? in 866.
+        make("f.txt", c.text == 1208 ? "Caf\xC3\xA9 \xE6\x97\xA5 \xC3\xA9t\xC3\xA9? "
+                                       "\xD0\x9F\xD1\x80\xD0\xB8\xD0\xB2\xD0\xB5\xD1\x82\n"
                                      : "\x8F\xE0\xA8\xA2\xA5\xE2, \xAC\xA8\xE0?\r\n");
         VNEditor e;
         runOn(e, "f.txt", keys({Home}));
