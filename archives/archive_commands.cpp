@@ -16,6 +16,7 @@
 #include "fileops/descriptions.h"
 #include "fileops/tree_services.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "foundation/os_services.h"
 #include "foundation/std_file.h"
 #include "panels/dir_entry.h"
@@ -310,8 +311,8 @@ int compressFiles(PanelState& panel) {
     const size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot > 0) base.resize(dot);
     name += base;
-    char field[261];
-    std::snprintf(field, sizeof field, "%s", name.c_str());
+    char field[261] = {};
+    name.copy(field, wholeCharsWithin(name, sizeof field - 1));  // a long name is cut between characters
     int32_t& kind = lastCompressKind();
 
     int key = 0;
