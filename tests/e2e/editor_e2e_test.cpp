@@ -166,5 +166,33 @@ TEST(EditorE2E, SaveAsWritesIntoAnotherDirectory)
     EXPECT_EQ(readFile(s.work / "f.txt"), "text\n");
 }
 
+// A UTF-8 file on a code page 437 screen, read as UTF-8 after Alt+T: the
+// terminal shows é, 日 takes two stand-in cells, Del takes it whole, and an é
+// typed on the keyboard is saved as its UTF-8.
+TEST(EditorE2E, Utf8TextOnASingleByteScreen)
+{
+    VnSession s;
+    s.writeIni("CodePage=437\r\nTranslateCP=1208\r\n");
+    writeText(s.work / "f.txt", "a\xC3\xA9\xE6\x97\xA5" "b\n");  // aé日b
+    ASSERT_TRUE(s.start(80, 25, {"/e", "f.txt"}));
+    ASSERT_TRUE(s.waitFor("CP437"));
+    s.keys({"M-t"});
+    ASSERT_TRUE(s.waitFor("CP1208"));
+    ASSERT_TRUE(s.waitRow(1, "a\xC3\xA9??b"));
+    s.keys({"End"});
+    ASSERT_TRUE(s.waitFor("Col 6 "));
+    s.keys({"Left"});
+    ASSERT_TRUE(s.waitFor("Col 5 "));
+    s.keys({"Left"});
+    ASSERT_TRUE(s.waitFor("Col 3 "));  // on 日, after a and é
+    s.keys({"DC"});
+    ASSERT_TRUE(s.waitRow(1, "a\xC3\xA9" "b"));
+    s.literal("\xC3\xA9");
+    ASSERT_TRUE(s.waitRow(1, "a\xC3\xA9\xC3\xA9" "b"));
+    s.keys({"S-F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(readFile(s.work / "f.txt"), "a\xC3\xA9\xC3\xA9" "b\n");
+}
+
 }  // namespace
 }  // namespace e2e
