@@ -75,13 +75,23 @@ void VNEditor::typeByte(uint8_t byte) {
         if (!unicode || !unicode[byte]) return;
         std::string utf8;
         sys::appendUtf8(utf8, unicode[byte]);
-        if (deleteBlock()) resetPending();
-        const bool over = config().OverStrike && cursorByte < lineLength;
-        const std::string_view line(lineBuffer, size_t(lineLength));
-        const int32_t freed = over ? int32_t(nextCharEnd(line, size_t(cursorByte), true)) - cursorByte : 0;
-        if (lineLength - freed + int32_t(utf8.size()) > MAX_LINE_BYTES) return;
+        if (!roomForTyped(int32_t(utf8.size()))) return;
         for (const char c : utf8) typeTextByte(static_cast<uint8_t>(c));
         return;
+    }
+    if (editorUtf8() && byte >= 0x80) {
+        // Typed UTF-8 comes byte by byte: a character the line has no room
+        // for is dropped whole, its lead byte and the bytes after it.
+        if (byte >= 0xC2 && byte < 0xF5) {
+            const int32_t need = byte < 0xE0 ? 2 : byte < 0xF0 ? 3 : 4;
+            droppedRest = roomForTyped(need) ? 0 : need - 1;
+            if (droppedRest > 0) return;
+        } else if (byte < 0xC0 && droppedRest > 0) {
+            --droppedRest;
+            return;
+        }
+    } else {
+        droppedRest = 0;
     }
     if (editorUnicodeMap() && byte >= 0x80) {
         // A UTF-8 character typed into single-byte text: its bytes are
@@ -102,6 +112,16 @@ void VNEditor::typeByte(uint8_t byte) {
         return;
     }
     typeTextByte(byte);
+}
+
+// Room in the cursor line for a character of n bytes typed now: a marked
+// block goes first, and in overstrike mode the character under the cursor.
+bool VNEditor::roomForTyped(int32_t n) {
+    if (deleteBlock()) resetPending();
+    const bool over = config().OverStrike && cursorByte < lineLength;
+    const std::string_view line(lineBuffer, size_t(lineLength));
+    const int32_t freed = over ? int32_t(nextCharEnd(line, size_t(cursorByte), true)) - cursorByte : 0;
+    return lineLength - freed + n <= MAX_LINE_BYTES;
 }
 
 void VNEditor::typeTextByte(uint8_t byte) {

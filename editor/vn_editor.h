@@ -87,6 +87,8 @@ public:
     void typeByte(uint8_t byte);
     void typeTextByte(uint8_t byte);  // after the translation of what was typed
     std::string typed;                // the bytes of a UTF-8 character so far
+    int32_t droppedRest = 0;          // bytes still to drop of a character that did not fit
+    bool roomForTyped(int32_t n);
     void enter();
     void deleteChar();
     void backspace();

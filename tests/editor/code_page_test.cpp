@@ -61,6 +61,30 @@ TEST_F(CodePageTest, Utf8TextOnASingleByteScreenGoesByCharacters) {
     EXPECT_EQ(e.undoStack.size(), 4);  // Del, two typed characters, Backspace
 }
 
+// A line one byte short of full takes no character of two bytes, not even
+// half of it, on either screen; a byte more still goes in.
+TEST_F(CodePageTest, ANearlyFullLineTakesNoHalfCharacter) {
+    struct Case {
+        const char* name;
+        unsigned screen, text;
+        const char* typed;  // é as the screen's code page types it
+    };
+    const Case cases[] = {
+        {"UTF-8 screen", 1208, 0, "\xC3\xA9"},
+        {"437 screen", 437, 1208, "\x82"},
+    };
+    const std::string nearlyFull(65534, 'a');
+    for (const Case& c : cases) {
+        use(c.screen, c.text);
+        make("f.txt", nearlyFull);
+        VNEditor e;
+        runOn(e, "f.txt", keys({End}) + text(c.typed) + text("x"));
+        const std::string t = textOf(e);
+        EXPECT_TRUE(t == nearlyFull + "x") << c.name << ": ends in " << t.substr(65530);
+        EXPECT_EQ(e.undoStack.size(), 1) << c.name;
+    }
+}
+
 // Alt+T to 1208 reads the bytes as characters from then on: a cursor inside
 // one goes to its start, and the column counts cells.
 TEST_F(CodePageTest, AltTToUtf8PutsTheCursorOnACharacter) {
