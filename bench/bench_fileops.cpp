@@ -67,7 +67,7 @@ int run(const std::vector<std::string>& args) {
 
 void makeSmallFiles(const fs::path& dir, int count, int perDir) {
     for (int i = 0; i < count; ++i) {
-        const fs::path d = perDir ? dir / ("d" + std::to_string(i / perDir)) : dir;
+        const fs::path d = perDir ? dir / std::string("d").append(std::to_string(i / perDir)) : dir;
         if (perDir == 0 ? i == 0 : i % perDir == 0) fs::create_directories(d);
         const std::string name = (d / ("file_" + std::to_string(i) + ".txt")).string();
         const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -35,8 +36,9 @@ struct BigTree {
         for (int a = 0; a < 10; ++a)
             for (int b = 0; b < 10; ++b)
                 for (int c = 0; c < 10; ++c) {
-                    const std::filesystem::path mid = top / ("a" + std::to_string(a)) / ("b" + std::to_string(b)) /
-                                                      ("c" + std::to_string(c));
+                    char level[24];
+                    std::snprintf(level, sizeof level, "a%d/b%d/c%d", a, b, c);
+                    const std::filesystem::path mid = top / level;
                     std::filesystem::create_directories(mid);
                     for (int d = 0; d < 100; ++d) {
                         path = (mid / ("leaf" + std::to_string(d))).string();

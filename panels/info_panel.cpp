@@ -134,7 +134,7 @@ std::vector<Estring> volumeBlock(const PanelState& o) {
         lines.push_back("Type    : " + type);
         return lines;
     }
-    lines.push_back("Label       : " + Estring(o.volumeLabel).left(38));
+    lines.push_back("Label       : " + Estring(o.volumeLabel).left(static_cast<int>(fitCells(o.volumeLabel, 38))));
     lines.push_back("File System : " + Estring(o.fsName));
     if (o.volumeSerial) {
         char serial[32];
@@ -194,7 +194,7 @@ void drawInfo(PanelState& p) {
 
     const std::vector<Estring> block = volumeBlock(o);
     int start = width;
-    for (const Estring& l : block) start = std::min(start, page.centreColumn(l.length()));
+    for (const Estring& l : block) start = std::min(start, page.centreColumn(displayWidth(l.c_str())));
     for (const Estring& l : block) page.text(start, row++, l, plain);
 
     ++row;

@@ -1,5 +1,6 @@
 #include "panels/panel_state.h"
 
+#include "foundation/display_text.h"
 #include "panels/panel_hooks.h"
 
 #include <cstring>
@@ -15,7 +16,7 @@ void copyText(char* dest, int size, const char* text)
         text = "";
     size_t n = std::strlen(text);
     if (n >= static_cast<size_t>(size))
-        n = static_cast<size_t>(size) - 1;
+        n = wholeCharsWithin(text, static_cast<size_t>(size) - 1);  // never half a character
     std::memmove(dest, text, n);
     dest[n] = 0;
 }

@@ -140,6 +140,27 @@ TEST_F(InfoPanel, DiskPageOfASubdirectory) {
     EXPECT_EQ(screenText(0, config().panelRows + 3, 0, config().panelRows + 3), "╚");
 }
 
+// A UTF-8 volume label: stored between characters, cut at 38 cells, and the
+// volume block centred by the cells its lines take.
+TEST_F(InfoPanel, Utf8VolumeLabelIsCutAndCentredInCells) {
+    sys::setCodePageSetting(1208);
+    screenAt(25, 200);
+    TempTree t;
+    readShown(t.sysPath());
+    shown().volumeSerial = 0;
+    std::string label;
+    for (int i = 0; i < 45; ++i) label += "\xD0\x96";  // Ж, two bytes each
+    copyText(shown().volumeLabel, sizeof shown().volumeLabel, label.c_str());
+    EXPECT_EQ(std::string(shown().volumeLabel), label.substr(0, 78));  // 39 whole characters
+    copyText(shown().fsName, sizeof shown().fsName, "EXT4");
+    draw();
+    std::string cut;
+    for (int i = 0; i < 38; ++i) cut += "\xD0\x96";
+    const int start = (width() - (14 + 38)) / 2;
+    EXPECT_EQ(rowTrimmed(13), std::string(start, ' ') + "Label       : " + cut);
+    EXPECT_EQ(rowTrimmed(14), std::string(start, ' ') + "File System : EXT4");
+}
+
 TEST_F(InfoPanel, RoomUsedCountsClustersAndTheWordForOneFile) {
     TempTree t;
     readShown(t.sysPath());  // drive and volume of a real directory
