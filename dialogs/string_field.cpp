@@ -25,11 +25,6 @@ char noText[1] = {0};
 uint8_t swapColours(uint8_t a) { return static_cast<uint8_t>((a >> 4) | (a << 4)); }
 
 // Bytes of a UTF-8 character that starts with `lead` (1 for anything else).
-int utf8Length(unsigned char lead) {
-    if (!utf8Display() || lead < 0xC2) return 1;
-    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
-}
-
 // A pasted text ends at its first line end: a field holds one line.
 std::string firstLine(const std::string& s) {
     size_t end = s.find_first_of("\r\n");
@@ -132,7 +127,7 @@ bool StringField::handleKey(int key) {
         if (skipBytes > 0 && byte >= 0x80 && byte < 0xC0) {
             --skipBytes;
         } else {
-            const int need = utf8Length(byte);
+            const int need = typedCharLength(byte);
             skipBytes = 0;
             if (static_cast<int>(s.size()) + need <= maxLength) {
                 s.insert(static_cast<size_t>(cursor), 1, static_cast<char>(key));

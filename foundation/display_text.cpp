@@ -13,6 +13,11 @@ const unsigned char* bytes(std::string_view t) { return reinterpret_cast<const u
 
 bool utf8Display() { return sys::processCodePage() == 1208; }
 
+int typedCharLength(unsigned char lead) {
+    if (!utf8Display() || lead < 0xC2) return 1;
+    return lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : lead < 0xF5 ? 4 : 1;
+}
+
 int displayWidth(std::string_view text) {
     if (!utf8Display()) return static_cast<int>(text.size());
     return sys::utf8Cells(text);

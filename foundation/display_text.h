@@ -16,6 +16,10 @@ int displayWidth(std::string_view text);
 // character.
 // used, when given, receives the cells the head takes.
 size_t fitCells(std::string_view text, int cells, int* used = nullptr);
+// The bytes of a character that starts with `lead` (under UTF-8 a typed
+// character arrives one byte per key); 1 under single-byte code pages and for
+// a byte that starts no sequence.
+int typedCharLength(unsigned char lead);
 // Bytes of the longest head of text within a byte limit (a storage limit)
 // that does not end inside a character.
 size_t wholeCharsWithin(std::string_view text, size_t bytes);

@@ -56,6 +56,7 @@ private:
     int rows = 1;
     std::unique_ptr<Win> window;
     std::string searchText;
+    std::string typed;  // the bytes of a UTF-8 character typed so far
 };
 
 void TreeWindow::build(int keepLine)
@@ -193,6 +194,7 @@ int TreeWindow::run(Estring& out)
         if (key == 0)
             key = 1000 + scan;
         const int line = current(listing);
+        if (key < 32 || key > 255) typed.clear();
         switch (key) {
         case K_UP: searchText.clear(); moveTo(line - 1); break;
         case K_DOWN: searchText.clear(); moveTo(line + 1); break;
@@ -218,8 +220,7 @@ int TreeWindow::run(Estring& out)
             build(line);
             break;
         case K_BACKSPACE:
-            if (!searchText.empty())
-                searchText.pop_back();
+            searchText.resize(prevCharStart(searchText, searchText.size()));
             break;
         case K_CTRL_ENTER:
             if (!searchText.empty())
@@ -262,10 +263,18 @@ int TreeWindow::run(Estring& out)
             break;
         }
         default:
-            if (key >= 32 && key <= 255 && searchText.size() < searchLimit) {
-                searchText += static_cast<char>(key);
-                if (!search(line, searchText))
-                    searchText.pop_back();
+            if (key >= 32 && key <= 255) {
+                // A character is searched for once it is whole, and kept when
+                // it fits and a line matches.
+                const auto byte = static_cast<unsigned char>(key);
+                if (byte < 0x80 || byte >= 0xC0) typed.clear();
+                typed += static_cast<char>(key);
+                if (static_cast<int>(typed.size()) < typedCharLength(static_cast<unsigned char>(typed[0])))
+                    break;
+                const std::string next = searchText + typed;
+                typed.clear();
+                if (displayWidth(next) <= searchLimit && search(line, next))
+                    searchText = next;
             }
             break;
         }

@@ -120,6 +120,30 @@ TEST_F(TreeWindowTest, Utf8NamesAndSearchTextTakeTheirCells) {
     sys::setCodePageSetting(0);
 }
 
+// Typed one byte per key, the search text takes whole characters up to 20
+// cells, and Backspace takes a whole character back.
+TEST_F(TreeWindowTest, Utf8SearchTextStopsAtTwentyCellsBetweenCharacters) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    std::string name;
+    for (int i = 0; i < 12; ++i) name += "\xE6\x97\xA5";  // 日, two cells each
+    dir(name);
+    scanComplete(panels[0]);
+    std::string full, afterBackspace;
+    const auto steps = text(name.c_str()) + std::vector<Step>{key(8), key(13)};
+    const int typed = static_cast<int>(name.size());
+    play(steps, [&](int n) {
+        if (n == typed) full = searchRow();
+        if (n == typed + 1) afterBackspace = searchRow();
+    });
+    Estring out;
+    EXPECT_EQ(treeWindow(panels[0], out, 70), 0);
+    EXPECT_EQ(std::string(out.c_str()), "T:\\" + name);
+    EXPECT_EQ(full.rfind("Search: " + name.substr(0, 30) + " ", 0), 0u) << full;
+    EXPECT_EQ(afterBackspace.rfind("Search: " + name.substr(0, 27) + "   ", 0), 0u) << afterBackspace;
+    sys::setCodePageSetting(0);
+}
+
 TEST_F(TreeWindowTest, CtrlEnterFindsTheNextMatch)
 {
     play(text("pro") + std::vector<Step>{key(10), key(13)});
