@@ -272,10 +272,42 @@ unsigned translate(const std::string& text, unsigned fromCodePage, unsigned toCo
     return NO_ERROR;
 }
 
+namespace {
+
+uint32_t foldedUpper(uint32_t u, locale_t loc) {
+    const auto up = [loc](uint32_t c) { return uint32_t(towupper_l(wint_t(c), loc)); };
+    return up(uint32_t(towlower_l(wint_t(up(u)), loc)));
+}
+
+// The forms of the Basic Multilingual Plane, a block of 256 at a time as
+// they are first asked for: three locale lookups per character are too slow
+// for sorting and searching.
+struct FoldBlocks {
+    std::mutex building;
+    std::atomic<const uint32_t*> block[256] = {};
+};
+
+}  // namespace
+
 uint32_t upperCodePoint(uint32_t u) {
     if (u < 0x80) return u >= 'a' && u <= 'z' ? u - 32 : u;
     locale_t loc = utf8Locale();
-    return loc ? uint32_t(towupper_l(wint_t(u), loc)) : u;
+    if (!loc) return u;
+    if (u > 0xFFFF) return foldedUpper(u, loc);
+    static FoldBlocks blocks;
+    std::atomic<const uint32_t*>& slot = blocks.block[u >> 8];
+    const uint32_t* forms = slot.load(std::memory_order_acquire);
+    if (!forms) {
+        std::lock_guard lock(blocks.building);
+        forms = slot.load(std::memory_order_relaxed);
+        if (!forms) {
+            auto* made = new uint32_t[256];  // kept for the process
+            for (uint32_t i = 0; i < 256; ++i) made[i] = foldedUpper((u & ~0xFFu) | i, loc);
+            slot.store(made, std::memory_order_release);
+            forms = made;
+        }
+    }
+    return forms[u & 0xFF];
 }
 
 unsigned upperCaseMap(unsigned codePage, unsigned char table[256]) {

@@ -37,7 +37,10 @@ const uint32_t* codePageToUnicode(unsigned codePage);
 // Byte of a single-byte code page for a code point; -1 when the code page lacks it.
 int unicodeToCodePage(unsigned codePage, uint32_t codePoint);
 
-// The upper-case form of a Unicode character (itself when it has none).
+// The form a Unicode character is compared by without regard to case: the
+// upper-case form of its lower-case form, so that characters that fold
+// together under simple case folding have one form (the Kelvin sign with K,
+// capital sharp s with ß, the ohm sign with omega). Itself when it has none.
 uint32_t upperCodePoint(uint32_t codePoint);
 
 // UTF-8 helpers: decode one well-formed character at text[i] (advancing i), -1 for

@@ -46,6 +46,23 @@ TEST(CodePage, UpperCaseMapAndLocaleChoice) {
     setCodePageSetting(0);
 }
 
+// Characters that fold together have one form; others keep their own.
+TEST(CodePage, FormsWithoutRegardToCaseFoldTogether) {
+    const struct {
+        uint32_t a, b;
+        bool same;
+    } cases[] = {
+        {U'k', U'K', true},           {0x212A, U'k', true},   // the Kelvin sign
+        {0x1E9E, 0xDF, true},         {0x2126, 0x3C9, true},  // capital sharp s, the ohm sign
+        {0xE9, 0xC9, true},           {0x44F, 0x42F, true},   // é É, я Я
+        {0x3C2, 0x3A3, true},         {0x1F600, 0x1F600, true},
+        {0xE9, U'e', false},          {0x430, U'a', false},   // no folding of marks or scripts
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(sys::upperCodePoint(c.a) == sys::upperCodePoint(c.b), c.same) << std::hex << c.a << " " << c.b;
+    EXPECT_EQ(sys::upperCodePoint(0x44F), 0x42Fu);
+}
+
 TEST(Country, CLocaleGivesMonthDayYear) {
     const char* old = std::getenv("LC_ALL");
     std::string saved = old ? old : "";
