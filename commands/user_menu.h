@@ -31,7 +31,7 @@ protected:
 };
 
 // Every title line of the menu text makes an entry; the result is the
-// length of the longest title (0 without entries).
+// width in cells of the widest title (0 without entries).
 int parseMenu(const std::string& text, MenuStore& entries);
 // The command lines of the entry whose first command line is at `position`
 // (each with trailing control characters cut and trimmed).

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "commands/user_menu.h"
+#include "foundation/display_text.h"
 #include "foundation/os_services.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -18,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int32_t i = 0; i < entries.count; ++i) {
         MenuEntry* e = entries.at(i);
         if (e->key == 0 || e->position < 0 || static_cast<size_t>(e->position) > text.size()) std::abort();
-        if (e->title.length() > longest) std::abort();
+        if (displayWidth(e->title.c_str()) > longest) std::abort();  // the widest title, in cells
         for (const std::string& line : menuCommandLines(text, e->position))
             if (line.empty()) std::abort();
     }
