@@ -20,6 +20,7 @@
 #include "panels/panel_state.h"
 #include "panels/read_panel.h"
 #include "panels/sort_panel.h"
+#include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "foundation/config.h"
@@ -192,13 +193,18 @@ void BM_ReadPanel(benchmark::State& state)
     releasePanels();
 }
 
+// args: sort order, and 1 for names of Cyrillic and accented letters under
+// UTF-8 (compared by their case-folded characters) instead of ASCII ones.
 void BM_SortPanel(benchmark::State& state)
 {
+    const bool utf8 = state.range(1) != 0;
+    sys::setCodePageSetting(utf8 ? 1208 : 437);
     PanelState p;
     p.setPath("C:\\x");
     std::mt19937 rng(42);
     for (int i = 0; i < fileCount; ++i) {
-        std::string name = "name_" + std::to_string(rng() % 1000000) + (i % 4 ? ".txt" : ".dat");
+        const char* stem = !utf8 ? "name_" : i % 2 ? "\xD0\xB8\xD0\xBC\xD1\x8F_" : "n\xC3\xA9m_";  // имя_, ném_
+        std::string name = std::string(stem).append(std::to_string(rng() % 1000000)).append(i % 4 ? ".txt" : ".dat");
         DirEntry* e = allocateDirEntry(name.c_str());
         e->sortGroup = 'C';
         e->size = rng() % 100000;
@@ -215,6 +221,7 @@ void BM_SortPanel(benchmark::State& state)
         sortPanel(p);
     }
     state.SetItemsProcessed(state.iterations() * fileCount);
+    sys::setCodePageSetting(0);
 }
 
 void BM_EvaluateFilter(benchmark::State& state, const char* expression)
@@ -235,7 +242,13 @@ BENCHMARK(BM_Floor_Getdents64FstatatGetxattr)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlatformFind)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlatformFindFirstTime)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadPanel)->Arg(SORT_NAME)->Arg(SORT_UNSORTED)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortPanel)->Arg(SORT_NAME)->Arg(SORT_EXTENSION)->Arg(SORT_TIME)->Arg(SORT_RSIZE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortPanel)
+    ->Args({SORT_NAME, 0})
+    ->Args({SORT_EXTENSION, 0})
+    ->Args({SORT_TIME, 0})
+    ->Args({SORT_RSIZE, 0})
+    ->Args({SORT_NAME, 1})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EvaluateFilter, star, "*")->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_EvaluateFilter, two_patterns, "*.c | *.h")->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_EvaluateFilter, tests, "!*.bak & %size>100k & %attrib=A")->Unit(benchmark::kNanosecond);
