@@ -69,6 +69,21 @@ struct Keyed {
     uint64_t key, key2;
     DirEntry* entry;
     char group;
+    // Equal keys and nothing more to tell them by.
+    static int more(const Keyed&, const Keyed&) { return 0; }
+};
+
+// By extension: where the two keys hold all of the extension, equal keys are
+// equal extensions and the name's first sixteen bytes decide next.
+struct ExtensionKeyed : Keyed {
+    bool wholeExtension = false;
+    uint64_t nameKey = 0, nameKey2 = 0;
+    static int more(const ExtensionKeyed& a, const ExtensionKeyed& b) {
+        if (!a.wholeExtension || !b.wholeExtension) return 0;
+        if (a.nameKey != b.nameKey) return a.nameKey < b.nameKey ? -1 : 1;
+        if (a.nameKey2 != b.nameKey2) return a.nameKey2 < b.nameKey2 ? -1 : 1;
+        return 0;
+    }
 };
 
 // Eight bytes of text from position `skip` (the text may end before it).
@@ -91,16 +106,64 @@ Keyed keyOf(int order, DirEntry* e)
 {
     Keyed k{0, 0, e, e->sortGroup};
     switch (order % 5) {
-    case SORT_EXTENSION:
-        // Both keys hold the extension: the name decides only after all of it.
-        k.key = textKey(extensionOf(e->name), 0, false);
-        k.key2 = textKey(extensionOf(e->name), 8, false);
-        break;
     case SORT_TIME: k.key = ~((uint64_t(e->date) << 16) | e->time); k.key2 = textKey(e->name, 0); break;
     case SORT_SIZE: k.key = ~e->size; k.key2 = textKey(e->name, 0); break;
     default: k.key = textKey(e->name, 0); k.key2 = textKey(e->name, 8); break;
     }
     return k;
+}
+
+ExtensionKeyed extensionKeyOf(DirEntry* e)
+{
+    // Both keys hold the extension: the name decides only after all of it.
+    ExtensionKeyed k;
+    k.entry = e;
+    k.group = e->sortGroup;
+    const char* extension = extensionOf(e->name);
+    k.key = textKey(extension, 0, false);
+    k.key2 = textKey(extension, 8, false);
+    k.wholeExtension = textKey(extension, 16, false) == 0;
+    if (k.wholeExtension) {
+        k.nameKey = textKey(e->name, 0);
+        k.nameKey2 = textKey(e->name, 8);
+    }
+    return k;
+}
+
+// A merge sort: it stays within the array even if a pair of odd names (an
+// underscore against a control byte) makes the comparison inconsistent.
+template <class Item>
+void sortItems(std::vector<Item>& items, EntryCompare full, bool reversed)
+{
+    auto before = [full](const Item& a, const Item& b) {
+        if (a.group != b.group)
+            return a.group < b.group;
+        if (a.key != b.key)
+            return a.key < b.key;
+        if (a.key2 != b.key2)
+            return a.key2 < b.key2;
+        if (const int r = Item::more(a, b))
+            return r < 0;
+        return full(a.entry, b.entry) < 0;
+    };
+    // Reversed orders keep the groups in their order and turn the rest round.
+    if (reversed)
+        std::stable_sort(items.begin(), items.end(), [before](const Item& a, const Item& b) {
+            return a.group != b.group ? a.group < b.group : before(b, a);
+        });
+    else
+        std::stable_sort(items.begin(), items.end(), before);
+}
+
+template <class Item, class KeyOf>
+void sortEntries(DirEntry** array, int count, KeyOf keyOfEntry, EntryCompare full, bool reversed)
+{
+    std::vector<Item> items(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        items[size_t(i)] = keyOfEntry(array[i]);
+    sortItems(items, full, reversed);
+    for (int i = 0; i < count; ++i)
+        array[i] = items[size_t(i)].entry;
 }
 
 }  // namespace
@@ -111,35 +174,12 @@ void sortRange(int order, DirEntry** array, int count)
         return;
     if (count < 2)
         return;
-    std::vector<Keyed> items(static_cast<size_t>(count));
-    for (int i = 0; i < count; ++i)
-        items[size_t(i)] = keyOf(order, array[i]);
-    // A merge sort: it stays within the array even if a pair of odd names (an
-    // underscore against a control byte) makes the comparison inconsistent.
-    EntryCompare full = entryCompares[order];
-    if (order >= 5) {
-        std::stable_sort(items.begin(), items.end(), [full](const Keyed& a, const Keyed& b) {
-            if (a.group != b.group)
-                return a.group < b.group;
-            if (a.key != b.key)
-                return a.key > b.key;
-            if (a.key2 != b.key2)
-                return a.key2 > b.key2;
-            return full(b.entry, a.entry) < 0;
-        });
-    } else {
-        std::stable_sort(items.begin(), items.end(), [full](const Keyed& a, const Keyed& b) {
-            if (a.group != b.group)
-                return a.group < b.group;
-            if (a.key != b.key)
-                return a.key < b.key;
-            if (a.key2 != b.key2)
-                return a.key2 < b.key2;
-            return full(a.entry, b.entry) < 0;
-        });
-    }
-    for (int i = 0; i < count; ++i)
-        array[i] = items[size_t(i)].entry;
+    const EntryCompare full = entryCompares[order];
+    const bool reversed = order >= 5;
+    if (order % 5 == SORT_EXTENSION)
+        sortEntries<ExtensionKeyed>(array, count, extensionKeyOf, full, reversed);
+    else
+        sortEntries<Keyed>(array, count, [order](DirEntry* e) { return keyOf(order, e); }, full, reversed);
 }
 
 void sortPanel(PanelState& p)

@@ -74,6 +74,14 @@ TEST(SortRange, ExtensionOrderUsesTheWholeExtension)
         {SORT_EXTENSION, {"b.txt", "a.txt", "noext"}, {"noext", "a.txt", "b.txt"}},
         {SORT_REXTENSION, {"g.a", "f._x"}, {"f._x", "g.a"}},
         {SORT_NAME, {"ab", "a_b"}, {"a_b", "ab"}},
+        // Equal extensions: the name decides, its underscore rule included,
+        // beyond its first sixteen bytes too, and turned round in reverse.
+        {SORT_EXTENSION, {"ab.txt", "a_b.txt", "b.TXT"}, {"a_b.txt", "ab.txt", "b.TXT"}},
+        {SORT_EXTENSION, {"prefix_of_sixteen_b.c", "prefix_of_sixteen_a.c"}, {"prefix_of_sixteen_a.c", "prefix_of_sixteen_b.c"}},
+        {SORT_REXTENSION, {"a.txt", "c.doc", "b.txt"}, {"b.txt", "a.txt", "c.doc"}},
+        // Extensions longer than both keys: the full comparison decides.
+        {SORT_EXTENSION, {"b.abcdefghijklmnopZ", "a.abcdefghijklmnopZ", "c.abcdefghijklmnop"},
+         {"c.abcdefghijklmnop", "a.abcdefghijklmnopZ", "b.abcdefghijklmnopZ"}},
     };
     for (const Case& c : cases) {
         std::vector<DirEntry*> entries;
