@@ -14,6 +14,7 @@
 #include "fileops/copy_engine.h"
 #include "fileops/delete.h"
 #include "fileops/descriptions.h"
+#include "fileops/destination_dialog.h"
 #include "fileops/tree_services.h"
 #include "foundation/config.h"
 #include "foundation/display_text.h"
@@ -33,7 +34,7 @@ using namespace archive_support;
 
 namespace {
 
-constexpr int KEY_F10 = 1068, COPY_HISTORY = 10, ARCHIVE_NAME_HISTORY = 9;
+constexpr int ARCHIVE_NAME_HISTORY = 9;
 
 Archive* panelArchive(PanelState& p) { return static_cast<Archive*>(p.archive); }
 
@@ -51,27 +52,7 @@ bool askArchiveDestination(PanelState& source, bool extract, bool move, Estring&
     else
         std::snprintf(title, sizeof title, "%s%s \"%s\" to", verb, how,
                       shortenPath(cursor ? cursor->name : "", 50).c_str());
-    for (;;) {
-        Dialog d(-1, -3, 76, 7, colour(COLOUR_MESSAGES));
-        d.addStaticText(1, 0, title);
-        const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
-        const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");
-        d.addPushButton(30, 3, true, KEY_ESC, "Cancel");
-        d.addPushButton(44, 3, true, KEY_F10, "F10-Tree");
-        d.addExitKey(KEY_F10);
-        d.setDefaultButton(ok);
-        d.setFocus(field);
-        const int key = d.run();
-        if (key == KEY_ESC) return false;
-        if (key == KEY_F10) {
-            Estring picked;
-            if (pickDirectory(source, picked, screenCols / 2 - 2)) text = picked;
-            continue;
-        }
-        d.saveHistories();
-        text = text.trim();
-        return true;
-    }
+    return askDestinationText(source, title, nullptr, text);
 }
 
 // The entries a command took: those with the previously-tagged mark, or

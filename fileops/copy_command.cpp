@@ -9,6 +9,7 @@
 #include "fileops/answers.h"
 #include "fileops/copy_engine.h"
 #include "fileops/descriptions.h"
+#include "fileops/destination_dialog.h"
 #include "fileops/file_prompts.h"
 #include "panels/resolve_path.h"
 #include "fileops/tree_services.h"
@@ -23,8 +24,6 @@
 #include "tree/dir_tree.h"
 
 namespace {
-
-constexpr int KEY_F5 = 1063, KEY_F6 = 1064, KEY_F10 = 1068, KEY_ALT_D = 1032, COPY_HISTORY = 10;
 
 const char* leafOf(const char* path) {
     const char* s = std::strrchr(path, '\\');
@@ -42,18 +41,6 @@ bool plainDirectoryPanel(const PanelState& p) {
     return p.showing && p.panelType == PANEL_FILES && !p.archive;
 }
 
-Estring panelDirectory(const PanelState& p) {
-    return p.style == STYLE_TREE ? treeCursorPath(p) : Estring(p.path);
-}
-
-// F5, F6 and Alt-D in the single-entry dialog: drop the name, or put the
-// other panel's directory in front of it.
-void toggleDestination(Estring& text, const PanelState& other) {
-    const int slash = text.findLast('\\');
-    if (slash >= 0) text = text.left(slash + 1);
-    else text = panelDirectory(other).withBackslash() + text;
-}
-
 // single: the name of the one entry (a tree line's full path), or none for tagged entries.
 bool askDestination(PanelState& source, PanelState& other, bool move, const char* single, Estring& text) {
     char title[400];
@@ -64,36 +51,7 @@ bool askDestination(PanelState& source, PanelState& other, bool move, const char
         std::snprintf(title, sizeof title, "%s %d file%c to", move ? "Move" : "Copy", source.taggedCount,
                       source.taggedCount > 1 ? 's' : ' ');
     }
-    for (;;) {
-        Dialog d(-1, -3, 76, 7, colour(COLOUR_MESSAGES));
-        d.addStaticText(1, 0, title);
-        const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
-        const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");
-        d.addPushButton(30, 3, true, KEY_ESC, "Cancel");
-        d.addPushButton(44, 3, true, KEY_F10, "F10-Tree");
-        d.addExitKey(KEY_F10);
-        if (single) {
-            d.addExitKey(KEY_F5);
-            d.addExitKey(KEY_F6);
-            d.addExitKey(KEY_ALT_D);
-        }
-        d.setDefaultButton(ok);
-        d.setFocus(field);
-        const int key = d.run();
-        if (key == KEY_ESC) return false;
-        if (key == KEY_F10) {
-            Estring picked;
-            if (pickDirectory(source, picked, screenCols / 2 - 2)) text = picked;
-            continue;
-        }
-        if (key == KEY_F5 || key == KEY_F6 || key == KEY_ALT_D) {
-            toggleDestination(text, other);
-            continue;
-        }
-        d.saveHistories();
-        text = text.trim();
-        return true;
-    }
+    return askDestinationText(source, title, single ? &other : nullptr, text);
 }
 
 bool isDirectoryTarget(const Estring& d) {

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
-
-#include "foundation/os_services.h"
 
 #include "foundation/os_services.h"
 #include "panels/filter.h"
 #include "platform/break_state.h"
 #include "panels/panel_state.h"
+#include "panels/read_panel.h"
 
 namespace {
 
@@ -188,4 +188,14 @@ void sortPanel(PanelState& p)
     if (!p.isRoot() && p.count > 0 && p.entries[0]->isDotDot())
         first = 1;
     sortRange(p.sortOrder, p.entries + first, p.count - first);
+}
+
+void sortKeepingCursor(PanelState& p)
+{
+    std::string name;
+    if (const DirEntry* e = p.current())
+        name = e->name;
+    sortPanel(p);
+    if (!name.empty())
+        findName(p, name.c_str());
 }

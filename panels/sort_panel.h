@@ -16,5 +16,7 @@ extern const EntryCompare entryCompares[SORT_ORDER_COUNT];
 int compareEntries(int order, const DirEntry* a, const DirEntry* b);
 
 void sortPanel(PanelState& p);
+// sortPanel with the cursor kept on the entry it was on.
+void sortKeepingCursor(PanelState& p);
 // Sorts any array of entries by an order; orders 4 and 9 leave it as it is.
 void sortRange(int order, DirEntry** array, int count);

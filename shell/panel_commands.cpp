@@ -63,12 +63,7 @@ void setPanelSort(int side, int order)
         rereadPanel(side);
         return;
     }
-    std::string name;
-    if (const DirEntry* e = p.current())
-        name = e->name;
-    sortPanel(p);
-    if (!name.empty())
-        findName(p, name.c_str());
+    sortKeepingCursor(p);
     refreshPanel(side);
 }
 

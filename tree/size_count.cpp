@@ -237,14 +237,8 @@ int countInArchive(PanelState& panel, const std::vector<int>& chosen)
         e->size = total;
         e->sizeKnown = 1;
     }
-    if (sortsBySize(panel)) {
-        std::string name;
-        if (const DirEntry* e = panel.current())
-            name = e->name;
-        sortPanel(panel);
-        if (!name.empty())
-            findName(panel, name.c_str());
-    }
+    if (sortsBySize(panel))
+        sortKeepingCursor(panel);
     redrawPanel(panel);
     return static_cast<int>(chosen.size());
 }
@@ -335,14 +329,8 @@ int computeDirectorySizes(PanelState& panel, bool quiet)
             }
         }
     }
-    if (sortsBySize(panel)) {
-        std::string name;
-        if (const DirEntry* e = panel.current())
-            name = e->name;
-        sortPanel(panel);
-        if (!name.empty())
-            findName(panel, name.c_str());
-    }
+    if (sortsBySize(panel))
+        sortKeepingCursor(panel);
     redrawPanel(panel);
     return stopped ? -1 : counted;
 }

@@ -1,0 +1,56 @@
+#include "fileops/destination_dialog.h"
+
+#include "dialogs/dialog.h"
+#include "fileops/tree_services.h"
+#include "foundation/config.h"
+#include "panels/panel_state.h"
+#include "screen/screen.h"
+
+namespace {
+
+constexpr int KEY_F5 = 1063, KEY_F6 = 1064, KEY_F10 = 1068, KEY_ALT_D = 1032, COPY_HISTORY = 10;
+
+void toggleDestination(Estring& text, const PanelState& other) {
+    const int slash = text.findLast('\\');
+    if (slash >= 0) text = text.left(slash + 1);
+    else text = panelDirectory(other).withBackslash() + text;
+}
+
+}  // namespace
+
+Estring panelDirectory(const PanelState& p) {
+    return p.style == STYLE_TREE ? treeCursorPath(p) : Estring(p.path);
+}
+
+bool askDestinationText(PanelState& source, const char* title, const PanelState* other, Estring& text) {
+    for (;;) {
+        Dialog d(-1, -3, 76, 7, colour(COLOUR_MESSAGES));
+        d.addStaticText(1, 0, title);
+        const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
+        const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");
+        d.addPushButton(30, 3, true, KEY_ESC, "Cancel");
+        d.addPushButton(44, 3, true, KEY_F10, "F10-Tree");
+        d.addExitKey(KEY_F10);
+        if (other) {
+            d.addExitKey(KEY_F5);
+            d.addExitKey(KEY_F6);
+            d.addExitKey(KEY_ALT_D);
+        }
+        d.setDefaultButton(ok);
+        d.setFocus(field);
+        const int key = d.run();
+        if (key == KEY_ESC) return false;
+        if (key == KEY_F10) {
+            Estring picked;
+            if (pickDirectory(source, picked, screenCols / 2 - 2)) text = picked;
+            continue;
+        }
+        if (other && (key == KEY_F5 || key == KEY_F6 || key == KEY_ALT_D)) {
+            toggleDestination(text, *other);
+            continue;
+        }
+        d.saveHistories();
+        text = text.trim();
+        return true;
+    }
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The destination dialog of F5 and F6, for files and for archives alike: a
+// title, the destination text with the copy history, OK, Cancel and F10-Tree.
+#include "foundation/estring.h"
+
+struct PanelState;
+
+// The directory a panel stands for as a destination: a tree panel's cursor line.
+Estring panelDirectory(const PanelState& p);
+
+// Asks for the destination in `text`; F10 picks a directory in the tree window
+// of `source`. With `other`, F5, F6 and Alt-D drop the name from the text, or
+// put other's directory in front of it. False on Esc; the text trimmed on OK.
+bool askDestinationText(PanelState& source, const char* title, const PanelState* other, Estring& text);
