@@ -24,6 +24,9 @@ protected:
         hadDrives = old != nullptr;
         setenv("VN_DRIVES", ("D=" + dDrive.string()).c_str(), 1);
         sys::resetDrives();
+        // The drive's directory becomes the process's working directory; the
+        // next test must find the one it started in, not a removed one.
+        savedCwd = std::filesystem::current_path();
         sys::setCurrentDir("D:\\work");
         panel.setPath("C:\\A\\B");
     }
@@ -35,10 +38,12 @@ protected:
             unsetenv("VN_DRIVES");
         sys::resetDrives();
         std::error_code ec;
+        std::filesystem::current_path(savedCwd, ec);
         std::filesystem::remove_all(dDrive, ec);
     }
 
     std::filesystem::path dDrive;
+    std::filesystem::path savedCwd;
     std::string savedDrives;
     bool hadDrives = false;
     PanelState panel;
