@@ -28,6 +28,7 @@
 #include "shell/startup.h"
 #include "tree/history_file.h"
 #include "panels/change_directory.h"
+#include "platform/input_event.h"
 
 namespace {
 
@@ -282,6 +283,12 @@ void dispatchKey(int code)
         code = (activeSide() == 0 ? CMD_SORT_LEFT : CMD_SORT_RIGHT) + code - KEY_CTRL_F3;
     if (keypadGroupKey(code))
         return;
+    // A character beyond ASCII has no Alt scan code: its bytes arrive as
+    // characters with Alt held, and search as Alt with a letter does.
+    if (code >= 0x80 && printable(code) && (state.shift & sys::SHIFT_ALT)) {
+        altLetter(code);
+        return;
+    }
     if (printable(code)) {
         if (state.line.insertChar(static_cast<char>(code)))
             state.redrawLevel = std::max(state.redrawLevel, 1);

@@ -70,4 +70,40 @@ TEST(Utf8E2E, PanelsFillAWideTerminal)
     EXPECT_TRUE(s.waitFor("\u2551" + nihongo));
 }
 
+// Alt with a letter beyond ASCII searches as Alt with an ASCII letter does:
+// xterm sends ESC and the character, the kitty protocol its own form; the
+// letter never lands on the command line.
+TEST(Utf8E2E, AltWithALetterBeyondAsciiStartsTheQuickSearch)
+{
+    VnSession s;
+    makeFiles(s);
+    const std::string ete = "\xC3\xA9t\xC3\xA9";  // été
+    std::ofstream(s.work / ete) << "z\n";
+    std::ofstream(s.work / "a.txt") << "a\n";
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    struct Case {
+        std::string typed, shown, found;
+    } cases[] = {
+        {"\x1b\xD0\x9F", "\xD0\x9F", privet},                     // Alt+П
+        {"\x1b\xE6\x97\xA5", "\xE6\x97\xA5", nihongo},            // Alt+日
+        {"\x1b\xC3\xA9", "\xC3\xA9", ete},                        // Alt+é
+        {"\x1b\xD0\xBF", "\xD0\xBF", privet},                     // Alt+п finds П
+        {"\x1b[1055;3u", "\xD0\x9F", privet},                     // kitty's Alt+П
+    };
+    for (const Case& c : cases) {
+        s.literal(c.typed);
+        EXPECT_TRUE(s.waitFor("Search: " + c.shown)) << c.found;
+        s.keys({"Escape"});
+        // The status line names the entry the search stopped on.
+        EXPECT_TRUE(s.waitUntil([&](const std::string& scr) { return VnSession::rowOf(scr, 21).find(c.found) != std::string::npos; },
+                                "the cursor on " + c.found))
+            << s.screen();
+        EXPECT_EQ(s.row(22).find(c.shown), std::string::npos) << "the letter reached the command line";
+        s.keys({"Home"});
+        ASSERT_TRUE(s.waitUntil([&](const std::string& scr) { return VnSession::rowOf(scr, 21).find(c.found) == std::string::npos; },
+                                "the cursor back on .."));
+    }
+}
+
 }  // namespace
