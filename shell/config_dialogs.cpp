@@ -54,13 +54,18 @@ const TextRow textRows[] = {
 
 void configurationDialog() {
     TCONFIG& c = config();
+    // Cancel puts back every setting exactly as it was before the dialog.
+    const TCONFIG original = c;
     const bool clockWasOn = c.Clock != 0;
     if (clockWasOn) {
         eraseClock();
         c.Clock = 0;
     }
+    // The dialog offers the rows in use; the mode changes only when OK
+    // leaves other rows or columns than it offered.
     if (c.Lines != 0 && c.Lines != screenRows) c.Lines = screenRows;
-    const TCONFIG copy = c;
+    const int32_t offeredLines = c.Lines;
+    const uint8_t offeredUse132 = c.Use132;
 
     // Check boxes speak bytes; NumLock is kept as a number.
     uint8_t numLock = c.NumLock ? 1 : 0;
@@ -104,19 +109,19 @@ void configurationDialog() {
     d.setDefaultButton(ok);
     const bool accepted = runUntilAnswer(d, HELP_CONFIGURATION);
     if (!accepted) {
-        c = copy;
+        c = original;
     } else {
         c.NumLock = numLock;
         c.ExactColours = static_cast<uint8_t>(exactColours);
-        if (c.ExactColours != copy.ExactColours) setExactColours(c.ExactColours);
+        if (c.ExactColours != original.ExactColours) setExactColours(c.ExactColours);
         for (const TextRow& r : textRows) c.*(r.field) = (c.*(r.field)).trim();
         readCountrySettings();
         for (int side = 0; side < 2; ++side)
             if (panels && panels[side].showing) rereadPanel(side);
-    }
-    if (c.Lines != copy.Lines || c.Use132 != copy.Use132) {
-        setScreenMode(c.Lines != 0 ? c.Lines : screenRows, c.Use132 != 0);
-        rebuildScreen();
+        if (c.Lines != offeredLines || c.Use132 != offeredUse132) {
+            setScreenMode(c.Lines != 0 ? c.Lines : screenRows, c.Use132 != 0);
+            rebuildScreen();
+        }
     }
     if (clockWasOn) {
         c.Clock = 1;

@@ -129,8 +129,19 @@ private:
         }
         if (at < 0) return;
         const Estring key = line.left(at).trim();
-        const Estring value = line.mid(static_cast<unsigned>(at + 1)).trim();
+        Estring value = line.mid(static_cast<unsigned>(at + 1)).trim();
+        if (section <= SECTION_ACE) value = archiverValue(raw);
         handle(key, value, pair, line);
+    }
+
+    // An archiver field is a piece of a command line: a blank at its end
+    // parts it from what follows ("-@ < " before the list file's name), so
+    // only the line's end is taken off, and a value survives a save and a read.
+    static Estring archiverValue(const char* raw) {
+        const char* at = std::strchr(raw, '=');
+        Estring value = Estring(at ? at + 1 : "").trimLeft();
+        const size_t len = value.length();
+        return len > 0 && value[len - 1] == '\r' ? value.dropRight(1) : value;
     }
 
     void handle(const Estring& key, const Estring& value, bool pair, const Estring& line) {

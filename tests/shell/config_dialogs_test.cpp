@@ -148,6 +148,20 @@ TEST_F(ConfigDialogs, CancelChangesNothingAndKeepsTheScreen) {
     EXPECT_EQ(options(savedIni()), ini);
 }
 
+// Rows the screen could not take (50 wanted, 25 in use) are offered as the
+// rows in use; Cancel keeps the wanted ones and every other setting.
+TEST_F(ConfigDialogs, CancelKeepsRowsTheScreenCouldNotTake) {
+    resetConfig();
+    config().Lines = 50;
+    config().Clock = 1;
+    play(keys({KEY_ESC}));
+    configurationDialog();
+    EXPECT_EQ(config().Lines, 50);
+    EXPECT_EQ(config().Clock, 1);
+    EXPECT_EQ(screenRows, 25);
+    config().Clock = 0;
+}
+
 TEST_F(ConfigDialogs, ColourDialogCancelRestoresAndOkKeeps) {
     resetConfig();
     uint8_t before[COLOUR_SLOT_COUNT];

@@ -319,6 +319,26 @@ TEST_F(IniFile, SaveReplacesTheFileByRename) {
     EXPECT_FALSE(fs::exists(dir / "vn.!!!"));
 }
 
+// Saving does not change the settings: on the defaults two saves in a row
+// write the same file, and an archiver value whose trailing blank parts it
+// from the list file's name keeps the blank through a save and a read.
+TEST_F(IniFile, TwoSavesWriteTheSameFileAndArchiverBlanksSurvive) {
+    ASSERT_EQ(saveConfig(), 0u);
+    const std::string first = readIni();
+    ASSERT_NE(first.find("\r\nCompressListfileSwitch=-@ < \r\n"), std::string::npos) << first;
+    ASSERT_EQ(saveConfig(), 0u);
+    EXPECT_EQ(readIni(), first);
+    resetConfig();
+    archiverProgram(ARCHIVER_ZIP).CompressListfileSwitch = "";
+    loadConfig(false);
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ZIP).CompressListfileSwitch, "-@ < ");
+    ASSERT_EQ(saveConfig(), 0u);
+    EXPECT_EQ(readIni(), first);
+    // Leading blanks and the line's end still go.
+    load("[Archiver:ARJ]\r\nCompress=   arj a -r -y \r\n");
+    EXPECT_STREQ(archiverProgram(ARCHIVER_ARJ).Compress, "arj a -r -y ");
+}
+
 // The three values of ExactColours are written as their words and read back;
 // any other word is the default, "auto".
 TEST_F(IniFile, ExactColoursRoundTrips) {
