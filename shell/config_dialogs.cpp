@@ -1,5 +1,6 @@
 #include "shell/config_dialogs.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "dialogs/controls.h"
@@ -7,6 +8,7 @@
 #include "dialogs/field_histories.h"
 #include "dialogs/help_viewer.h"
 #include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "panels/country_settings.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
@@ -162,16 +164,22 @@ void confirmationsDialog() {
         {CONFIRM_QUIT, "Quit ZU/2"},
         {CONFIRM_YES_NON_EMPTY, "\"YES\" prompt for Non-Empty Directory"},
     };
+    // The frame holds the longest text: the box and its gap take five
+    // cells, and a blank stands before the right border.
+    constexpr int boxCells = 5, narrowest = 44;
+    int width = narrowest;
+    for (const auto& b : boxes) width = std::max(width, 2 + 1 + boxCells + displayWidth(b.label) + 1);
+    const int shift = (width - narrowest) / 2;  // the buttons stay centred
     uint8_t on[5];
-    Dialog d(-1, 5, 44, 5 + 14 - 1, colour(COLOUR_MESSAGES));
+    Dialog d(-1, 5, width, 5 + 14 - 1, colour(COLOUR_MESSAGES));
     d.printCentred(-1, " Confirmations ");
     for (int i = 0; i < 5; ++i) {
         on[i] = (c.Confirmations & boxes[i].bit) ? 0 : 1;
         d.addCheckBox(1, 1 + i, i == 0, on[i], boxes[i].label, true);
     }
-    const int ok = d.addPushButton(7, 7, true, CODE_OK, "OK");
-    d.addPushButton(15, 7, false, CODE_CANCEL, "Cancel");
-    d.addPushButton(27, 7, false, KEY_F1, "Help");
+    const int ok = d.addPushButton(7 + shift, 7, true, CODE_OK, "OK");
+    d.addPushButton(15 + shift, 7, false, CODE_CANCEL, "Cancel");
+    d.addPushButton(27 + shift, 7, false, KEY_F1, "Help");
     d.setDefaultButton(ok);
     if (!runUntilAnswer(d, HELP_CONFIRMATIONS)) return;
     uint32_t bits = c.Confirmations & ~uint32_t(0x1F);

@@ -14,6 +14,7 @@
 #include "shell/config_dialogs.h"
 #include "shell/ini_file.h"
 #include "tools/directory_compare.h"
+#include "screen/screen_picture.h"
 
 namespace {
 
@@ -174,6 +175,24 @@ TEST_F(ConfigDialogs, ColourDialogCancelRestoresAndOkKeeps) {
     EXPECT_EQ(colourDialog(), 0);
     EXPECT_NE(config().Colours[COLOUR_PANEL], before[COLOUR_PANEL]);
     EXPECT_EQ(config().Colours[COLOUR_MENU_QUICK_KEY] & 0xF0, 0);
+}
+
+// Every box's text stands inside the frame with a blank before its border.
+TEST_F(ConfigDialogs, ConfirmationsFrameHoldsItsLongestText) {
+    std::vector<std::string> rows;
+    play(keys({KEY_ESC}), [&](int) {
+        for (int r = 0; r < screenRows; ++r) rows.push_back(screenText(0, r, screenCols - 1, r));
+    });
+    confirmationsDialog();
+    bool found = false;
+    for (const std::string& r : rows) {
+        const size_t at = r.find("Non-Empty Directory");
+        if (at == std::string::npos || r.find("YES") == std::string::npos) continue;
+        found = true;
+        const size_t end = at + std::strlen("Non-Empty Directory");
+        EXPECT_EQ(r.compare(end, 4, " \u2551"), 0) << "the right border after one blank: " << r;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(ConfigDialogs, ConfirmationsBoxesAreTheBitsReversed) {
