@@ -127,9 +127,13 @@ void drawKeyBar(const char* const labels[10]) {
     number(0, 0);
     for (int i = 1; i <= 8; ++i) number(w * i - 1, w * i);
     number(9 * w - 1, 9 * w + 1);
+    // A label keeps to its own field, ending before the blank that parts it
+    // from the next number; the last one has the rest of the row.
+    auto room = [&](int i) { return i == 9 ? screenCols - w * i : w - 1; };
     for (int i = 0; i < 10; ++i) {
         if (!labels[i]) continue;
-        for (int c = w * i, k = 0; labels[i][k] && c < screenCols; ++k, ++c) row[c].ch = static_cast<uint8_t>(labels[i][k]);
+        const int end = w * i + room(i);
+        for (int c = w * i, k = 0; labels[i][k] && c < end; ++k, ++c) row[c].ch = static_cast<uint8_t>(labels[i][k]);
     }
     model().buffer.write(screenRows - 1, 0, row.data(), screenCols);
     // UTF-8 labels: each written as text over its own field.
@@ -137,12 +141,11 @@ void drawKeyBar(const char* const labels[10]) {
         for (int i = 0; i < 10; ++i) {
             if (!labels[i]) continue;
             const std::string_view label(labels[i]);
-            const int room = i == 9 ? screenCols - w * i : w;
             bool ascii = true;
             for (char ch : label) ascii = ascii && static_cast<unsigned char>(ch) < 0x80;
             if (ascii) continue;
-            const size_t n = fitCells(label, room);
-            model().buffer.fill(screenRows - 1, w * i, room, sys::Cell{' ', colour(COLOUR_MENU_BAR)});
+            const size_t n = fitCells(label, room(i));
+            model().buffer.fill(screenRows - 1, w * i, room(i), sys::Cell{' ', colour(COLOUR_MENU_BAR)});
             model().buffer.writeText(screenRows - 1, w * i, label.data(), static_cast<int>(n), colour(COLOUR_MENU_BAR));
         }
 }

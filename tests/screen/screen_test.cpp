@@ -37,6 +37,13 @@ TEST_F(ScreenTest, KeyBarLayoutAt80And132Columns) {
     EXPECT_EQ(screenText(13, 29, 14, 29), "2M");  // w = 13
     EXPECT_EQ(screenAttrs(12, 29, 14, 29), "07 07 30");
     EXPECT_EQ(screenAttrs(116, 29, 119, 29), "07 07 07 30");
+
+    // Below 80 columns (w = 6) each label is cut to its own field and the
+    // blank before the next number stays.
+    resetScreenForTest(25, 60);
+    drawKeyBar(labels);
+    EXPECT_EQ(screenText(0, 24, 59, 24), "1Help 2Menu 3View 4Edit 5Copy 6RenM 7Mkdi 8Dele 9Pull 10Quit");
+    EXPECT_EQ(screenAttrs(35, 24, 37, 24), "07 07 30");
 }
 
 // The ExactColours setting with what COLORTERM says: the panel colour (bright
