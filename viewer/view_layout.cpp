@@ -288,6 +288,12 @@ int64_t ViewLayout::drawCharLine(int row, int64_t offset, int horizontalOffset) 
             u = unitAt(at);
             offset = at + u.bytes;
         }
+        bool ownBlank = false;
+        if (u.cells == 0 && screenUtf8) {
+            if (column > 0 && joinMark(cells, column - 1 - horizontalOffset, at, u.bytes)) continue;
+            ownBlank = true;
+            u.cells = 1;
+        }
         int to = b == TAB ? (column / tabWidth + 1) * tabWidth : column + u.cells;
         if (to > limit && at > first) {
             next = at;
@@ -301,6 +307,7 @@ int64_t ViewLayout::drawCharLine(int row, int64_t offset, int horizontalOffset) 
             const int sb = sys::unicodeToCodePage(system, static_cast<uint32_t>(u.cp));
             shown = sb < 0 ? '?' : static_cast<uint32_t>(sb);
         } else if (u.cp < 0xA0 || sys::isZeroWidthFormat(char32_t(u.cp))) shown = '?';
+        else if (ownBlank) shown = sys::CELL_CLUSTER | sys::internCluster(" " + markText(at, u.bytes));
         else shown = sys::CELL_UNICODE | static_cast<uint32_t>(u.cp) | (u.cells == 2 ? sys::CELL_WIDE : 0);
         const bool wide = u.cells == 2 && b != TAB;
         for (int c = column; c < to; ++c) {
@@ -325,6 +332,38 @@ int64_t ViewLayout::drawCharLine(int row, int64_t offset, int horizontalOffset) 
         if (width >= 2 && sys::isWideLead(video.at(row, width - 2).ch)) video.writeGlyphs(row, width - 2, " ", 1, textColour);
     }
     return next;
+}
+
+std::string ViewLayout::markText(int64_t offset, int bytes) const {
+    std::string text;
+    for (int i = 0; i < bytes; ++i) text.push_back(static_cast<char>(file.byteAt(static_cast<uint64_t>(offset + i))));
+    return text;
+}
+
+// A combining mark joins the printable character in the cell before it, as
+// the panels and the editor show it; false when there is none (the mark then
+// stands on a blank of its own). A letter scrolled off the left edge takes
+// its mark with it.
+bool ViewLayout::joinMark(std::vector<sys::Cell>& cells, int x, int64_t offset, int bytes) const {
+    if (x < 0) return true;
+    if (x >= static_cast<int>(cells.size())) return false;
+    if (sys::isWideTail(cells[static_cast<size_t>(x)].ch) && x > 0) --x;
+    const uint32_t base = cells[static_cast<size_t>(x)].ch;
+    std::string text;
+    if (base > ' ' && base < 0x7F && base != '?') {
+        text.push_back(static_cast<char>(base));
+    } else if (sys::isTextCell(base) && !sys::isWideTail(base)) {
+        char bytesOut[8];
+        uint8_t len = 0;
+        std::string_view cluster;
+        sys::textCellUtf8(base, bytesOut, len, cluster);
+        text = cluster.empty() ? std::string(bytesOut, len) : std::string(cluster);
+    } else {
+        return false;
+    }
+    text += markText(offset, bytes);
+    cells[static_cast<size_t>(x)].ch = sys::CELL_CLUSTER | sys::internCluster(text) | (base & sys::CELL_WIDE);
+    return true;
 }
 
 int ViewLayout::hexCharColumn(int64_t offset) const {

@@ -13,6 +13,10 @@
 // of the piece width, which is where a line without tabs breaks anyway.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/video_buffer.h"
 
 class RandomFile;
 
@@ -76,5 +80,7 @@ private:
     Unit unitAt(int64_t offset) const;
     Unit unitIn(const unsigned char* p, size_t n, size_t i) const;
     int64_t drawCharLine(int row, int64_t offset, int horizontalOffset);
+    std::string markText(int64_t offset, int bytes) const;
+    bool joinMark(std::vector<sys::Cell>& cells, int x, int64_t offset, int bytes) const;
     int64_t drawHexLine(int row, int64_t offset);
 };

@@ -202,6 +202,21 @@ TEST_F(ViewerTest, Utf8TextShowsAsCharacters) {
     sys::setCodePageSetting(0);
 }
 
+// Combining marks join the character before them (an ASCII letter, a letter
+// beyond ASCII, a wide one); one at the start of a line or after a byte that
+// is not UTF-8 stands on a blank of its own.
+TEST_F(ViewerTest, Utf8CombiningMarksJoinTheirLetter) {
+    sys::setCodePageSetting(1208);
+    resetScreenForTest(25, 80);
+    const std::string acute = "\xCC\x81", tilde = "\xCC\x83";
+    const std::string f = make("marks.txt", "cafe" + acute + " na" + tilde + "o \xD0\xB8" + acute + " \xE6\x97\xA5" + acute +
+                                                "|\r\n" + acute + "x \xFF" + acute + "y\r\n");
+    view(f, {});
+    EXPECT_EQ(row(1), "cafe" + acute + " na" + tilde + "o \xD0\xB8" + acute + " \xE6\x97\xA5" + acute + "|");
+    EXPECT_EQ(row(2), " " + acute + "x \xC2\xA0 " + acute + "y");
+    sys::setCodePageSetting(0);
+}
+
 }  // namespace
 
 #include "viewer/random_file.h"
