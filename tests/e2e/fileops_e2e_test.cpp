@@ -254,4 +254,26 @@ TEST_F(FileOpsE2E, TheKeyBarStartsCopyAndMakeDirectoryWithTheMouse) {
     EXPECT_TRUE(waitForFile(s.work / "bymouse"));
 }
 
+// Deleting to the trash when the trash already holds a file of that name
+// without its information file: that entry is someone's deleted file too.
+TEST_F(FileOpsE2E, TheTrashKeepsAnEntryThatHasNoInformationFile) {
+    s.extraEnvironment = {"DELDIR=C:\\"};
+    const e2e::fs::path trash = s.root / "home/.local/share/Trash";
+    e2e::fs::create_directories(trash / "info");
+    e2e::writeFile(trash / "files/alpha.txt", 3);
+    startVn();
+    cursorTo("alpha.txt");
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("No Undelete"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForNoFile(s.work / "alpha.txt"));
+    EXPECT_EQ(e2e::fs::file_size(trash / "files/alpha.txt"), 3u) << "the entry already there is kept";
+    ASSERT_TRUE(e2e::fs::exists(trash / "files/alpha.txt.1"));
+    EXPECT_EQ(e2e::fs::file_size(trash / "files/alpha.txt.1"), 100u);
+    EXPECT_FALSE(e2e::fs::exists(trash / "info/alpha.txt.trashinfo"));
+    std::ifstream in(trash / "info/alpha.txt.1.trashinfo");
+    const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(info.find("Path=" + (s.work / "alpha.txt").string() + "\n"), std::string::npos) << info;
+}
+
 }  // namespace
