@@ -3,7 +3,10 @@
 // large file and Esc in the middle of a copy.
 #include "e2e/vn_session.h"
 
+#include <memory>
+
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -274,6 +277,111 @@ TEST_F(FileOpsE2E, TheTrashKeepsAnEntryThatHasNoInformationFile) {
     std::ifstream in(trash / "info/alpha.txt.1.trashinfo");
     const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(info.find("Path=" + (s.work / "alpha.txt").string() + "\n"), std::string::npos) << info;
+}
+
+// A tmpfs the test mounts (as root), unmounted whatever happens.
+class Tmpfs {
+public:
+    explicit Tmpfs(const e2e::fs::path& point) : point_(point) {
+        e2e::fs::create_directories(point);
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=8m") == 0;
+    }
+    ~Tmpfs() {
+        if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+    // Still mounted where it was: on another device than its parent.
+    bool inPlace() const {
+        struct stat here {}, up {};
+        return ::stat(point_.c_str(), &here) == 0 && ::stat(point_.parent_path().c_str(), &up) == 0 &&
+               here.st_dev != up.st_dev;
+    }
+
+private:
+    e2e::fs::path point_;
+    bool mounted_ = false;
+};
+
+// D3\D2\inner is a mount point holding keep.txt; D3 and D2 hold a file each.
+// A delete of D3 stops at the mount point, says so and leaves everything
+// inside it.
+class MountInTreeE2E : public FileOpsE2E {
+protected:
+    void SetUp() override {
+        FileOpsE2E::SetUp();
+        inner = std::make_unique<Tmpfs>(s.work / "D3/D2/inner");
+        if (!inner->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root and the permission to mount)";
+        e2e::writeFile(keep, 4);
+        e2e::writeFile(s.work / "D3/top.txt", 3);
+        e2e::writeFile(s.work / "D3/D2/other.txt", 5);
+    }
+    // Before the session's directories go (members go before the base's).
+    void TearDown() override { inner.reset(); }
+
+    // Waits for text, or for what the program used to show instead.
+    bool waitForMessage(const std::string& text) {
+        return s.waitUntil(
+            [&](const std::string& scr) {
+                return scr.find(text) != std::string::npos || scr.find("Sharing violation") != std::string::npos ||
+                       e2e::fs::exists(dest / "D3/D2/inner/keep.txt");
+            },
+            "\"" + text + "\"");
+    }
+    void expectMessage(const std::string& text) {
+        const std::string scr = s.screen();
+        EXPECT_NE(scr.find(text), std::string::npos) << scr;
+        EXPECT_NE(scr.find("D3\\D2\\inner"), std::string::npos) << "the message names the mount point\n" << scr;
+        EXPECT_TRUE(e2e::fs::exists(keep)) << "nothing inside the mount is touched";
+    }
+    void deleteD3() {
+        cursorTo("D3");
+        s.keys({"F8"});
+        ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+        s.keys({"Enter"});
+        ASSERT_TRUE(s.waitFor("is not empty"));
+        s.literal("YES");
+        s.keys({"Enter"});
+    }
+    void expectMountUntouched() {
+        EXPECT_TRUE(inner->inPlace()) << "the mount stays where it was";
+        EXPECT_TRUE(e2e::fs::exists(keep));
+    }
+
+    std::unique_ptr<Tmpfs> inner;
+    const e2e::fs::path keep = s.work / "D3/D2/inner/keep.txt";
+};
+
+TEST_F(MountInTreeE2E, DeletingTheTreeStopsAtTheMountPoint) {
+    startVn();
+    deleteD3();
+    ASSERT_TRUE(waitForMessage("Directory is a mount point, cannot delete"));
+    expectMessage("Directory is a mount point, cannot delete");
+    EXPECT_NE(s.screen().find("Retry"), std::string::npos);
+    s.keys({"s"});
+    ASSERT_TRUE(s.waitGone("mount point"));
+    EXPECT_TRUE(waitForNoFile(s.work / "D3/top.txt"));
+    EXPECT_FALSE(e2e::fs::exists(s.work / "D3/D2/other.txt")) << "the rest of the tree goes";
+    expectMountUntouched();
+}
+
+// With the trash rule a tree goes to the trash in one piece; one that holds a
+// mount point would carry the mount into the trash, so its parts go instead.
+TEST_F(MountInTreeE2E, TheTrashTakesATreeApartAroundAMountPoint) {
+    s.extraEnvironment = {"DELDIR=C:\\"};
+    const e2e::fs::path trash = s.root / "home/.local/share/Trash/files";
+    e2e::fs::create_directories(s.root / "home/.local/share");
+    startVn();
+    deleteD3();
+    ASSERT_TRUE(waitForMessage("Directory is a mount point, cannot delete"));
+    expectMessage("Directory is a mount point, cannot delete");
+    s.keys({"s"});
+    ASSERT_TRUE(s.waitGone("mount point"));
+    EXPECT_TRUE(waitForFile(trash / "top.txt"));
+    EXPECT_TRUE(waitForFile(trash / "other.txt"));
+    EXPECT_FALSE(e2e::fs::exists(trash / "D3"));
+    expectMountUntouched();
 }
 
 }  // namespace
