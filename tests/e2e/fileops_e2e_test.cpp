@@ -305,8 +305,8 @@ private:
 };
 
 // D3\D2\inner is a mount point holding keep.txt; D3 and D2 hold a file each.
-// A delete of D3 stops at the mount point, says so and leaves everything
-// inside it.
+// A delete, a move and a copy of D3 stop at the mount point, say so and leave
+// everything inside it.
 class MountInTreeE2E : public FileOpsE2E {
 protected:
     void SetUp() override {
@@ -381,6 +381,41 @@ TEST_F(MountInTreeE2E, TheTrashTakesATreeApartAroundAMountPoint) {
     EXPECT_TRUE(waitForFile(trash / "top.txt"));
     EXPECT_TRUE(waitForFile(trash / "other.txt"));
     EXPECT_FALSE(e2e::fs::exists(trash / "D3"));
+    expectMountUntouched();
+}
+
+// The right panel is another file system: the move copies and deletes.
+TEST_F(MountInTreeE2E, AMoveToAnotherFileSystemLeavesTheMountPoint) {
+    Tmpfs other(dest);
+    if (!other.mounted()) GTEST_SKIP() << "cannot mount a second tmpfs here";
+    startVn();
+    cursorTo("D3");
+    s.keys({"F6"});
+    ASSERT_TRUE(s.waitFor("Move/Rename \"D3\" to"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForMessage("Directory is a mount point, cannot move"));
+    expectMessage("Directory is a mount point, cannot move");
+    s.keys({"s"});
+    ASSERT_TRUE(s.waitGone("mount point"));
+    EXPECT_TRUE(waitForFile(dest / "D3/D2/other.txt"));
+    EXPECT_TRUE(waitForNoFile(s.work / "D3/D2/other.txt")) << "the rest of the tree moves";
+    EXPECT_FALSE(e2e::fs::exists(dest / "D3/D2/inner")) << "the mount point is not moved at all";
+    expectMountUntouched();
+}
+
+TEST_F(MountInTreeE2E, ATreeCopyGetsTheMountPointAsAnEmptyDirectory) {
+    startVn();
+    cursorTo("D3");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Copy \"D3\" to"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForMessage("Directory is a mount point, contents not copied"));
+    expectMessage("Directory is a mount point, contents not copied");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("mount point"));
+    EXPECT_TRUE(waitForFile(dest / "D3/D2/other.txt"));
+    EXPECT_TRUE(e2e::fs::is_directory(dest / "D3/D2/inner"));
+    EXPECT_TRUE(e2e::fs::is_empty(dest / "D3/D2/inner"));
     expectMountUntouched();
 }
 
