@@ -398,7 +398,8 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
     // across file systems would copy and then delete the mounted one. (A tree
     // that holds one may still be renamed: the mount goes along.)
     while (from.kind == sys::KIND_DIRECTORY && sys::refIsMountPoint(source.ref)) {
-        const int answer = askUser("Directory is a mount point, cannot move", source.name, MB_RETRY_SKIP_CANCEL);
+        const int answer =
+            askUser("Directory is a mount point, cannot move", source.name, MB_RETRY_SKIP_CANCEL);
         if (answer == MB_RESULT_CANCEL) return -1;
         if (answer != MB_RESULT_RETRY) return skippedItem;
     }

@@ -118,7 +118,8 @@ int nonEmptyDirectory(const char* path) {
 // it (0), Cancel stops (-1); 1 when it is a mount point no longer.
 int keepMountPoint(const FileItem& dir) {
     while (sys::refIsMountPoint(dir.ref)) {
-        const int answer = askUser("Directory is a mount point, cannot delete", dir.name, MB_RETRY_SKIP_CANCEL);
+        const int answer =
+            askUser("Directory is a mount point, cannot delete", dir.name, MB_RETRY_SKIP_CANCEL);
         if (answer == MB_RESULT_CANCEL) return -1;
         if (answer != MB_RESULT_RETRY) return 0;
     }

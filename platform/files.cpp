@@ -298,7 +298,8 @@ unsigned moveToTrash(const std::string& host, dev_t dev) {
             return fromErrno(EIO, infoPath);
         }
         // Never over an entry that appeared meanwhile.
-        if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, filesPath.c_str(), RENAME_NOREPLACE) == 0) return NO_ERROR;
+        if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, filesPath.c_str(), RENAME_NOREPLACE) == 0)
+            return NO_ERROR;
         int err = errno;
         if (err == EINVAL || err == ENOSYS) {
             // A file system without RENAME_NOREPLACE: the name was looked at just now.

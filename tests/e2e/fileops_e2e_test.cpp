@@ -3,6 +3,7 @@
 // large file and Esc in the middle of a copy.
 #include "e2e/vn_session.h"
 
+#include <algorithm>
 #include <memory>
 
 #include <fcntl.h>
@@ -279,28 +280,43 @@ TEST_F(FileOpsE2E, TheTrashKeepsAnEntryThatHasNoInformationFile) {
     EXPECT_NE(info.find("Path=" + (s.work / "alpha.txt").string() + "\n"), std::string::npos) << info;
 }
 
-// A tmpfs the test mounts (as root), unmounted whatever happens.
+// A tmpfs the test mounts (as root) at a point below the session's root,
+// unmounted whatever happens: wherever a fault has carried it below that root
+// too (a rename takes a mount along).
 class Tmpfs {
 public:
-    explicit Tmpfs(const e2e::fs::path& point) : point_(point) {
+    Tmpfs(const e2e::fs::path& point, const e2e::fs::path& sessionRoot) : point_(point), root_(sessionRoot) {
         e2e::fs::create_directories(point);
         mounted_ = ::geteuid() == 0 && ::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=8m") == 0;
     }
     ~Tmpfs() {
-        if (mounted_) ::umount2(point_.c_str(), MNT_DETACH);
+        if (!mounted_) return;
+        ::umount2(point_.c_str(), MNT_DETACH);
+        std::ifstream table("/proc/self/mountinfo");
+        std::vector<std::string> below;
+        for (std::string line; std::getline(table, line);) {
+            std::istringstream fields(line);
+            std::string id, parent, device, root, at;
+            fields >> id >> parent >> device >> root >> at;
+            if (at.rfind(root_.string() + "/", 0) == 0) below.push_back(at);
+        }
+        std::sort(below.begin(), below.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (const std::string& at : below) ::umount2(at.c_str(), MNT_DETACH);
     }
     Tmpfs(const Tmpfs&) = delete;
     Tmpfs& operator=(const Tmpfs&) = delete;
     bool mounted() const { return mounted_; }
     // Still mounted where it was: on another device than its parent.
     bool inPlace() const {
-        struct stat here {}, up {};
+        struct stat here {};
+        struct stat up {};
         return ::stat(point_.c_str(), &here) == 0 && ::stat(point_.parent_path().c_str(), &up) == 0 &&
                here.st_dev != up.st_dev;
     }
 
 private:
-    e2e::fs::path point_;
+    e2e::fs::path point_, root_;
     bool mounted_ = false;
 };
 
@@ -311,8 +327,9 @@ class MountInTreeE2E : public FileOpsE2E {
 protected:
     void SetUp() override {
         FileOpsE2E::SetUp();
-        inner = std::make_unique<Tmpfs>(s.work / "D3/D2/inner");
-        if (!inner->mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root and the permission to mount)";
+        inner = std::make_unique<Tmpfs>(s.work / "D3/D2/inner", s.root);
+        if (!inner->mounted())
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs root and the permission to mount)";
         e2e::writeFile(keep, 4);
         e2e::writeFile(s.work / "D3/top.txt", 3);
         e2e::writeFile(s.work / "D3/D2/other.txt", 5);
@@ -324,7 +341,8 @@ protected:
     bool waitForMessage(const std::string& text) {
         return s.waitUntil(
             [&](const std::string& scr) {
-                return scr.find(text) != std::string::npos || scr.find("Sharing violation") != std::string::npos ||
+                return scr.find(text) != std::string::npos ||
+                       scr.find("Sharing violation") != std::string::npos ||
                        e2e::fs::exists(dest / "D3/D2/inner/keep.txt");
             },
             "\"" + text + "\"");
@@ -332,7 +350,8 @@ protected:
     void expectMessage(const std::string& text) {
         const std::string scr = s.screen();
         EXPECT_NE(scr.find(text), std::string::npos) << scr;
-        EXPECT_NE(scr.find("D3\\D2\\inner"), std::string::npos) << "the message names the mount point\n" << scr;
+        EXPECT_NE(scr.find("D3\\D2\\inner"), std::string::npos) << "the message names the mount point\n"
+                                                                << scr;
         EXPECT_TRUE(e2e::fs::exists(keep)) << "nothing inside the mount is touched";
     }
     void deleteD3() {
@@ -386,7 +405,7 @@ TEST_F(MountInTreeE2E, TheTrashTakesATreeApartAroundAMountPoint) {
 
 // The right panel is another file system: the move copies and deletes.
 TEST_F(MountInTreeE2E, AMoveToAnotherFileSystemLeavesTheMountPoint) {
-    Tmpfs other(dest);
+    Tmpfs other(dest, s.root);
     if (!other.mounted()) GTEST_SKIP() << "cannot mount a second tmpfs here";
     startVn();
     cursorTo("D3");

@@ -217,7 +217,8 @@ TEST_F(Files, TheTrashNeverReplacesAnEntry) {
     EXPECT_EQ(readHost("data/Trash/files/a.txt"), "old a");
     EXPECT_EQ(readHost("data/Trash/files/a.txt.1"), "A");
     EXPECT_FALSE(std::filesystem::exists(root / "data/Trash/info/a.txt.trashinfo"));
-    EXPECT_NE(readHost("data/Trash/info/a.txt.1.trashinfo").find("Path=" + (root / "a.txt").string()), std::string::npos);
+    EXPECT_NE(readHost("data/Trash/info/a.txt.1.trashinfo").find("Path=" + (root / "a.txt").string()),
+              std::string::npos);
     EXPECT_EQ(readHost("data/Trash/info/b.txt.trashinfo"), "old b");
     EXPECT_FALSE(std::filesystem::exists(root / "data/Trash/files/b.txt"));
     EXPECT_EQ(readHost("data/Trash/files/b.txt.1"), "B");
