@@ -152,6 +152,10 @@ TEST_F(DeleteTest, ATreeDeletionLeavesABindMountInside) {
         std::string point;
         ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
     } unmount{host("tree/sub/bound")};
+    script().answers = {'s'};
+    EXPECT_EQ(deleteDirectory("tree\\sub\\bound"), 0) << "the mount point itself";
+    EXPECT_TRUE(askedFor("Directory is a mount point, cannot delete|tree\\sub\\bound"));
+    script() = PromptScript{};
     script().treeAnswers = {'y'};
     script().answers = {'s'};
     EXPECT_EQ(deleteDirectory("tree"), 0);
