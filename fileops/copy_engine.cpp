@@ -198,7 +198,12 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
         }
     }
     int skipped = 0, result = 0;
-    if (sys::refIsPseudo(source.ref)) {
+    if ((move || directoryDepth() > 1) && sys::refIsMountPoint(source.ref)) {
+        // Another file system mounted inside the tree is not the tree's: the
+        // copy gets the mount point as an empty directory, as cp -x does.
+        askUser("Directory is a mount point, contents not copied", source.name, MB_OK | MB_NOTICE);
+        skipped = 1;
+    } else if (sys::refIsPseudo(source.ref)) {
         skipped = 1;  // a pseudo file system is not walked
     } else {
         std::vector<sys::RefEntry> entries;
@@ -388,6 +393,15 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
     if (from.kind == sys::KIND_DIRECTORY && !sameAsSource && sys::refInside(to.ref, source.ref)) {
         askUser("Directory cannot be copied into itself", source.name, MB_OK);
         return -1;
+    }
+    // A mount point stays where it is, with everything inside it: a move
+    // across file systems would copy and then delete the mounted one. (A tree
+    // that holds one may still be renamed: the mount goes along.)
+    while (from.kind == sys::KIND_DIRECTORY && sys::refIsMountPoint(source.ref)) {
+        const int answer =
+            askUser("Directory is a mount point, cannot move", source.name, MB_RETRY_SKIP_CANCEL);
+        if (answer == MB_RESULT_CANCEL) return -1;
+        if (answer != MB_RESULT_RETRY) return skippedItem;
     }
     const bool existed = targetFound && !sameAsSource;
     bool overwrite = answers().overwriteAll == 1;

@@ -112,12 +112,31 @@ int nonEmptyDirectory(const char* path) {
     return sys::pathExists(path) ? 0 : 1;
 }
 
+// A directory that another file system is mounted on (or a bind mount) is
+// not part of the tree being deleted: it stays with everything inside it, as
+// with rm --one-file-system. Retry looks again (after an unmount), Skip keeps
+// it (0), Cancel stops (-1); 1 when it is a mount point no longer.
+int keepMountPoint(const FileItem& dir) {
+    while (sys::refIsMountPoint(dir.ref)) {
+        const int answer =
+            askUser("Directory is a mount point, cannot delete", dir.name, MB_RETRY_SKIP_CANCEL);
+        if (answer == MB_RESULT_CANCEL) return -1;
+        if (answer != MB_RESULT_RETRY) return 0;
+    }
+    return 1;
+}
+
 int deleteTreeItem(const FileItem& dir, const Estring& full);
 
 // deleteDirectory for an item whose full system path is known.
 int deleteDirectoryItem(const FileItem& dir, const Estring& full) {
     for (;;) {
         unsigned rc = sys::removeDirRef(dir.ref);
+        if (rc == sys::ERROR_SHARING_VIOLATION && sys::refIsMountPoint(dir.ref)) {
+            const int r = keepMountPoint(dir);
+            if (r <= 0) return r;
+            continue;
+        }
         switch (rc) {
         case 0:
             directoryGone(dir.name, full);
@@ -178,9 +197,12 @@ int deleteDirectoryItem(const FileItem& dir, const Estring& full) {
 }
 
 int deleteTreeItem(const FileItem& dir, const Estring& full) {
+    if (const int r = keepMountPoint(dir); r <= 0) return r;
     // With the trash rule the whole tree goes to the trash in one piece, so that
-    // it can be restored as it was.
-    if (treeDeletionDepth() == 1 && trashWanted(full)) {
+    // it can be restored as it was. A tree that holds a mount point does not:
+    // the mount would go along into the trash. It is taken apart, and each part
+    // without one goes in one piece.
+    if (treeDeletionDepth() == 1 && trashWanted(full) && !sys::refHoldsMountPoint(dir.ref)) {
         for (;;) {
             int rc = int(sys::trashRef(dir.ref));
             if (rc == 0) return 0;

@@ -12,6 +12,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/mount_table.h"
 #include "platform/trash.h"
 
 #include <algorithm>
@@ -283,6 +284,28 @@ bool refIsPseudo(const FileRef& dir) {
     for (const char* p : {"/proc", "/sys", "/dev", "/run"})
         if (dir.host == p) return true;
     return pseudoFileSystemAt(dir.host);
+}
+
+bool refIsMountPoint(const FileRef& dir) {
+    struct statx sx;
+    if (::statx(AT_FDCWD, dir.host.c_str(), AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, STATX_TYPE, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT))
+        return S_ISDIR(sx.stx_mode) && (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT);
+    // A kernel that does not say (before 5.8): another device than the parent's,
+    // which misses a bind mount from the same file system.
+    struct stat st, up;
+    if (::lstat(dir.host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    return ::stat((dir.host + "/..").c_str(), &up) == 0 && up.st_dev != st.st_dev;
+}
+
+bool refHoldsMountPoint(const FileRef& dir) {
+    char real[PATH_MAX];
+    if (!::realpath(dir.host.c_str(), real)) return false;
+    std::string prefix = real;
+    if (prefix != "/") prefix += '/';
+    for (const std::string& point : mountPoints())
+        if (point.size() > prefix.size() && point.compare(0, prefix.size(), prefix) == 0) return true;
+    return false;
 }
 
 unsigned listRef(const FileRef& dir, std::vector<RefEntry>& entries) {

@@ -46,6 +46,12 @@ bool refInside(const FileRef& target, const FileRef& dir);
 // True for a directory on a pseudo file system (/proc, /sys, ...) that a walk
 // must not enter.
 bool refIsPseudo(const FileRef& dir);
+// True for a directory that is the root of a mount: another file system, or
+// part of one shown again by a bind mount. A tree deletion, a move and a tree
+// copy do not cross into it.
+bool refIsMountPoint(const FileRef& dir);
+// True when something is mounted anywhere below dir.
+bool refHoldsMountPoint(const FileRef& dir);
 
 // One entry of a directory listing ("." and ".." left out).
 struct RefEntry {

@@ -263,6 +263,13 @@ unsigned moveToTrash(const std::string& host, dev_t dev) {
     std::string base = lastComponent(host);
     for (int n = 0; n < 10000; ++n) {
         std::string name = n ? base + "." + std::to_string(n) : base;
+        // A name is free only when both folders lack it: an entry under files
+        // without its information file (another program's, or one left by a
+        // crash between the two steps) is still someone's deleted file.
+        const std::string filesPath = files + "/" + name;
+        struct stat taken;
+        if (::lstat(filesPath.c_str(), &taken) == 0) continue;
+        // The information file comes first and exclusively: it reserves the name.
         std::string infoPath = info + "/" + name + ".trashinfo";
         int fd = ::open(infoPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
@@ -284,12 +291,25 @@ unsigned moveToTrash(const std::string& host, dev_t dev) {
         char date[32];
         std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &tm);
         std::string text = "[Trash Info]\nPath=" + encoded + "\nDeletionDate=" + date + "\n";
-        bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+        const bool ok = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
         ::close(fd);
-        if (ok && ::rename(host.c_str(), (files + "/" + name).c_str()) == 0) return NO_ERROR;
+        if (!ok) {
+            ::unlink(infoPath.c_str());
+            return fromErrno(EIO, infoPath);
+        }
+        // Never over an entry that appeared meanwhile.
+        if (::renameat2(AT_FDCWD, host.c_str(), AT_FDCWD, filesPath.c_str(), RENAME_NOREPLACE) == 0)
+            return NO_ERROR;
         int err = errno;
+        if (err == EINVAL || err == ENOSYS) {
+            // A file system without RENAME_NOREPLACE: the name was looked at just now.
+            err = EEXIST;
+            if (::lstat(filesPath.c_str(), &taken) != 0)
+                err = ::rename(host.c_str(), filesPath.c_str()) == 0 ? 0 : errno;
+            if (err == 0) return NO_ERROR;
+        }
         ::unlink(infoPath.c_str());
-        return fromErrno(ok ? err : EIO, host);
+        if (err != EEXIST) return fromErrno(err, host);
     }
     return ERROR_ACCESS_DENIED;
 }

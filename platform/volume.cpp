@@ -1,4 +1,5 @@
 #include "platform/volume.h"
+#include "platform/mount_table.h"
 #include "platform/pseudo_fs.h"
 
 #include "platform/drives.h"
@@ -98,6 +99,17 @@ bool readMountTable(MountTable& t) {
     return true;
 }
 
+// Reads the table again when it may have changed; false when it cannot be read.
+// The caller holds the lock.
+bool freshTable(MountTable& t) {
+    bool stale = !t.loaded || std::chrono::steady_clock::now() - t.readAt > std::chrono::seconds(1);
+    if (!stale) {
+        pollfd p{t.fd, POLLPRI, 0};
+        stale = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR));
+    }
+    return !stale || readMountTable(t);
+}
+
 // The mount holding a host path (the longest mount point that is a prefix).
 bool mountOf(const std::string& hostPath, Mount& m) {
     char real[PATH_MAX];
@@ -105,12 +117,7 @@ bool mountOf(const std::string& hostPath, Mount& m) {
     std::string path = real;
     MountTable& t = mountTable();
     std::lock_guard<std::mutex> g(t.lock);
-    bool stale = !t.loaded || std::chrono::steady_clock::now() - t.readAt > std::chrono::seconds(1);
-    if (!stale) {
-        pollfd p{t.fd, POLLPRI, 0};
-        stale = ::poll(&p, 1, 0) > 0 && (p.revents & (POLLPRI | POLLERR));
-    }
-    if (stale && !readMountTable(t)) return false;
+    if (!freshTable(t)) return false;
     size_t best = 0;
     bool found = false;
     for (const Mount& cand : t.mounts) {
@@ -146,6 +153,16 @@ std::string systemTypeName(const std::string& type) {
 }
 
 }  // namespace
+
+std::vector<std::string> mountPoints() {
+    std::vector<std::string> points;
+    MountTable& t = mountTable();
+    std::lock_guard<std::mutex> g(t.lock);
+    if (!freshTable(t)) return points;
+    points.reserve(t.mounts.size());
+    for (const Mount& m : t.mounts) points.push_back(m.point);
+    return points;
+}
 
 unsigned diskSpace(char letter, DiskSpace& space) {
     std::string host;

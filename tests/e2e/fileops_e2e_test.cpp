@@ -3,7 +3,11 @@
 // large file and Esc in the middle of a copy.
 #include "e2e/vn_session.h"
 
+#include <algorithm>
+#include <memory>
+
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -252,6 +256,186 @@ TEST_F(FileOpsE2E, TheKeyBarStartsCopyAndMakeDirectoryWithTheMouse) {
     s.literal("bymouse");
     s.keys({"Enter"});
     EXPECT_TRUE(waitForFile(s.work / "bymouse"));
+}
+
+// Deleting to the trash when the trash already holds a file of that name
+// without its information file: that entry is someone's deleted file too.
+TEST_F(FileOpsE2E, TheTrashKeepsAnEntryThatHasNoInformationFile) {
+    s.extraEnvironment = {"DELDIR=C:\\"};
+    const e2e::fs::path trash = s.root / "home/.local/share/Trash";
+    e2e::fs::create_directories(trash / "info");
+    e2e::writeFile(trash / "files/alpha.txt", 3);
+    startVn();
+    cursorTo("alpha.txt");
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("No Undelete"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForNoFile(s.work / "alpha.txt"));
+    EXPECT_EQ(e2e::fs::file_size(trash / "files/alpha.txt"), 3u) << "the entry already there is kept";
+    ASSERT_TRUE(e2e::fs::exists(trash / "files/alpha.txt.1"));
+    EXPECT_EQ(e2e::fs::file_size(trash / "files/alpha.txt.1"), 100u);
+    EXPECT_FALSE(e2e::fs::exists(trash / "info/alpha.txt.trashinfo"));
+    std::ifstream in(trash / "info/alpha.txt.1.trashinfo");
+    const std::string info((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(info.find("Path=" + (s.work / "alpha.txt").string() + "\n"), std::string::npos) << info;
+}
+
+// A tmpfs the test mounts (as root) at a point below the session's root,
+// unmounted whatever happens: wherever a fault has carried it below that root
+// too (a rename takes a mount along).
+class Tmpfs {
+public:
+    Tmpfs(const e2e::fs::path& point, const e2e::fs::path& sessionRoot) : point_(point), root_(sessionRoot) {
+        e2e::fs::create_directories(point);
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=8m") == 0;
+    }
+    ~Tmpfs() {
+        if (!mounted_) return;
+        ::umount2(point_.c_str(), MNT_DETACH);
+        std::ifstream table("/proc/self/mountinfo");
+        std::vector<std::string> below;
+        for (std::string line; std::getline(table, line);) {
+            std::istringstream fields(line);
+            std::string id, parent, device, root, at;
+            fields >> id >> parent >> device >> root >> at;
+            if (at.rfind(root_.string() + "/", 0) == 0) below.push_back(at);
+        }
+        std::sort(below.begin(), below.end(),
+                  [](const std::string& a, const std::string& b) { return a.size() > b.size(); });
+        for (const std::string& at : below) ::umount2(at.c_str(), MNT_DETACH);
+    }
+    Tmpfs(const Tmpfs&) = delete;
+    Tmpfs& operator=(const Tmpfs&) = delete;
+    bool mounted() const { return mounted_; }
+    // Still mounted where it was: on another device than its parent.
+    bool inPlace() const {
+        struct stat here {};
+        struct stat up {};
+        return ::stat(point_.c_str(), &here) == 0 && ::stat(point_.parent_path().c_str(), &up) == 0 &&
+               here.st_dev != up.st_dev;
+    }
+
+private:
+    e2e::fs::path point_, root_;
+    bool mounted_ = false;
+};
+
+// D3\D2\inner is a mount point holding keep.txt; D3 and D2 hold a file each.
+// A delete, a move and a copy of D3 stop at the mount point, say so and leave
+// everything inside it.
+class MountInTreeE2E : public FileOpsE2E {
+protected:
+    void SetUp() override {
+        FileOpsE2E::SetUp();
+        inner = std::make_unique<Tmpfs>(s.work / "D3/D2/inner", s.root);
+        if (!inner->mounted())
+            GTEST_SKIP() << "cannot mount a tmpfs here (needs root and the permission to mount)";
+        e2e::writeFile(keep, 4);
+        e2e::writeFile(s.work / "D3/top.txt", 3);
+        e2e::writeFile(s.work / "D3/D2/other.txt", 5);
+    }
+    // Before the session's directories go (members go before the base's).
+    void TearDown() override { inner.reset(); }
+
+    // Waits for text, or for what the program used to show instead.
+    bool waitForMessage(const std::string& text) {
+        return s.waitUntil(
+            [&](const std::string& scr) {
+                return scr.find(text) != std::string::npos ||
+                       scr.find("Sharing violation") != std::string::npos ||
+                       e2e::fs::exists(dest / "D3/D2/inner/keep.txt");
+            },
+            "\"" + text + "\"");
+    }
+    void expectMessage(const std::string& text) {
+        const std::string scr = s.screen();
+        EXPECT_NE(scr.find(text), std::string::npos) << scr;
+        EXPECT_NE(scr.find("D3\\D2\\inner"), std::string::npos) << "the message names the mount point\n"
+                                                                << scr;
+        EXPECT_TRUE(e2e::fs::exists(keep)) << "nothing inside the mount is touched";
+    }
+    void deleteD3() {
+        cursorTo("D3");
+        s.keys({"F8"});
+        ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+        s.keys({"Enter"});
+        ASSERT_TRUE(s.waitFor("is not empty"));
+        s.literal("YES");
+        s.keys({"Enter"});
+    }
+    void expectMountUntouched() {
+        EXPECT_TRUE(inner->inPlace()) << "the mount stays where it was";
+        EXPECT_TRUE(e2e::fs::exists(keep));
+    }
+
+    std::unique_ptr<Tmpfs> inner;
+    const e2e::fs::path keep = s.work / "D3/D2/inner/keep.txt";
+};
+
+TEST_F(MountInTreeE2E, DeletingTheTreeStopsAtTheMountPoint) {
+    startVn();
+    deleteD3();
+    ASSERT_TRUE(waitForMessage("Directory is a mount point, cannot delete"));
+    expectMessage("Directory is a mount point, cannot delete");
+    EXPECT_NE(s.screen().find("Retry"), std::string::npos);
+    s.keys({"s"});
+    ASSERT_TRUE(s.waitGone("mount point"));
+    EXPECT_TRUE(waitForNoFile(s.work / "D3/top.txt"));
+    EXPECT_FALSE(e2e::fs::exists(s.work / "D3/D2/other.txt")) << "the rest of the tree goes";
+    expectMountUntouched();
+}
+
+// With the trash rule a tree goes to the trash in one piece; one that holds a
+// mount point would carry the mount into the trash, so its parts go instead.
+TEST_F(MountInTreeE2E, TheTrashTakesATreeApartAroundAMountPoint) {
+    s.extraEnvironment = {"DELDIR=C:\\"};
+    const e2e::fs::path trash = s.root / "home/.local/share/Trash/files";
+    e2e::fs::create_directories(s.root / "home/.local/share");
+    startVn();
+    deleteD3();
+    ASSERT_TRUE(waitForMessage("Directory is a mount point, cannot delete"));
+    expectMessage("Directory is a mount point, cannot delete");
+    s.keys({"s"});
+    ASSERT_TRUE(s.waitGone("mount point"));
+    EXPECT_TRUE(waitForFile(trash / "top.txt"));
+    EXPECT_TRUE(waitForFile(trash / "other.txt"));
+    EXPECT_FALSE(e2e::fs::exists(trash / "D3"));
+    expectMountUntouched();
+}
+
+// The right panel is another file system: the move copies and deletes.
+TEST_F(MountInTreeE2E, AMoveToAnotherFileSystemLeavesTheMountPoint) {
+    Tmpfs other(dest, s.root);
+    if (!other.mounted()) GTEST_SKIP() << "cannot mount a second tmpfs here";
+    startVn();
+    cursorTo("D3");
+    s.keys({"F6"});
+    ASSERT_TRUE(s.waitFor("Move/Rename \"D3\" to"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForMessage("Directory is a mount point, cannot move"));
+    expectMessage("Directory is a mount point, cannot move");
+    s.keys({"s"});
+    ASSERT_TRUE(s.waitGone("mount point"));
+    EXPECT_TRUE(waitForFile(dest / "D3/D2/other.txt"));
+    EXPECT_TRUE(waitForNoFile(s.work / "D3/D2/other.txt")) << "the rest of the tree moves";
+    EXPECT_FALSE(e2e::fs::exists(dest / "D3/D2/inner")) << "the mount point is not moved at all";
+    expectMountUntouched();
+}
+
+TEST_F(MountInTreeE2E, ATreeCopyGetsTheMountPointAsAnEmptyDirectory) {
+    startVn();
+    cursorTo("D3");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Copy \"D3\" to"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForMessage("Directory is a mount point, contents not copied"));
+    expectMessage("Directory is a mount point, contents not copied");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("mount point"));
+    EXPECT_TRUE(waitForFile(dest / "D3/D2/other.txt"));
+    EXPECT_TRUE(e2e::fs::is_directory(dest / "D3/D2/inner"));
+    EXPECT_TRUE(e2e::fs::is_empty(dest / "D3/D2/inner"));
+    expectMountUntouched();
 }
 
 }  // namespace

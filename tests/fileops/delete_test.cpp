@@ -3,6 +3,7 @@
 // trash rule; and the small helpers of the property commands.
 #include "fileops_fixture.h"
 
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include "fileops/delete.h"
@@ -136,6 +137,32 @@ TEST_F(DeleteTest, EscStopsATreeDeletionAndKeepsTheRest) {
     EXPECT_EQ(deleteDirectory("big"), -1);
     EXPECT_TRUE(exists("big"));
     EXPECT_GT(std::distance(fs::directory_iterator(root / "big"), fs::directory_iterator()), 0);
+}
+
+// A bind mount shows a directory from outside the tree on the same file
+// system, where no device number tells it apart: a tree deletion stops there.
+TEST_F(DeleteTest, ATreeDeletionLeavesABindMountInside) {
+    if (::geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+    makeFile("outside/precious", "p");
+    makeFile("tree/f", "f");
+    fs::create_directories(root / "tree/sub/bound");
+    if (::mount(host("outside").c_str(), host("tree/sub/bound").c_str(), nullptr, MS_BIND, nullptr) != 0)
+        GTEST_SKIP() << "cannot bind-mount here";
+    struct Unmount {
+        std::string point;
+        ~Unmount() { ::umount2(point.c_str(), MNT_DETACH); }
+    } unmount{host("tree/sub/bound")};
+    script().answers = {'s'};
+    EXPECT_EQ(deleteDirectory("tree\\sub\\bound"), 0) << "the mount point itself";
+    EXPECT_TRUE(askedFor("Directory is a mount point, cannot delete|tree\\sub\\bound"));
+    script() = PromptScript{};
+    script().treeAnswers = {'y'};
+    script().answers = {'s'};
+    EXPECT_EQ(deleteDirectory("tree"), 0);
+    EXPECT_TRUE(askedFor("Directory is a mount point, cannot delete|tree\\sub\\bound"));
+    EXPECT_EQ(readFile("outside/precious"), "p");
+    EXPECT_FALSE(exists("tree/f"));
+    EXPECT_TRUE(exists("tree/sub/bound/precious"));
 }
 
 TEST_F(DeleteTest, TrashRuleKeepsFilesAndWholeTreesRestorable) {

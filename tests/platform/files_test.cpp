@@ -200,6 +200,30 @@ TEST_F(Files, DeleteGoesToTrashWhenDeldirNamesTheDrive) {
     EXPECT_TRUE(std::filesystem::exists(root / "data" / "Trash" / "info" / "t.txt.trashinfo"));
 }
 
+// A name in the trash is free only when neither folder holds it: an entry
+// without its information file, or an information file without its entry,
+// stays as it is and the deleted file gets the next name.
+TEST_F(Files, TheTrashNeverReplacesAnEntry) {
+    makeFile("data/Trash/files/a.txt", "old a");
+    makeFile("data/Trash/info/b.txt.trashinfo", "old b");
+    makeFile("a.txt", "A");
+    makeFile("b.txt", "B");
+    setenv("XDG_DATA_HOME", (root / "data").string().c_str(), 1);
+    setenv("DELDIR", "T:\\", 1);
+    EXPECT_EQ(deleteFile("T:\\a.txt"), NO_ERROR);
+    EXPECT_EQ(deleteFile("T:\\b.txt"), NO_ERROR);
+    unsetenv("DELDIR");
+    unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(readHost("data/Trash/files/a.txt"), "old a");
+    EXPECT_EQ(readHost("data/Trash/files/a.txt.1"), "A");
+    EXPECT_FALSE(std::filesystem::exists(root / "data/Trash/info/a.txt.trashinfo"));
+    EXPECT_NE(readHost("data/Trash/info/a.txt.1.trashinfo").find("Path=" + (root / "a.txt").string()),
+              std::string::npos);
+    EXPECT_EQ(readHost("data/Trash/info/b.txt.trashinfo"), "old b");
+    EXPECT_FALSE(std::filesystem::exists(root / "data/Trash/files/b.txt"));
+    EXPECT_EQ(readHost("data/Trash/files/b.txt.1"), "B");
+}
+
 // The bits kept in user.vn.attrib reach every reader: a directory listing (which
 // asks relative to the open directory) and the record of an open handle.
 TEST_F(Files, StoredBitsReachFindAndOpenHandles) {
