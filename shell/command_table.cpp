@@ -437,7 +437,13 @@ void onBack(Session&, int)
 void onReread(Session&, int code)
 {
     if (code == KEY_CTRL_R) {
-        if (config().CtrlRDriveChng || loopState().panelsOff)
+        // The option makes Ctrl-R the drive choice of the active side.
+        if (config().CtrlRDriveChng) {
+            chooseDrive(activeSide());
+            lineChanged();
+            return;
+        }
+        if (loopState().panelsOff)
             return;
         if (active().style == STYLE_TREE)
             active().rescanTree = true;

@@ -245,6 +245,22 @@ TEST_F(PanelsE2E, TerminalPastesReachTheCommandLineAndEndWithoutTheirMarker)
     ASSERT_TRUE(s.waitGone("Are you sure"));
 }
 
+// With "Ctrl-R Drv Change" on, Ctrl-R chooses the active side's drive.
+TEST(DrivesE2E, CtrlRChoosesADriveWhenTheOptionIsOn)
+{
+    VnSession s;
+    e2e::writeFile(s.root / "d" / "on-d.txt", 5);
+    s.extraEnvironment = {"VN_DRIVES=D=" + (s.root / "d").string()};
+    s.writeIni("CtrlRDriveChng=on\r\n");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"C-r"});
+    ASSERT_TRUE(s.waitFor("Choose left drive:"));
+    s.keys({"d"});
+    ASSERT_TRUE(s.waitRow(23, "D:\\>"));
+    EXPECT_TRUE(s.waitFor("\u2551on-d.txt"));
+}
+
 // Choosing a drive shows its listing, title and prompt at once: from the
 // drive dialog (Alt-F1, Alt-F2, also to an empty directory) and from a letter
 // typed into the "Error reading drive" prompt.
