@@ -108,7 +108,7 @@ int32_t& lastCompressKind() {
 
 int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState& panel,
                 const ArchiverProgram& record, bool extracting, const Archive* scope,
-                std::vector<std::string>* skipped) {
+                std::vector<std::string>* skipped, const ChosenParts* chosen) {
     const std::string listSwitch =
         (extracting ? record.ExtractListfileSwitch : record.CompressListfileSwitch).c_str();
     const std::string dirSpec = (extracting ? record.ExtractDirSpec : record.CompressDirSpec).c_str();
@@ -188,6 +188,15 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
             setTag(panel, i, -1);
             e.previouslyTagged = 1;
         }
+        const auto picked = chosen ? chosen->find(&e) : ChosenParts::const_iterator();
+        if (chosen && picked != chosen->end()) {
+            expanded = expanded || !picked->second.empty();
+            for (const ArchiverPart& p : picked->second) {
+                all.push_back(p);
+                ofDirectory.push_back(false);
+            }
+            continue;
+        }
         for (ArchiverPart& p : partsOf(e)) {
             all.push_back(std::move(p));
             ofDirectory.push_back(e.isDirectory());
@@ -199,26 +208,37 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
     if (scope && !numberArjMembers(*scope, base, all)) return -1;
     const bool byNumber = base.command.length() != prefix.command.length();
 
-    auto runAll = [&](const std::vector<ArchiverPart>& named) {
+    auto runAll = [&](const std::vector<ArchiverPart>& given) {
+        // A list file holds one name a line: a name with a line break in it
+        // would become other names there, so it goes on a command line.
+        std::vector<ArchiverPart> named;
         if (!listSwitch.empty() && (tagged || expanded) && !byNumber) {
-            Estring listName;
-            if (tempFileName(listName) != 0) {
-                messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
-                return -1;
+            std::vector<ArchiverPart> listed;
+            for (const ArchiverPart& p : given)
+                (listFileLine(p, prefix.names).find_first_of("\r\n") == std::string::npos ? listed : named)
+                    .push_back(p);
+            if (!listed.empty()) {
+                Estring listName;
+                if (tempFileName(listName) != 0) {
+                    messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
+                    return -1;
+                }
+                const std::string listHost = hostOf(listName);
+                {
+                    std::ofstream out(listHost, std::ios::binary | std::ios::trunc);
+                    for (const ArchiverPart& p : listed) out << listFileLine(p, prefix.names) << '\n';
+                }
+                std::vector<ArchiverPart> parts(2);
+                parts[0].text = listSwitch;
+                parts[0].ours = false;
+                parts[1].text = listHost;
+                parts[1].glued = listSwitch.back() != ' ';
+                run(parts);
+                deleteFile(listName.c_str(), DELETE_SILENT_ALL);
+                if (result != 0) return result;
             }
-            const std::string listHost = hostOf(listName);
-            {
-                std::ofstream out(listHost, std::ios::binary | std::ios::trunc);
-                for (const ArchiverPart& p : named) out << listFileLine(p, prefix.names) << '\n';
-            }
-            std::vector<ArchiverPart> parts(2);
-            parts[0].text = listSwitch;
-            parts[0].ours = false;
-            parts[1].text = listHost;
-            parts[1].glued = listSwitch.back() != ' ';
-            run(parts);
-            deleteFile(listName.c_str(), DELETE_SILENT_ALL);
-            return result;
+        } else {
+            named = given;
         }
 
         // Runs of command lines below the limit; a failed run ends the command.
