@@ -211,34 +211,32 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
     auto runAll = [&](const std::vector<ArchiverPart>& given) {
         // A list file holds one name a line: a name with a line break in it
         // would become other names there, so it goes on a command line.
-        std::vector<ArchiverPart> named;
+        std::vector<ArchiverPart> named = given, listed;
         if (!listSwitch.empty() && (tagged || expanded) && !byNumber) {
-            std::vector<ArchiverPart> listed;
+            named.clear();
             for (const ArchiverPart& p : given)
                 (listFileLine(p, prefix.names).find_first_of("\r\n") == std::string::npos ? listed : named)
                     .push_back(p);
-            if (!listed.empty()) {
-                Estring listName;
-                if (tempFileName(listName) != 0) {
-                    messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
-                    return -1;
-                }
-                const std::string listHost = hostOf(listName);
-                {
-                    std::ofstream out(listHost, std::ios::binary | std::ios::trunc);
-                    for (const ArchiverPart& p : listed) out << listFileLine(p, prefix.names) << '\n';
-                }
-                std::vector<ArchiverPart> parts(2);
-                parts[0].text = listSwitch;
-                parts[0].ours = false;
-                parts[1].text = listHost;
-                parts[1].glued = listSwitch.back() != ' ';
-                run(parts);
-                deleteFile(listName.c_str(), DELETE_SILENT_ALL);
-                if (result != 0) return result;
+        }
+        if (!listed.empty()) {
+            Estring listName;
+            if (tempFileName(listName) != 0) {
+                messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
+                return -1;
             }
-        } else {
-            named = given;
+            const std::string listHost = hostOf(listName);
+            {
+                std::ofstream out(listHost, std::ios::binary | std::ios::trunc);
+                for (const ArchiverPart& p : listed) out << listFileLine(p, prefix.names) << '\n';
+            }
+            std::vector<ArchiverPart> parts(2);
+            parts[0].text = listSwitch;
+            parts[0].ours = false;
+            parts[1].text = listHost;
+            parts[1].glued = listSwitch.back() != ' ';
+            run(parts);
+            deleteFile(listName.c_str(), DELETE_SILENT_ALL);
+            if (result != 0 || named.empty()) return result;
         }
 
         // Runs of command lines below the limit; a failed run ends the command.
