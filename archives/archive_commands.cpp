@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "archives/added_files.h"
 #include "archives/archive.h"
 #include "archives/archive_operations.h"
 #include "archives/archiver_command.h"
@@ -10,6 +11,7 @@
 #include "dialogs/dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/message_lines.h"
+#include "fileops/answers.h"
 #include "fileops/copy_command.h"
 #include "fileops/copy_engine.h"
 #include "fileops/delete.h"
@@ -66,6 +68,27 @@ std::vector<int> takenEntries(PanelState& p, bool tagged) {
     for (int i = 0; i < p.count; ++i)
         if (p.entries[i]->previouslyTagged) out.push_back(i);
     return out;
+}
+
+// The entries a command is about to take: the tagged ones, or the cursor
+// entry when nothing is tagged.
+std::vector<int> entriesToTake(PanelState& p) {
+    std::vector<int> out;
+    if (p.taggedCount == 0) {
+        if (p.current() && !p.current()->isDotDot()) out.push_back(p.currentIndex());
+        return out;
+    }
+    for (int i = 0; i < p.count; ++i)
+        if (p.entries[i]->tagged) out.push_back(i);
+    return out;
+}
+
+// The names shown in a message, cut after about 200 characters.
+void addShownName(std::string& names, const char* name) {
+    if (names.size() > 200) return;
+    if (!names.empty()) names += ", ";
+    names += name;
+    if (names.size() > 200) names += ", ...";
 }
 
 bool isDirectory(const Estring& path) {
@@ -156,16 +179,61 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
 }
 
 // Compress: the tagged files of a directory panel into the archive of the
-// other panel.
+// other panel. A file that would replace a member is asked about first, as a
+// copy asks before it overwrites a file; the files kept out go unnamed. A
+// move then deletes only the sources that the archive, read again, holds.
 void addToArchive(PanelState* both, int source, bool move) {
     PanelState& src = both[source];
     for (int i = 0; i < src.count; ++i) src.entries[i]->previouslyTagged = 0;
     PanelState& dst = both[source ^ 1];
     Archive* a = panelArchive(dst);
-    const bool tagged = src.taggedCount > 0;
     const ArchiverProgram& record = archiverProgram(a->type);
     if (!kindCan(record.Compress, a->type, "add to")) return;
     const Estring sourceDir(src.path);
+
+    struct Taken {
+        const DirEntry* entry;
+        std::vector<AddedFile> files;
+        std::vector<bool> kept;  // not added: the member stays as it is
+        bool complete;           // every file of the entry is in files
+    };
+    std::vector<Taken> taken;
+    ChosenParts chosen;
+    Estring archiveShown;
+    a->displayPath(archiveShown);
+    const std::map<std::string, uint64_t> before = fileMembers(*a);
+    resetAnswers();
+    bool anyAdded = false;
+    for (int i : entriesToTake(src)) {
+        Taken t{src.entries[i], {}, {}, false};
+        t.files = addedFiles(sourceDir, *t.entry, t.complete);
+        bool anyKept = false;
+        for (const AddedFile& f : t.files) {
+            int go = 1;
+            if (before.count(f.member)) go = askOverwrite(joinName(archiveShown, f.shown.c_str()).c_str());
+            if (go < 0) return;  // nothing has run yet
+            t.kept.push_back(go == 0);
+            anyKept = anyKept || go == 0;
+        }
+        bool adds = !anyKept;
+        if (anyKept) {
+            // The others are named one by one.
+            std::vector<ArchiverPart>& parts = chosen[t.entry];
+            for (size_t k = 0; k < t.files.size(); ++k) {
+                if (t.kept[k]) continue;
+                ArchiverPart p;
+                p.isName = true;
+                p.text = t.files[k].shown.c_str();
+                p.pattern.assign(1, '!');
+                parts.push_back(p);
+            }
+            adds = !parts.empty();
+        }
+        anyAdded = anyAdded || adds;
+        taken.push_back(std::move(t));
+    }
+    if (!anyAdded) return;
+
     const std::string archiveHost = hostOf(a->fileName);
     const bool ok = changeOnCopy(archiveHost, {}, [&](const std::string& copy) {
         setCurrentPath(sourceDir);
@@ -173,22 +241,38 @@ void addToArchive(PanelState* both, int source, bool move) {
         call.command = record.Compress;
         call.archive = copy;
         call.names = NAMES_FILES;
-        return runArchiver(call, "", src, record, false);
+        return runArchiver(call, "", src, record, false, nullptr, nullptr, &chosen);
     });
-    if (ok && move) {
-        for (int i : takenEntries(src, tagged)) {
-            const DirEntry& e = *src.entries[i];
-            const Estring path = sourceDir.withBackslash() + e.name;
-            if (e.isDirectory()) {
+    const bool reread = reopenArchive(dst) == 0 && panelArchive(dst);
+    if (!ok || !move) return;
+
+    const std::map<std::string, uint64_t> after = reread ? fileMembers(*panelArchive(dst)) : before;
+    std::string missing;
+    for (const Taken& t : taken) {
+        const Estring path = joinName(sourceDir, t.entry->name);
+        bool whole = reread && t.complete && chosen.find(t.entry) == chosen.end();
+        for (const AddedFile& f : t.files) whole = whole && memberHolds(after, f);
+        if (whole) {
+            if (t.entry->isDirectory()) {
                 ++treeDeletionDepth();
                 deleteTreeContents(path.c_str());
                 --treeDeletionDepth();
             } else {
                 deleteFile(path.c_str(), DELETE_SILENT);
             }
+            continue;
         }
+        for (size_t k = 0; k < t.files.size(); ++k) {
+            if (t.kept[k]) continue;
+            const AddedFile& f = t.files[k];
+            if (reread && memberHolds(after, f))
+                deleteFile(joinName(sourceDir, f.shown.c_str()).c_str(), DELETE_SILENT);
+            else
+                addShownName(missing, f.shown.c_str());
+        }
+        if (!t.complete) addShownName(missing, t.entry->name);
     }
-    reopenArchive(dst);
+    if (!missing.empty()) messageBox("Not moved: the archiver did not add", missing.c_str(), MB_OK);
 }
 
 void copyWithArchive(PanelState* both, int source, bool move) {

@@ -108,7 +108,7 @@ int32_t& lastCompressKind() {
 
 int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState& panel,
                 const ArchiverProgram& record, bool extracting, const Archive* scope,
-                std::vector<std::string>* skipped) {
+                std::vector<std::string>* skipped, const ChosenParts* chosen) {
     const std::string listSwitch =
         (extracting ? record.ExtractListfileSwitch : record.CompressListfileSwitch).c_str();
     const std::string dirSpec = (extracting ? record.ExtractDirSpec : record.CompressDirSpec).c_str();
@@ -188,6 +188,15 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
             setTag(panel, i, -1);
             e.previouslyTagged = 1;
         }
+        const auto picked = chosen ? chosen->find(&e) : ChosenParts::const_iterator();
+        if (chosen && picked != chosen->end()) {
+            expanded = expanded || !picked->second.empty();
+            for (const ArchiverPart& p : picked->second) {
+                all.push_back(p);
+                ofDirectory.push_back(false);
+            }
+            continue;
+        }
         for (ArchiverPart& p : partsOf(e)) {
             all.push_back(std::move(p));
             ofDirectory.push_back(e.isDirectory());
@@ -199,8 +208,17 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
     if (scope && !numberArjMembers(*scope, base, all)) return -1;
     const bool byNumber = base.command.length() != prefix.command.length();
 
-    auto runAll = [&](const std::vector<ArchiverPart>& named) {
+    auto runAll = [&](const std::vector<ArchiverPart>& given) {
+        // A list file holds one name a line: a name with a line break in it
+        // would become other names there, so it goes on a command line.
+        std::vector<ArchiverPart> named = given, listed;
         if (!listSwitch.empty() && (tagged || expanded) && !byNumber) {
+            named.clear();
+            for (const ArchiverPart& p : given)
+                (listFileLine(p, prefix.names).find_first_of("\r\n") == std::string::npos ? listed : named)
+                    .push_back(p);
+        }
+        if (!listed.empty()) {
             Estring listName;
             if (tempFileName(listName) != 0) {
                 messageBox("Unable to create temporary file", tempDirectory().c_str(), MB_OK);
@@ -209,7 +227,7 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
             const std::string listHost = hostOf(listName);
             {
                 std::ofstream out(listHost, std::ios::binary | std::ios::trunc);
-                for (const ArchiverPart& p : named) out << listFileLine(p, prefix.names) << '\n';
+                for (const ArchiverPart& p : listed) out << listFileLine(p, prefix.names) << '\n';
             }
             std::vector<ArchiverPart> parts(2);
             parts[0].text = listSwitch;
@@ -218,7 +236,7 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
             parts[1].glued = listSwitch.back() != ' ';
             run(parts);
             deleteFile(listName.c_str(), DELETE_SILENT_ALL);
-            return result;
+            if (result != 0 || named.empty()) return result;
         }
 
         // Runs of command lines below the limit; a failed run ends the command.

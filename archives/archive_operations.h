@@ -11,15 +11,17 @@
 // place with the copy engine; an archive is changed on a copy beside it that
 // replaces it only when the archiver succeeded.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "archives/archiver_command.h"
 #include "foundation/estring.h"
 
 class Archive;
 class ListingSource;
-struct ArchiverCall;
 struct ArchiverProgram;
+struct DirEntry;
 struct PanelState;
 
 // Runs the archiver of `call` (its command and archive set) over the tagged
@@ -28,10 +30,14 @@ struct PanelState;
 // list-file switch, else those for adding and deleting. With `scope`, a
 // directory is named member by member when the dirSpec is empty, and (when
 // extracting) members that are not safe to write are left out and added to
-// skipped. 0, or the exit code above the tolerated one (-1: not started).
+// skipped. With `chosen`, the entries it holds go by the parts given there
+// (names of files only; none: the entry is left out). A name a list file
+// cannot hold (a line feed or carriage return in it) goes on the command
+// line. 0, or the exit code above the tolerated one (-1: not started).
+using ChosenParts = std::map<const DirEntry*, std::vector<ArchiverPart>>;
 int runArchiver(const ArchiverCall& call, const char* memberPrefix, PanelState& panel,
                 const ArchiverProgram& record, bool extracting, const Archive* scope = nullptr,
-                std::vector<std::string>* skipped = nullptr);
+                std::vector<std::string>* skipped = nullptr, const ChosenParts* chosen = nullptr);
 
 // A member of the archive's current directory taken out to the archive's
 // temporary directory: the copy's full system path, or empty after the

@@ -63,17 +63,10 @@ int confirmReplace(const FileItem& target) {
     }
 }
 
-// The overwrite question. 1 overwrite, 0 not copied, -1 cancel.
+// The overwrite question, then the read-only one.
 int askOverwrite(const FileItem& target) {
-    FileAnswers& a = answers();
-    int answer = a.overwriteAll == 1 ? 'y' : a.overwriteAll == -1 ? 's'
-                 : askUser("File already exists, Overwrite?", target.name, MB_OK_CANCEL_SKIP_ALL);
-    if (answer == MB_RESULT_CANCEL) return -1;
-    answer |= 0x20;
-    if (answer == 'a') a.overwriteAll = 1;
-    if (answer == 'e') a.overwriteAll = -1;
-    if (answer != 'y' && answer != 'a') return 0;
-    return confirmReplace(target);
+    const int go = ::askOverwrite(target.name.c_str());
+    return go <= 0 ? go : confirmReplace(target);
 }
 
 // A special file (FIFO, socket, device) is never opened for reading.
@@ -353,6 +346,17 @@ int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int co
 }
 
 }  // namespace
+
+int askOverwrite(const char* targetName) {
+    FileAnswers& a = answers();
+    int answer = a.overwriteAll == 1 ? 'y' : a.overwriteAll == -1 ? 's'
+                 : askUser("File already exists, Overwrite?", targetName, MB_OK_CANCEL_SKIP_ALL);
+    if (answer == MB_RESULT_CANCEL) return -1;
+    answer |= 0x20;
+    if (answer == 'a') a.overwriteAll = 1;
+    if (answer == 'e') a.overwriteAll = -1;
+    return answer == 'y' || answer == 'a' ? 1 : 0;
+}
 
 int copyItem(const FileItem& source, const FileItem& target, bool overwrite, bool move, CopyProgress* progress,
              StdFile& descriptions) {

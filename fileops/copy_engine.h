@@ -30,5 +30,10 @@ int copyItemWithPrompt(const char* source, const char* target, int n, int count,
 int moveItemWithPrompt(const char* source, const char* target, int n, int count, CopyProgress* progress,
                        StdFile& descriptions);
 
+// "File already exists, Overwrite?" about targetName, with the standing
+// answers "All" and "None" of the command (answers.h): 1 overwrite, 0 leave
+// it, -1 cancel the command.
+int askOverwrite(const char* targetName);
+
 // Bytes a copy moves per step between progress updates and stop checks.
 constexpr uint64_t copyChunkBytes = 8u << 20;

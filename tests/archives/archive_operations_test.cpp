@@ -269,6 +269,24 @@ TEST_F(ZipOps, MovingIntoTheArchiveDeletesTheFilesOnlyAfterTheAdd) {
     EXPECT_TRUE(errors.messages().empty());
 }
 
+// zip's list file holds a name a line; names with a carriage return or a
+// line feed go on its command line instead, whole, and a move deletes them
+// only once the archive holds them.
+TEST_F(ZipOps, NamesWithLineBreaksReachTheArchiveWhole) {
+    write("more/c\rr", "cr\n");
+    write("more/l\nf", "lf\n");
+    write("more/plain", "plain\n");
+    show(0, "more");
+    show(1, "pack.zip");
+    tag(0, {"c_r", "l_f", "plain"});
+    addToArchive(panels, 0, true);
+    EXPECT_EQ(membersOf("pack.zip"), (Names{"a.txt", "b.txt", "c\rr", "l\nf", "plain"}));
+    EXPECT_FALSE(exists("more/c\rr"));
+    EXPECT_FALSE(exists("more/l\nf"));
+    EXPECT_FALSE(exists("more/plain"));
+    EXPECT_TRUE(errors.messages().empty());
+}
+
 TEST_F(ZipOps, AnEditThatCannotGoBackIsKeptAndItsPathShown) {
     const std::string before = read("pack.zip");
     show(0, "pack.zip");
