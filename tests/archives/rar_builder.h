@@ -19,7 +19,9 @@ struct RarBuilder {
     std::vector<Item> items;
 
     // A member with an OEM name only.
-    void add(const std::string& oemName, const std::string& data) { items.push_back({oemName, "", data, false}); }
+    void add(const std::string& oemName, const std::string& data) {
+        items.push_back({oemName, "", data, false});
+    }
     // A member whose Unicode name is given already encoded.
     void addEncoded(const std::string& oemName, const std::string& encoded, const std::string& data) {
         items.push_back({oemName, encoded, data, true});

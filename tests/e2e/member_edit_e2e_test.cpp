@@ -22,8 +22,8 @@ protected:
         if (!have("zip") || !have("unzip")) GTEST_SKIP() << "zip and unzip are needed";
         e2e::fs::create_directories(s.work / "t");
         { std::ofstream(s.work / "t" / "note.txt", std::ios::binary) << "old\n"; }
-        ASSERT_EQ(e2e::runProgram({"sh", "-c", "cd \"$0\" && zip -q ../notes.zip note.txt", (s.work / "t").string()}),
-                  0);
+        const std::string dir = (s.work / "t").string();
+        ASSERT_EQ(e2e::runProgram({"sh", "-c", "cd \"$0\" && zip -q ../notes.zip note.txt", dir}), 0);
     }
     // Opens the archive with the cursor on note.txt.
     void openArchive(const std::string& ini = "") {
