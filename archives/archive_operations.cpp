@@ -394,6 +394,14 @@ bool updateMember(Archive& a) {
     return true;
 }
 
+void putBackEditedMember(PanelState& panel) {
+    Archive* a = panelArchive(panel);
+    if (!a || a->tempDir.empty() || a->extractedMember.empty()) return;
+    const sys::FileStamp before = a->extractedStamp;
+    const bool done = updateMember(*a);
+    if (done && !(a->extractedStamp == before)) reopenArchive(panel);
+}
+
 void releaseArchiveTemp(Archive& a) {
     if (a.tempDir.empty()) return;
     updateMember(a);

@@ -48,6 +48,11 @@ Estring extractStoredMember(Archive& a, const char* innerPath);
 // Puts the extracted member back when it was changed. True when nothing
 // needed doing or it was put back.
 bool updateMember(Archive& a);
+// After the viewer or editor on a member of the panel's archive ended: the
+// member is put back at once when it was changed (the archiver's output on
+// the terminal, a message naming the member when it fails) and the archive
+// is read again, so that the panel and the file on disk show the edit.
+void putBackEditedMember(PanelState& panel);
 // What an Archive does with its temporary directory when it goes: the
 // edited member back, then the directory removed (kept, with its path
 // shown, when an edited copy could not be put back).

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "archives/archive_operations.h"
 #include "commands/command_hooks.h"
 #include "commands/launcher.h"
 #include "commands/macros.h"
@@ -107,6 +108,10 @@ void onViewEdit(Session&, int code) {
             else editFile(file.c_str());
         }
     }
+    // A member changed in the editor (or from the viewer, which can hand
+    // over to it) goes back into its archive now, not when the archive is
+    // left.
+    putBackEditedMember(panels[activeSide()]);
     if (!view) rereadShowing();
     redrawAll();
 }

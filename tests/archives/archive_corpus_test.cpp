@@ -9,6 +9,7 @@
 
 #include "archive_test_util.h"
 #include "platform/clock.h"
+#include "platform/codepage.h"
 
 using namespace archive_test;
 
@@ -235,28 +236,41 @@ TEST(ArchiveCorpusFiles, EveryArchiveHasACase) {
     EXPECT_EQ(archives, std::size(corpus) + 1);
 }
 
-// The stored names of this archive are code page 932 bytes (the Unicode names
-// that follow a NUL are not read), so the names differ from the tool's; sizes,
-// dates and directory flags agree.
-TEST(ArchiveCorpusFiles, RarUnicodeNamesAreTheStoredOemBytes) {
+// The names of this archive are stored twice: in code page 932 and, after a
+// zero byte, in RAR's Unicode encoding (two only in UTF-8). The archivers
+// work on the Unicode names: under UTF-8 they are the names listed, and they
+// are the tool's. A code page without the characters keeps the stored bytes.
+class RarUnicodeCorpus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(host)) GTEST_SKIP() << "corpus not found at " << corpusDir << " (VN_TESTDATA_DIR)";
+    }
+    void TearDown() override { sys::setCodePageSetting(0); }
     const std::string host = corpusDir + "/la_rar_unicode.rar";
-    if (!fs::exists(host)) GTEST_SKIP() << "corpus not found at " << corpusDir << " (VN_TESTDATA_DIR)";
+};
+
+TEST_F(RarUnicodeCorpus, UnderUtf8TheUnicodeNamesAreListed) {
+    sys::setCodePageSetting(1208);
     ErrorRecorder errors;
     Archive a(systemPath(host).c_str(), nullptr);
     ASSERT_EQ(a.status, 0);
-    auto key = [](std::vector<Member> v) {
-        for (Member& m : v) m.full.clear();
-        std::sort(v.begin(), v.end());
-        return v;
-    };
+    EXPECT_TRUE(errors.messages().empty());
     std::vector<Member> expected = readTsv(host + ".tsv", DOS_FIELDS, true);
     std::vector<Member> actual = members(a);
-    EXPECT_EQ(key(actual), key(expected));
-    // "表" is 0x95 0x5C in code page 932; two names are stored as UTF-8.
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    EXPECT_EQ(actual, expected);
+}
+
+TEST_F(RarUnicodeCorpus, ACodePageWithoutTheCharactersKeepsTheStoredNames) {
+    sys::setCodePageSetting(437);
+    Archive a(systemPath(host).c_str(), nullptr);
+    ASSERT_EQ(a.status, 0);
+    std::vector<Member> actual = members(a);
+    // "表" is 0x95 0x5C in code page 932.
     size_t oem = std::count_if(actual.begin(), actual.end(),
                                [](const Member& m) { return m.full.rfind("\x95\\", 0) == 0; });
     EXPECT_EQ(oem, 4u) << ::testing::PrintToString(actual);
-    EXPECT_NE(find(actual, "\xE8\xA1\xA8\xE3\x81\xA0\xE3\x82\x88\\\xE3\x83\x95\xE3\x82\xA1\xE3\x82\xA4\xE3\x83\xAB"), nullptr);
     EXPECT_NE(find(actual, "abcdefghijklmnopqrs\xE3\x83\x86\xE3\x82\xB9\xE3\x83\x88.txt"), nullptr);
 }
 
