@@ -194,5 +194,34 @@ TEST(EditorE2E, Utf8TextOnASingleByteScreen)
     EXPECT_EQ(readFile(s.work / "f.txt"), "a\xC3\xA9\xC3\xA9" "b\n");
 }
 
+
+// A new file read by code page 1251 (Alt+T) on a UTF-8 terminal: a character 1251 has
+// (ж) is typed as its byte; one it lacks (ä, 中) is refused with a message,
+// never stored as something less.
+TEST(EditorE2E, ACharacterTheCodePageLacksIsRefusedWithAMessage)
+{
+    VnSession s;
+    s.writeIni("TranslateCP=1251\r\n");
+    ASSERT_TRUE(s.start(80, 25, {"/e", "n.txt"}));
+    ASSERT_TRUE(s.waitFor("File does not exist, Create?"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("CP1208"));
+    s.keys({"M-t"});
+    ASSERT_TRUE(s.waitFor("CP1251"));
+    s.literal("\xD0\xB6");  // ж
+    ASSERT_TRUE(s.waitFor("Col 2 "));
+    for (const char* lacking : {"\xC3\xA4", "\xE4\xB8\xAD"}) {  // ä, 中
+        s.literal(lacking);
+        ASSERT_TRUE(s.waitFor(std::string("Code page 1251 of this text has no \"") + lacking + "\""));
+        s.keys({"Enter"});
+        ASSERT_TRUE(s.waitGone("Code page 1251"));
+    }
+    s.literal("b");
+    ASSERT_TRUE(s.waitFor("Col 3 "));
+    s.keys({"S-F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(readFile(s.work / "n.txt"), "\xE6" "b");
+}
+
 }  // namespace
 }  // namespace e2e
