@@ -24,10 +24,11 @@ namespace {
 // Large writes: the text goes out in pieces of about this size.
 constexpr size_t chunkBytes = size_t(1) << 20;
 
-void showError(const char* prefix, unsigned error, const char* name) {
+void showError(const char* prefix, unsigned error, const char* name, const char* after = nullptr) {
     Estring text;
     systemMessage(text, error);
     if (prefix) text = Estring(prefix) + "\n" + text;
+    if (after) text = text + "\n" + after;
     messageBox(text, name, MB_OK);
 }
 
@@ -119,7 +120,7 @@ unsigned writeByRename(const char* name, char* const* lines, int32_t count, bool
     }
     rc = closeAfter(h, rc);
     if (rc == sys::NO_ERROR) rc = sys::replacePath(temp, name);
-    if (rc != sys::NO_ERROR) sys::forceDelete(temp);
+    if (rc != sys::NO_ERROR) sys::discardTemporary(temp);
     return rc;
 }
 
@@ -134,7 +135,7 @@ unsigned makeBackup(const char* name, sys::FileHandle original, std::string& bac
     if (rc == sys::NO_ERROR) rc = sys::syncFile(b);
     rc = closeAfter(b, rc);
     if (rc == sys::NO_ERROR) rc = sys::publishBackup(name, temporary, backupName);
-    if (rc != sys::NO_ERROR) sys::forceDelete(temporary);
+    if (rc != sys::NO_ERROR) sys::discardTemporary(temporary);
     return rc;
 }
 
@@ -142,9 +143,12 @@ unsigned makeBackup(const char* name, sys::FileHandle original, std::string& bac
 // start and cut to the new length only at the end, so the rewrite needs no more
 // room than the text has grown by. With a backup a failure copies it back;
 // `keptBackup` names a backup that could not be copied back or removed.
+// `damaged` is set when the rewrite failed part way and the old contents
+// could not be put back.
 unsigned writeInPlace(const char* name, char* const* lines, int32_t count, bool withBackup, std::string& keptBackup,
-                      bool& backupFailed) {
+                      bool& backupFailed, bool& damaged) {
     backupFailed = false;
+    damaged = false;
     sys::FileHandle h = 0;
     unsigned rc = sys::openFile(name, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_OPEN_IF_EXISTS, kOpenMode, h);
     if (rc != sys::NO_ERROR) return rc;
@@ -182,7 +186,37 @@ unsigned writeInPlace(const char* name, char* const* lines, int32_t count, bool 
         if (restored) sys::forceDelete(backupName);
         else keptBackup = backupName;
     }
+    damaged = rc != sys::NO_ERROR && !restored;
     return rc;
+}
+
+// The text's length on disk.
+uint64_t textSize(char* const* lines, int32_t count) {
+    uint64_t size = 0;
+    for (int32_t i = 0; i < count; ++i) size += std::strlen(lines[i]);
+    return size + uint64_t(count > 0 ? count - 1 : 0) * (unixLineEnds ? 1 : 2);
+}
+
+// Without room for the copy, a rewrite in place that would stop at the same
+// limit is not offered: it would leave the file part new and part old. True
+// when that is so, after telling the user why.
+bool rewriteCannotFit(const char* name, uint64_t size) {
+    uint64_t bytes = 0;
+    const sys::RoomShortage shortage = sys::rewriteShortage(name, size, bytes);
+    if (shortage == sys::RoomShortage::NONE) return false;
+    std::string text = "Error writing text file\n";
+    if (shortage == sys::RoomShortage::SIZE_LIMIT) {
+        text += "The text is " + std::to_string(size) + " bytes, more than the file size limit of " +
+                std::to_string(bytes) + " bytes this program runs under.";
+    } else {
+        Estring system;
+        systemMessage(system, sys::ERROR_DISK_FULL);
+        text += std::string(system.c_str()) + "\nThe text is " + std::to_string(size) + " bytes and the disk has " +
+                std::to_string(bytes) + " bytes free, too few to rewrite the file in place.";
+    }
+    text += "\nThe file is unchanged; the text stays in the editor.";
+    messageBox(text.c_str(), name, MB_OK);
+    return true;
 }
 
 // "y" when the user takes the in-place rewrite after the safe copy found no room.
@@ -214,6 +248,7 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         showError(nullptr, rc, fileName);
         return -1;
     }
+    sys::clearLeftoverTemporaries(fileName);  // of a save that was killed
     if (!how.exists) {
         rc = writeNewFile(fileName, lines, count);
         if (rc != sys::NO_ERROR) {
@@ -231,10 +266,11 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         if (fallBack) {
             inPlace = true;
         } else if (rc == sys::ERROR_DISK_FULL) {
-            if (!inPlaceAccepted(fileName, false)) return -1;
+            if (rewriteCannotFit(fileName, textSize(lines, count)) || !inPlaceAccepted(fileName, false)) return -1;
             inPlace = true;
         }
     }
+    if (inPlace && rewriteCannotFit(fileName, textSize(lines, count))) return -1;
     if (!inPlace) {
         showError("Error writing text file", rc, fileName);
         return -1;
@@ -252,13 +288,16 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         restoreAttributes = true;
     }
     std::string keptBackup;
-    bool backupFailed = false;
-    rc = writeInPlace(fileName, lines, count, true, keptBackup, backupFailed);
+    bool backupFailed = false, damaged = false;
+    rc = writeInPlace(fileName, lines, count, true, keptBackup, backupFailed, damaged);
     if (rc == sys::ERROR_DISK_FULL && backupFailed && inPlaceAccepted(fileName, true))
-        rc = writeInPlace(fileName, lines, count, false, keptBackup, backupFailed);
+        rc = writeInPlace(fileName, lines, count, false, keptBackup, backupFailed, damaged);
     if (restoreAttributes) setPathAttributes(fileName, attributes);
     if (rc != sys::NO_ERROR) {
-        showError("Error writing text file", rc, fileName);
+        showError("Error writing text file", rc, fileName,
+                  damaged ? "The file on disk is now damaged: part of it is the new text, part the old. "
+                            "The text stays in the editor: save it again, or elsewhere with F3."
+                          : nullptr);
         if (!keptBackup.empty()) messageBox("The file's former contents are kept in", keptBackup.c_str(), MB_OK);
         return -1;
     }
