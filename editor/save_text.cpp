@@ -211,8 +211,8 @@ bool rewriteCannotFit(const char* name, uint64_t size) {
     } else {
         Estring system;
         systemMessage(system, sys::ERROR_DISK_FULL);
-        text += std::string(system.c_str()) + "\nThe text is " + std::to_string(size) + " bytes and the disk has " +
-                std::to_string(bytes) + " bytes free, too few to rewrite the file in place.";
+        text += std::string(system.c_str()) + "\nThe disk has " + std::to_string(bytes) +
+                " bytes free, fewer than a rewrite in place would add to the file.";
     }
     text += "\nThe file is unchanged; the text stays in the editor.";
     messageBox(text.c_str(), name, MB_OK);
