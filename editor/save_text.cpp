@@ -7,7 +7,11 @@
 // rewritten in place, but only after a flushed backup with the original's
 // permissions exists; a failed rewrite copies the backup back, and a backup
 // left by a crash is offered when the file is next opened. Without room for
-// the copy the user may choose the in-place rewrite without a backup.
+// the copy the user may choose the in-place rewrite without a backup, unless
+// the file size limit or the free space would stop that rewrite too. A save
+// that is killed leaves no hidden copy (the fatal-signal handler removes it;
+// after kill -9 the next save of the file does). A new file is written
+// beside its name too and takes the name only when whole.
 #include "editor/text_file.h"
 
 #include <cstring>
@@ -88,17 +92,19 @@ unsigned closeAfter(sys::FileHandle h, unsigned rc) {
 
 const unsigned kOpenMode = sys::OPEN_ACCESS_READWRITE | sys::OPEN_SHARE_DENYWRITE | sys::OPEN_FLAGS_NOINHERIT;
 
-// A file that did not exist: created exclusively, so nothing else is at risk;
-// removed again when the write fails.
+// A file that did not exist: written beside its name and given the name only
+// when whole, never taking the name of a file made meanwhile.
 unsigned writeNewFile(const char* name, char* const* lines, int32_t count) {
     sys::FileHandle h = 0;
-    unsigned rc = sys::openFile(name, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_FAIL_IF_EXISTS, kOpenMode, h);
+    std::string temp;
+    unsigned rc = sys::createSibling(name, h, temp);
     if (rc != sys::NO_ERROR) return rc;
     uint64_t size = 0;
     rc = writeLines(h, lines, count, size);
     if (rc == sys::NO_ERROR) rc = sys::syncFile(h);
+    if (rc == sys::NO_ERROR) rc = sys::publishNew(h, temp, name);
     rc = closeAfter(h, rc);
-    if (rc != sys::NO_ERROR) sys::forceDelete(name);
+    if (rc != sys::NO_ERROR) sys::discardTemporary(temp);
     return rc;
 }
 

@@ -80,6 +80,31 @@ bool isTemporaryOf(const char* entry, const std::string& leaf) {
     return k == 6;
 }
 
+// Renames `from` to `to` unless `to` exists; 0 or the errno.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // Without RENAME_NOREPLACE: a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// The process's umask, read without changing it where the kernel tells it.
+mode_t currentUmask() {
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return mode_t(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
 void clearTemporaries(const std::string& hostDir, const std::string& leaf) {
     DIR* d = ::opendir(hostDir.c_str());
     if (!d) return;
@@ -192,6 +217,17 @@ unsigned createSibling(const std::string& target, FileHandle& h, std::string& cr
     return NO_ERROR;
 }
 
+unsigned publishNew(FileHandle h, const std::string& temporary, const std::string& path) {
+    std::string tempHost, host;
+    if (unsigned rc = toHost(temporary, tempHost)) return rc;
+    if (unsigned rc = toHostLiteralLeaf(path, host)) return rc;
+    if (::fchmod(h, 0666 & ~currentUmask()) != 0) return fromErrno(errno, host);
+    if (int e = renameNoReplace(tempHost, host)) return e == EEXIST ? ERROR_FILE_EXISTS : fromErrno(e, host);
+    releaseTemporary(tempHost);
+    syncDirectory(directoryOf(host));
+    return NO_ERROR;
+}
+
 unsigned discardTemporary(const std::string& temporary) {
     std::string host;
     if (unsigned rc = toHost(temporary, host)) return rc;
@@ -297,15 +333,9 @@ unsigned publishBackup(const std::string& path, const std::string& temporary, st
     leaf = dir == directoryOf(host) ? leafOf(host) : privateLeaf(host);
     for (int k = 0; k < 100; ++k) {
         std::string name = dir + "/" + leaf + ".vn~" + std::to_string(k);
-        if (::renameat2(AT_FDCWD, tempHost.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) continue;
-            if (errno != EINVAL && errno != ENOSYS) return fromErrno(errno, name);
-            // Without RENAME_NOREPLACE: a hard link never replaces either.
-            if (::link(tempHost.c_str(), name.c_str()) != 0) {
-                if (errno == EEXIST) continue;
-                return fromErrno(errno, name);
-            }
-            ::unlink(tempHost.c_str());
+        if (int e = renameNoReplace(tempHost, name)) {
+            if (e == EEXIST) continue;
+            return fromErrno(e, name);
         }
         releaseTemporary(tempHost);
         syncDirectory(dir);

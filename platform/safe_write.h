@@ -26,6 +26,11 @@ unsigned replaceInfo(const std::string& path, ReplaceInfo& out);
 // signal that ends the program removes it (removeTemporaries), and while its
 // handle is open it is locked, so that clearLeftoverTemporaries leaves it be.
 unsigned createSibling(const std::string& target, FileHandle& h, std::string& created);
+// For a file that did not exist: gives the finished temporary the permissions
+// a newly created file gets (0666 less the umask) and then the name `path`,
+// unless a file took that name meanwhile (80), so a new file never shows
+// under its name before it is whole.
+unsigned publishNew(FileHandle h, const std::string& temporary, const std::string& path);
 // Removes a temporary from createSibling or createBackup that is not wanted.
 unsigned discardTemporary(const std::string& temporary);
 // Removes every temporary not yet named or discarded, with calls safe in a

@@ -76,6 +76,20 @@ TEST_F(SaveTest, ReplacesTheFileCarryingPermissionsAndAttributes) {
     EXPECT_EQ(names(), (std::vector<std::string>{"f.txt"}));
 }
 
+// A new file is written beside its name and takes it only when whole: it has
+// the permissions the umask gives and nothing else is left.
+TEST_F(SaveTest, NewFileTakesItsNameOnlyWhenWholeAndNeverReplacesOne) {
+    const mode_t mask = ::umask(027);
+    const Text fresh("line ", 3);
+    const std::string name = path("new.txt");
+    unixLineEnds = true;
+    EXPECT_EQ(saveText(name.c_str(), fresh.pointers.data(), fresh.count()), 0);
+    EXPECT_EQ(read("new.txt"), fresh.joined("\n"));
+    EXPECT_EQ(modeOf(dir / "new.txt"), 0640u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"new.txt"}));
+    ::umask(mask);
+}
+
 TEST_F(SaveTest, HardLinkedFileIsRewrittenInPlaceAndLeavesNoBackup) {
     make("f.txt", "old text\r\n");
     fs::permissions(dir / "f.txt", fs::perms::owner_exec, fs::perm_options::add);
