@@ -203,13 +203,16 @@ uint64_t textSize(char* const* lines, int32_t count) {
     return size + uint64_t(count > 0 ? count - 1 : 0) * (unixLineEnds ? 1 : 2);
 }
 
-// Without room for the copy, a rewrite in place that would stop at the same
-// limit is not offered: it would leave the file part new and part old. True
-// when that is so, after telling the user why.
-bool rewriteCannotFit(const char* name, uint64_t size) {
+// A rewrite in place that would stop at the file size limit, or (once a
+// write found no room) for want of free space, is not tried: it would leave
+// the file part new and part old. True when that is so, after telling the
+// user why. The free space is asked only after a write failed for it, as
+// some file systems tell none.
+bool rewriteCannotFit(const char* name, uint64_t size, bool noRoomSeen) {
     uint64_t bytes = 0;
     const sys::RoomShortage shortage = sys::rewriteShortage(name, size, bytes);
     if (shortage == sys::RoomShortage::NONE) return false;
+    if (shortage == sys::RoomShortage::FREE_SPACE && !noRoomSeen) return false;
     std::string text = "Error writing text file\n";
     if (shortage == sys::RoomShortage::SIZE_LIMIT) {
         text += "The text is " + std::to_string(size) + " bytes, more than the file size limit of " +
@@ -264,6 +267,7 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         return 0;
     }
 
+    const uint64_t size = textSize(lines, count);
     bool inPlace = !how.byRename;
     if (how.byRename) {
         bool fallBack = false;
@@ -272,11 +276,11 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         if (fallBack) {
             inPlace = true;
         } else if (rc == sys::ERROR_DISK_FULL) {
-            if (rewriteCannotFit(fileName, textSize(lines, count)) || !inPlaceAccepted(fileName, false)) return -1;
+            if (rewriteCannotFit(fileName, size, true) || !inPlaceAccepted(fileName, false)) return -1;
             inPlace = true;
         }
     }
-    if (inPlace && rewriteCannotFit(fileName, textSize(lines, count))) return -1;
+    if (inPlace && rewriteCannotFit(fileName, size, false)) return -1;
     if (!inPlace) {
         showError("Error writing text file", rc, fileName);
         return -1;
@@ -296,16 +300,19 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
     std::string keptBackup;
     bool backupFailed = false, damaged = false;
     rc = writeInPlace(fileName, lines, count, true, keptBackup, backupFailed, damaged);
-    if (rc == sys::ERROR_DISK_FULL && backupFailed && inPlaceAccepted(fileName, true))
-        rc = writeInPlace(fileName, lines, count, false, keptBackup, backupFailed, damaged);
+    bool told = false;  // the user knows why nothing was written
+    if (rc == sys::ERROR_DISK_FULL && backupFailed) {
+        told = rewriteCannotFit(fileName, size, true);
+        if (!told && inPlaceAccepted(fileName, true))
+            rc = writeInPlace(fileName, lines, count, false, keptBackup, backupFailed, damaged);
+    }
     if (restoreAttributes) setPathAttributes(fileName, attributes);
-    if (rc != sys::NO_ERROR) {
+    if (rc != sys::NO_ERROR && !told) {
         showError("Error writing text file", rc, fileName,
                   damaged ? "The file on disk is now damaged: part of it is the new text, part the old. "
                             "The text stays in the editor: save it again, or elsewhere with F3."
                           : nullptr);
         if (!keptBackup.empty()) messageBox("The file's former contents are kept in", keptBackup.c_str(), MB_OK);
-        return -1;
     }
-    return 0;
+    return rc == sys::NO_ERROR ? 0 : -1;
 }

@@ -78,7 +78,7 @@ TEST_F(SaveTest, ReplacesTheFileCarryingPermissionsAndAttributes) {
 
 // A new file is written beside its name and takes it only when whole: it has
 // the permissions the umask gives and nothing else is left.
-TEST_F(SaveTest, NewFileTakesItsNameOnlyWhenWholeAndNeverReplacesOne) {
+TEST_F(SaveTest, NewFileTakesItsNameOnlyWhenWhole) {
     const mode_t mask = ::umask(027);
     const Text fresh("line ", 3);
     const std::string name = path("new.txt");
@@ -245,21 +245,26 @@ TEST_F(SaveTest, NoRoomForACopyOffersTheInPlaceRewriteWhereItFits) {
 // at the limit too), the message says so, and the file keeps its old text.
 TEST_F(SaveTest, FileSizeLimitFailsTheSaveAndKeepsTheFile) {
     const std::string oldText(40 * 1024, 'o');
-    make("f.txt", oldText);
     const Text fresh(std::string(60, 'n'), 2000);
     const std::string name = path("f.txt");
-    int rc = inChild([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        std::string shown;
-        play(keys({Enter}), [&](int n) { if (n == 0) shown = screenText(0, 0, 79, 24); });
-        if (saveText(name.c_str(), fresh.pointers.data(), fresh.count()) != -1) return 1;
-        return shown.find("more than the file size limit of 65536 bytes") == std::string::npos ? 2 : 0;
-    });
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(read("f.txt"), oldText);
-    EXPECT_EQ(names(), (std::vector<std::string>{"f.txt"}));
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard link, in place" : "by rename");
+        make("f.txt", oldText);
+        if (linked) fs::create_hard_link(dir / "f.txt", dir / "link.txt");
+        int rc = inChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::string shown;
+            play(keys({Enter}), [&](int n) { if (n == 0) shown = screenText(0, 0, 79, 24); });
+            if (saveText(name.c_str(), fresh.pointers.data(), fresh.count()) != -1) return 1;
+            return shown.find("more than the file size limit of 65536 bytes") == std::string::npos ? 2 : 0;
+        });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(read("f.txt"), oldText);
+        const std::vector<std::string> left = linked ? std::vector<std::string>{"f.txt", "link.txt"} : std::vector<std::string>{"f.txt"};
+        EXPECT_EQ(names(), left);
+    }
 }
 
 TEST_F(SaveTest, LargeFileLoadsAndSavesWhole) {
