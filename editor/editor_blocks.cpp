@@ -13,6 +13,7 @@
 #include "editor/text_file.h"
 #include "editor/vn_editor.h"
 #include "platform/clipboard.h"
+#include "platform/codepage.h"
 #include "platform/input_event.h"
 #include "screen/input.h"
 #include "foundation/config.h"
@@ -107,10 +108,35 @@ void VNEditor::paste() {
     if (takePastedText(pasted)) clip.setText(pasted);
     else if (config().PMClip) clip.setText(sys::getClipboardText());
     if (clip.empty() || (clip.lines.size() == 1 && clip.lines[0].empty())) return;
-    std::string text = editorTextFromSystem(clip.joined("\n"));
-    if (const uint8_t* map = editorFromSystemMap())
-        for (char& c : text)
-            if (static_cast<uint8_t>(c) >= 32) c = static_cast<char>(map[static_cast<uint8_t>(c)]);
+    const std::string joined = clip.joined("\n");
+    bool complete = true;
+    std::string text = editorTextFromSystem(joined, &complete);
+    if (!complete) {
+        // Nothing is pasted rather than a '?' for what the code page lacks.
+        const auto* p = reinterpret_cast<const unsigned char*>(joined.data());
+        for (size_t i = 0; i < joined.size();) {
+            const size_t at = i;
+            sys::decodeUtf8(p, joined.size(), i);
+            bool whole = true;
+            editorTextFromSystem(joined.substr(at, i - at), &whole);
+            if (!whole) {
+                showMissingCharacter(joined.substr(at, i - at), "nothing is pasted");
+                return;
+            }
+        }
+        return;
+    }
+    if (const uint8_t* map = editorFromSystemMap()) {
+        for (char& c : text) {
+            const auto b = static_cast<uint8_t>(c);
+            if (b < 32) continue;
+            if (map[b] == 0x7F && b != 0x7F) {
+                showMissingCharacter(std::string(1, c), "nothing is pasted");
+                return;
+            }
+            c = static_cast<char>(map[b]);
+        }
+    }
     // A paste that would make a line too long is ignored, block and all.
     {
         const bool withBlock = !blockEmpty();

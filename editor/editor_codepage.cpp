@@ -1,5 +1,6 @@
 #include "editor/editor_codepage.h"
 
+#include "dialogs/message_box.h"
 #include "editor/vn_editor.h"
 #include "foundation/os_services.h"
 #include "platform/codepage.h"
@@ -110,6 +111,12 @@ std::string editorTextToSystem(const std::string& text) {
     if (editorUnicodeMap()) return toUtf8(text, sys::canonicalCodePage(editorTranslationCodePage()));
     if (editorUtf8OnByteScreen()) return fromUtf8(text, sys::processCodePage(), nullptr);
     return text;
+}
+
+void showMissingCharacter(const std::string& systemText, const char* outcome) {
+    const std::string text = "Code page " + std::to_string(sys::canonicalCodePage(editorTranslationCodePage())) +
+                             " of this text has no \"" + systemText + "\": " + outcome + ".";
+    messageBox(text.c_str(), "", MB_OK | MB_NOTICE);
 }
 
 unsigned& editorTranslationCodePage() { return viewerShared().translationCodePage; }

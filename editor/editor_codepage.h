@@ -26,3 +26,8 @@ const uint8_t* editorToSystemMap();
 // Typed or pasted system bytes to text bytes, 0x7F where the code page has no
 // such character; null when no translation applies.
 const uint8_t* editorFromSystemMap();
+
+// Tells the user that the text's code page has no `systemText` (a character
+// typed, or the first one of a paste that it lacks) and what became of it;
+// nothing is ever stored in its place.
+void showMissingCharacter(const std::string& systemText, const char* outcome);

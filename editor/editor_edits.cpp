@@ -24,6 +24,7 @@ int32_t indentLength(const char* text) {
 }
 }  // namespace
 
+
 void VNEditor::resetPending() {
     pending.text = "";
     pending.beforeLine = pending.afterLine = cursorLine();
@@ -107,7 +108,12 @@ void VNEditor::typeByte(uint8_t byte) {
         typed.clear();
         if (u < 0x80) return;
         const int b = sys::unicodeToCodePage(sys::canonicalCodePage(editorTranslationCodePage()), uint32_t(u));
-        if (b < 0x80) return;  // the code page lacks it
+        if (b < 0x80) {
+            std::string shown;
+            sys::appendUtf8(shown, uint32_t(u));
+            showMissingCharacter(shown, "the key is ignored");
+            return;
+        }
         typeTextByte(static_cast<uint8_t>(b));
         return;
     }
@@ -126,7 +132,10 @@ bool VNEditor::roomForTyped(int32_t n) {
 
 void VNEditor::typeTextByte(uint8_t byte) {
     if (const uint8_t* map = editorFromSystemMap(); map && byte >= 32) {
-        if (map[byte] == 0x7F) return;
+        if (map[byte] == 0x7F) {
+            showMissingCharacter(std::string(1, static_cast<char>(byte)), "the key is ignored");
+            return;
+        }
         byte = map[byte];
     }
     if (deleteBlock()) resetPending();

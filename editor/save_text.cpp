@@ -7,7 +7,11 @@
 // rewritten in place, but only after a flushed backup with the original's
 // permissions exists; a failed rewrite copies the backup back, and a backup
 // left by a crash is offered when the file is next opened. Without room for
-// the copy the user may choose the in-place rewrite without a backup.
+// the copy the user may choose the in-place rewrite without a backup, unless
+// the file size limit or the free space would stop that rewrite too. A save
+// that is killed leaves no hidden copy (the fatal-signal handler removes it;
+// after kill -9 the next save of the file does). A new file is written
+// beside its name too and takes the name only when whole.
 #include "editor/text_file.h"
 
 #include <cstring>
@@ -24,10 +28,11 @@ namespace {
 // Large writes: the text goes out in pieces of about this size.
 constexpr size_t chunkBytes = size_t(1) << 20;
 
-void showError(const char* prefix, unsigned error, const char* name) {
+void showError(const char* prefix, unsigned error, const char* name, const char* after = nullptr) {
     Estring text;
     systemMessage(text, error);
     if (prefix) text = Estring(prefix) + "\n" + text;
+    if (after) text = text + "\n" + after;
     messageBox(text, name, MB_OK);
 }
 
@@ -87,17 +92,19 @@ unsigned closeAfter(sys::FileHandle h, unsigned rc) {
 
 const unsigned kOpenMode = sys::OPEN_ACCESS_READWRITE | sys::OPEN_SHARE_DENYWRITE | sys::OPEN_FLAGS_NOINHERIT;
 
-// A file that did not exist: created exclusively, so nothing else is at risk;
-// removed again when the write fails.
+// A file that did not exist: written beside its name and given the name only
+// when whole, never taking the name of a file made meanwhile.
 unsigned writeNewFile(const char* name, char* const* lines, int32_t count) {
     sys::FileHandle h = 0;
-    unsigned rc = sys::openFile(name, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_FAIL_IF_EXISTS, kOpenMode, h);
+    std::string temp;
+    unsigned rc = sys::createSibling(name, h, temp);
     if (rc != sys::NO_ERROR) return rc;
     uint64_t size = 0;
     rc = writeLines(h, lines, count, size);
     if (rc == sys::NO_ERROR) rc = sys::syncFile(h);
+    if (rc == sys::NO_ERROR) rc = sys::publishNew(h, temp, name);
     rc = closeAfter(h, rc);
-    if (rc != sys::NO_ERROR) sys::forceDelete(name);
+    if (rc != sys::NO_ERROR) sys::discardTemporary(temp);
     return rc;
 }
 
@@ -119,7 +126,7 @@ unsigned writeByRename(const char* name, char* const* lines, int32_t count, bool
     }
     rc = closeAfter(h, rc);
     if (rc == sys::NO_ERROR) rc = sys::replacePath(temp, name);
-    if (rc != sys::NO_ERROR) sys::forceDelete(temp);
+    if (rc != sys::NO_ERROR) sys::discardTemporary(temp);
     return rc;
 }
 
@@ -134,7 +141,7 @@ unsigned makeBackup(const char* name, sys::FileHandle original, std::string& bac
     if (rc == sys::NO_ERROR) rc = sys::syncFile(b);
     rc = closeAfter(b, rc);
     if (rc == sys::NO_ERROR) rc = sys::publishBackup(name, temporary, backupName);
-    if (rc != sys::NO_ERROR) sys::forceDelete(temporary);
+    if (rc != sys::NO_ERROR) sys::discardTemporary(temporary);
     return rc;
 }
 
@@ -142,9 +149,12 @@ unsigned makeBackup(const char* name, sys::FileHandle original, std::string& bac
 // start and cut to the new length only at the end, so the rewrite needs no more
 // room than the text has grown by. With a backup a failure copies it back;
 // `keptBackup` names a backup that could not be copied back or removed.
+// `damaged` is set when the rewrite failed part way and the old contents
+// could not be put back.
 unsigned writeInPlace(const char* name, char* const* lines, int32_t count, bool withBackup, std::string& keptBackup,
-                      bool& backupFailed) {
+                      bool& backupFailed, bool& damaged) {
     backupFailed = false;
+    damaged = false;
     sys::FileHandle h = 0;
     unsigned rc = sys::openFile(name, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_OPEN_IF_EXISTS, kOpenMode, h);
     if (rc != sys::NO_ERROR) return rc;
@@ -182,7 +192,40 @@ unsigned writeInPlace(const char* name, char* const* lines, int32_t count, bool 
         if (restored) sys::forceDelete(backupName);
         else keptBackup = backupName;
     }
+    damaged = rc != sys::NO_ERROR && !restored;
     return rc;
+}
+
+// The text's length on disk.
+uint64_t textSize(char* const* lines, int32_t count) {
+    uint64_t size = 0;
+    for (int32_t i = 0; i < count; ++i) size += std::strlen(lines[i]);
+    return size + uint64_t(count > 0 ? count - 1 : 0) * (unixLineEnds ? 1 : 2);
+}
+
+// A rewrite in place that would stop at the file size limit, or (once a
+// write found no room) for want of free space, is not tried: it would leave
+// the file part new and part old. True when that is so, after telling the
+// user why. The free space is asked only after a write failed for it, as
+// some file systems tell none.
+bool rewriteCannotFit(const char* name, uint64_t size, bool noRoomSeen) {
+    uint64_t bytes = 0;
+    const sys::RoomShortage shortage = sys::rewriteShortage(name, size, bytes);
+    if (shortage == sys::RoomShortage::NONE) return false;
+    if (shortage == sys::RoomShortage::FREE_SPACE && !noRoomSeen) return false;
+    std::string text = "Error writing text file\n";
+    if (shortage == sys::RoomShortage::SIZE_LIMIT) {
+        text += "The text is " + std::to_string(size) + " bytes, more than the file size limit of " +
+                std::to_string(bytes) + " bytes this program runs under.";
+    } else {
+        Estring system;
+        systemMessage(system, sys::ERROR_DISK_FULL);
+        text += std::string(system.c_str()) + "\nThe disk has " + std::to_string(bytes) +
+                " bytes free, fewer than a rewrite in place would add to the file.";
+    }
+    text += "\nThe file is unchanged; the text stays in the editor.";
+    messageBox(text.c_str(), name, MB_OK);
+    return true;
 }
 
 // "y" when the user takes the in-place rewrite after the safe copy found no room.
@@ -214,6 +257,7 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         showError(nullptr, rc, fileName);
         return -1;
     }
+    sys::clearLeftoverTemporaries(fileName);  // of a save that was killed
     if (!how.exists) {
         rc = writeNewFile(fileName, lines, count);
         if (rc != sys::NO_ERROR) {
@@ -223,6 +267,7 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         return 0;
     }
 
+    const uint64_t size = textSize(lines, count);
     bool inPlace = !how.byRename;
     if (how.byRename) {
         bool fallBack = false;
@@ -231,10 +276,11 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         if (fallBack) {
             inPlace = true;
         } else if (rc == sys::ERROR_DISK_FULL) {
-            if (!inPlaceAccepted(fileName, false)) return -1;
+            if (rewriteCannotFit(fileName, size, true) || !inPlaceAccepted(fileName, false)) return -1;
             inPlace = true;
         }
     }
+    if (inPlace && rewriteCannotFit(fileName, size, false)) return -1;
     if (!inPlace) {
         showError("Error writing text file", rc, fileName);
         return -1;
@@ -252,15 +298,21 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         restoreAttributes = true;
     }
     std::string keptBackup;
-    bool backupFailed = false;
-    rc = writeInPlace(fileName, lines, count, true, keptBackup, backupFailed);
-    if (rc == sys::ERROR_DISK_FULL && backupFailed && inPlaceAccepted(fileName, true))
-        rc = writeInPlace(fileName, lines, count, false, keptBackup, backupFailed);
-    if (restoreAttributes) setPathAttributes(fileName, attributes);
-    if (rc != sys::NO_ERROR) {
-        showError("Error writing text file", rc, fileName);
-        if (!keptBackup.empty()) messageBox("The file's former contents are kept in", keptBackup.c_str(), MB_OK);
-        return -1;
+    bool backupFailed = false, damaged = false;
+    rc = writeInPlace(fileName, lines, count, true, keptBackup, backupFailed, damaged);
+    bool told = false;  // the user knows why nothing was written
+    if (rc == sys::ERROR_DISK_FULL && backupFailed) {
+        told = rewriteCannotFit(fileName, size, true);
+        if (!told && inPlaceAccepted(fileName, true))
+            rc = writeInPlace(fileName, lines, count, false, keptBackup, backupFailed, damaged);
     }
-    return 0;
+    if (restoreAttributes) setPathAttributes(fileName, attributes);
+    if (rc != sys::NO_ERROR && !told) {
+        showError("Error writing text file", rc, fileName,
+                  damaged ? "The file on disk is now damaged: part of it is the new text, part the old. "
+                            "The text stays in the editor: save it again, or elsewhere with F3."
+                          : nullptr);
+        if (!keptBackup.empty()) messageBox("The file's former contents are kept in", keptBackup.c_str(), MB_OK);
+    }
+    return rc == sys::NO_ERROR ? 0 : -1;
 }

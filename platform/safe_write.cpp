@@ -3,13 +3,18 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -23,6 +28,99 @@ std::string directoryOf(const std::string& host) {
 }
 
 std::string leafOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
+
+// The temporaries being written, for removeTemporaries: a slot is claimed
+// (BUSY), filled, then made READY; the signal handler reads READY slots only.
+constexpr int kHeldSlots = 8;
+enum : int { FREE, BUSY, READY };
+char heldPaths[kHeldSlots][PATH_MAX];
+std::atomic<int> heldState[kHeldSlots];
+
+void holdTemporary(const std::string& host) {
+    if (host.size() >= PATH_MAX) return;
+    for (int i = 0; i < kHeldSlots; ++i) {
+        int expected = FREE;
+        if (!heldState[i].compare_exchange_strong(expected, BUSY)) continue;
+        std::memcpy(heldPaths[i], host.c_str(), host.size() + 1);
+        heldState[i].store(READY);
+        return;
+    }
+}
+
+void releaseTemporary(const std::string& host) {
+    for (int i = 0; i < kHeldSlots; ++i) {
+        int expected = READY;
+        if (host != heldPaths[i] || !heldState[i].compare_exchange_strong(expected, BUSY)) continue;
+        heldState[i].store(FREE);
+        return;
+    }
+}
+
+// A new hidden file "dir/.leaf.vnXXXXXX", readable by its owner only, held
+// for removal on a fatal signal and locked while it is open.
+int createTemporary(const std::string& dir, const std::string& leaf, std::string& name) {
+    name = (dir == "/" ? "/." : dir + "/.") + leaf + ".vnXXXXXX";
+    int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+    if (fd < 0) return fd;
+    holdTemporary(name);
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+// Whether an entry is a temporary of ours for `leaf`: ".leaf.vn" and the six
+// letters and digits mkostemp puts there.
+bool isTemporaryOf(const char* entry, const std::string& leaf) {
+    if (entry[0] != '.' || std::strncmp(entry + 1, leaf.c_str(), leaf.size()) != 0) return false;
+    const char* n = entry + 1 + leaf.size();
+    if (std::strncmp(n, ".vn", 3) != 0) return false;
+    n += 3;
+    int k = 0;
+    for (; n[k]; ++k)
+        if (!((n[k] >= '0' && n[k] <= '9') || (n[k] >= 'A' && n[k] <= 'Z') || (n[k] >= 'a' && n[k] <= 'z'))) return false;
+    return k == 6;
+}
+
+// Renames `from` to `to` unless `to` exists; 0 or the errno.
+int renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // Without RENAME_NOREPLACE: a hard link never replaces either.
+    if (::link(from.c_str(), to.c_str()) != 0) return errno;
+    ::unlink(from.c_str());
+    return 0;
+}
+
+// The process's umask, read without changing it where the kernel tells it.
+mode_t currentUmask() {
+    if (FILE* f = std::fopen("/proc/self/status", "re")) {
+        char line[256];
+        unsigned mask = 0;
+        bool found = false;
+        while (!found && std::fgets(line, sizeof line, f)) found = std::sscanf(line, "Umask: %o", &mask) == 1;
+        std::fclose(f);
+        if (found) return mode_t(mask);
+    }
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    return mask;
+}
+
+void clearTemporaries(const std::string& hostDir, const std::string& leaf) {
+    DIR* d = ::opendir(hostDir.c_str());
+    if (!d) return;
+    while (dirent* e = ::readdir(d)) {
+        if (!isTemporaryOf(e->d_name, leaf)) continue;
+        // Only a regular file of ours that no running save holds.
+        int fd = ::openat(dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(dirfd(d), e->d_name, 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
 
 // Writes a directory's entries to the disk (the only way a new name becomes
 // durable); failures are ignored where the file system cannot do it.
@@ -106,17 +204,41 @@ unsigned createSibling(const std::string& target, FileHandle& h, std::string& cr
     h = 0;
     std::string host;
     if (unsigned rc = toHostLiteralLeaf(target, host)) return rc;
-    std::string name = directoryOf(host) + "/." + leafOf(host) + ".vnXXXXXX";
-    if (directoryOf(host) == "/") name = name.substr(1);
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+    std::string name;
+    int fd = createTemporary(directoryOf(host), leafOf(host), name);
     if (fd < 0) return fromErrno(errno, directoryOf(host));
     if (!toSystem(name, created)) {
         ::unlink(name.c_str());
+        releaseTemporary(name);
         ::close(fd);
         return ERROR_PATH_NOT_FOUND;
     }
     h = fd;
     return NO_ERROR;
+}
+
+unsigned publishNew(FileHandle h, const std::string& temporary, const std::string& path) {
+    std::string tempHost, host;
+    if (unsigned rc = toHost(temporary, tempHost)) return rc;
+    if (unsigned rc = toHostLiteralLeaf(path, host)) return rc;
+    if (::fchmod(h, 0666 & ~currentUmask()) != 0) return fromErrno(errno, host);
+    if (int e = renameNoReplace(tempHost, host)) return e == EEXIST ? ERROR_FILE_EXISTS : fromErrno(e, host);
+    releaseTemporary(tempHost);
+    syncDirectory(directoryOf(host));
+    return NO_ERROR;
+}
+
+unsigned discardTemporary(const std::string& temporary) {
+    std::string host;
+    if (unsigned rc = toHost(temporary, host)) return rc;
+    const int gone = ::unlink(host.c_str()) == 0 || errno == ENOENT ? 0 : errno;
+    releaseTemporary(host);
+    return gone ? fromErrno(gone, host) : NO_ERROR;
+}
+
+void removeTemporaries() {
+    for (int i = 0; i < kHeldSlots; ++i)
+        if (heldState[i].load() == READY) ::unlink(heldPaths[i]);
 }
 
 unsigned syncFile(FileHandle h) {
@@ -161,6 +283,7 @@ unsigned replacePath(const std::string& from, const std::string& to) {
         if (unsigned rc2 = toHostLiteralLeaf(to, hostTo)) return rc2;
     }
     if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return fromErrno(errno, hostTo);
+    releaseTemporary(hostFrom);
     syncDirectory(directoryOf(hostTo));
     return NO_ERROR;
 }
@@ -186,14 +309,15 @@ unsigned createBackup(const std::string& path, FileHandle& h, std::string& tempo
     struct stat st;
     if (::stat(host.c_str(), &st) != 0) return fromErrno(errno, host);
     if (!backupPlace(host, true, dir, leaf)) return ERROR_ACCESS_DENIED;
-    std::string name = dir + "/." + leaf + ".vnXXXXXX";
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);  // mode 0600
+    std::string name;
+    int fd = createTemporary(dir, leaf, name);
     if (fd < 0) return fromErrno(errno, dir);
     // The original's permissions before any of its data is written, never
     // wider than the original's.
     ::fchmod(fd, st.st_mode & 0777);
     if (!toSystem(name, temporary)) {
         ::unlink(name.c_str());
+        releaseTemporary(name);
         ::close(fd);
         return ERROR_PATH_NOT_FOUND;
     }
@@ -209,20 +333,48 @@ unsigned publishBackup(const std::string& path, const std::string& temporary, st
     leaf = dir == directoryOf(host) ? leafOf(host) : privateLeaf(host);
     for (int k = 0; k < 100; ++k) {
         std::string name = dir + "/" + leaf + ".vn~" + std::to_string(k);
-        if (::renameat2(AT_FDCWD, tempHost.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE) != 0) {
-            if (errno == EEXIST) continue;
-            if (errno != EINVAL && errno != ENOSYS) return fromErrno(errno, name);
-            // Without RENAME_NOREPLACE: a hard link never replaces either.
-            if (::link(tempHost.c_str(), name.c_str()) != 0) {
-                if (errno == EEXIST) continue;
-                return fromErrno(errno, name);
-            }
-            ::unlink(tempHost.c_str());
+        if (int e = renameNoReplace(tempHost, name)) {
+            if (e == EEXIST) continue;
+            return fromErrno(e, name);
         }
+        releaseTemporary(tempHost);
         syncDirectory(dir);
         return toSystem(name, backup) ? NO_ERROR : ERROR_PATH_NOT_FOUND;
     }
     return ERROR_FILE_EXISTS;
+}
+
+void clearLeftoverTemporaries(const std::string& path) {
+    std::string host;
+    if (toHost(path, host) != NO_ERROR) return;
+    clearTemporaries(directoryOf(host), leafOf(host));
+    std::string dir = privateBackupDir(false);
+    if (!dir.empty()) clearTemporaries(dir, privateLeaf(host));
+}
+
+RoomShortage rewriteShortage(const std::string& path, uint64_t size, uint64_t& bytes) {
+    bytes = 0;
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY && size > limit.rlim_cur) {
+        bytes = limit.rlim_cur;
+        return RoomShortage::SIZE_LIMIT;
+    }
+    std::string host;
+    if (toHost(path, host) != NO_ERROR) return RoomShortage::NONE;
+    struct stat st;
+    struct statvfs fs;
+    if (::stat(host.c_str(), &st) != 0 || ::statvfs(directoryOf(host).c_str(), &fs) != 0) return RoomShortage::NONE;
+    // The rewrite needs room for what the text adds to the blocks the file
+    // has; root may also use the blocks kept back for it.
+    const uint64_t block = fs.f_frsize ? fs.f_frsize : 512;
+    const uint64_t have = uint64_t(st.st_blocks) * 512;
+    const uint64_t need = (size + block - 1) / block * block;
+    const uint64_t free = uint64_t(::geteuid() == 0 ? fs.f_bfree : fs.f_bavail) * block;
+    if (need > have && need - have > free) {
+        bytes = free;
+        return RoomShortage::FREE_SPACE;
+    }
+    return RoomShortage::NONE;
 }
 
 std::vector<std::string> leftoverBackups(const std::string& path) {

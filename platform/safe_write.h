@@ -5,6 +5,7 @@
 // cannot be used (the directory is not writable, the file has other links or
 // is reached through a symbolic link) the caller rewrites in place after an
 // flushed backup exists. Paths are system paths; results the original numbers.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,31 @@ unsigned replaceInfo(const std::string& path, ReplaceInfo& out);
 
 // Creates an empty file, readable by its owner only, in the directory of
 // `target` (a hidden name made from the target's); its path goes to `created`.
+// Until replacePath gives it its final name or discardTemporary removes it, a
+// signal that ends the program removes it (removeTemporaries), and while its
+// handle is open it is locked, so that clearLeftoverTemporaries leaves it be.
 unsigned createSibling(const std::string& target, FileHandle& h, std::string& created);
+// For a file that did not exist: gives the finished temporary the permissions
+// a newly created file gets (0666 less the umask) and then the name `path`,
+// unless a file took that name meanwhile (80), so a new file never shows
+// under its name before it is whole.
+unsigned publishNew(FileHandle h, const std::string& temporary, const std::string& path);
+// Removes a temporary from createSibling or createBackup that is not wanted.
+unsigned discardTemporary(const std::string& temporary);
+// Removes every temporary not yet named or discarded, with calls safe in a
+// signal handler only; the handlers of the signals that end the program call it.
+void removeTemporaries();
+// Removes what an earlier run that was killed left of its temporaries for
+// `path` (hidden names of our own making beside it and in the private backup
+// directory), except those another running save holds locked.
+void clearLeftoverTemporaries(const std::string& path);
+
+// What stops `path` from being rewritten in place with `size` bytes, asked
+// after a write for it found no room (112): the program's file size limit
+// (`bytes` gets it), or free space (`bytes` gets it) smaller than what the
+// rewrite would add to the file.
+enum class RoomShortage { NONE, SIZE_LIMIT, FREE_SPACE };
+RoomShortage rewriteShortage(const std::string& path, uint64_t size, uint64_t& bytes);
 // Writes the file's data and its size to the disk.
 unsigned syncFile(FileHandle h);
 // Gives the open file the permissions, owner, group and extended attributes of

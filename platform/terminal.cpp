@@ -1,5 +1,7 @@
 #include "platform/terminal.h"
 
+#include "platform/safe_write.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -89,6 +91,7 @@ void notifyPipe(char c) {
 }
 
 void onFatal(int sig) {
+    removeTemporaries();  // a save cut short leaves no hidden copy behind
     restoreFromSignal();
     sigState.live = 0;
     signal(sig, SIG_DFL);

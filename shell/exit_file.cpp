@@ -62,7 +62,7 @@ unsigned replaceWhole(const char* fileName, const std::string& text)
         if (rc == 0)
             rc = sys::replacePath(temp, fileName);
         if (rc != 0)
-            sys::forceDelete(temp.c_str());
+            sys::discardTemporary(temp);
         return rc;
     }
     rc = sys::openFile(fileName, sys::OPEN_ACTION_CREATE_IF_NEW | sys::OPEN_ACTION_REPLACE_IF_EXISTS,

@@ -54,7 +54,7 @@ int replaceWhole(const Estring& name, const std::string& text) {
     const unsigned closed = sys::closeFile(h);
     if (rc == 0) rc = closed;
     if (rc == 0) rc = sys::replacePath(temp, name.c_str());
-    if (rc != 0) sys::forceDelete(temp);
+    if (rc != 0) sys::discardTemporary(temp);
     return static_cast<int>(rc);
 }
 

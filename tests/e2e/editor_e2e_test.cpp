@@ -2,6 +2,7 @@
 // editor's blocks, replace and Save As checked on disk, in the real program.
 #include "vn_session.h"
 
+#include <csignal>
 #include <sys/stat.h>
 
 namespace e2e {
@@ -192,6 +193,132 @@ TEST(EditorE2E, Utf8TextOnASingleByteScreen)
     s.keys({"S-F10"});
     EXPECT_EQ(s.waitExit(), 0);
     EXPECT_EQ(readFile(s.work / "f.txt"), "a\xC3\xA9\xC3\xA9" "b\n");
+}
+
+
+// A new file read by code page 1251 (Alt+T) on a UTF-8 terminal: a character 1251 has
+// (ж) is typed as its byte; one it lacks (ä, 中) is refused with a message,
+// never stored as something less.
+TEST(EditorE2E, ACharacterTheCodePageLacksIsRefusedWithAMessage)
+{
+    VnSession s;
+    s.writeIni("TranslateCP=1251\r\n");
+    ASSERT_TRUE(s.start(80, 25, {"/e", "n.txt"}));
+    ASSERT_TRUE(s.waitFor("File does not exist, Create?"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("CP1208"));
+    s.keys({"M-t"});
+    ASSERT_TRUE(s.waitFor("CP1251"));
+    s.literal("\xD0\xB6");  // ж
+    ASSERT_TRUE(s.waitFor("Col 2 "));
+    for (const char* lacking : {"\xC3\xA4", "\xE4\xB8\xAD"}) {  // ä, 中
+        s.literal(lacking);
+        ASSERT_TRUE(s.waitFor(std::string("Code page 1251 of this text has no \"") + lacking + "\""));
+        s.keys({"Enter"});
+        ASSERT_TRUE(s.waitGone("Code page 1251"));
+    }
+    s.literal("b");
+    ASSERT_TRUE(s.waitFor("Col 3 "));
+    s.keys({"S-F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(readFile(s.work / "n.txt"), "\xE6" "b");
+}
+
+
+// Hidden temporaries beside a file, of the names a save makes (".f.vnXXXXXX").
+std::vector<std::string> hiddenCopies(const fs::path& dir, const std::string& leaf)
+{
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        const std::string n = e.path().filename().string();
+        if (n.rfind("." + leaf + ".vn", 0) == 0)
+            out.push_back(n);
+    }
+    return out;
+}
+
+std::string bigText(size_t bytes)
+{
+    std::string text;
+    text.reserve(bytes + 64);
+    for (int i = 0; text.size() < bytes; ++i)
+        text += "line " + std::to_string(i) + " of a text larger than the limit\n";
+    return text;
+}
+
+// A 2 MB text under a 512 KiB file size limit: the safe copy stops at the
+// limit, and so would a rewrite in place, so none is offered; the message
+// says why, the file keeps its bytes and the text stays modified.
+TEST(EditorE2E, SaveBeyondTheFileSizeLimitOffersNoRewriteAndKeepsTheFile)
+{
+    VnSession s;
+    const std::string old = bigText(2 << 20);
+    writeText(s.work / "big.txt", old);
+    s.shellBefore = "ulimit -f 1024;";
+    ASSERT_TRUE(s.start(100, 25, {"/e", "big.txt"}));
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    s.literal("X");
+    ASSERT_TRUE(s.waitFor("Col 2 "));
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor("more than the file size limit of"));
+    const std::string shown = s.screen();
+    EXPECT_NE(shown.find("The file is unchanged"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("Rewrite"), std::string::npos) << shown;
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("file size limit"));
+    EXPECT_TRUE(s.waitFor(" *  Line 1"));
+    EXPECT_TRUE(readFile(s.work / "big.txt") == old) << "the file on disk changed";
+    EXPECT_TRUE(hiddenCopies(s.work, "big.txt").empty());
+}
+
+// SIGTERM while a large text is being saved: the hidden copy goes with the
+// program, and the file keeps its old text. A copy of that naming left by a
+// save that could not clean up (kill -9) goes at the next save; another
+// hidden file is kept.
+TEST(EditorE2E, ASaveCutShortLeavesNoHiddenCopy)
+{
+    VnSession s;
+    const std::string old = bigText(64 << 20);
+    writeText(s.work / "big.txt", old);
+    ASSERT_TRUE(s.start(80, 25, {"/e", "big.txt"}));
+    ASSERT_TRUE(s.waitFor("Edit: ", 60000));
+    const pid_t vn = s.processId();
+    ASSERT_GT(vn, 0);
+    // Stopped while its copy is there, it is surely in the middle of a save.
+    bool caught = false;
+    for (int attempt = 0; attempt < 5 && !caught; ++attempt) {
+        s.literal("X");
+        s.keys({"F2"});
+        for (int spin = 0; spin < 2000000 && !caught; ++spin) {
+            if (hiddenCopies(s.work, "big.txt").empty())
+                continue;
+            kill(vn, SIGSTOP);
+            caught = !hiddenCopies(s.work, "big.txt").empty();
+            if (!caught)
+                kill(vn, SIGCONT);
+        }
+        if (!caught) {
+            ASSERT_TRUE(s.waitGone(" *  Line"));
+        }
+    }
+    ASSERT_TRUE(caught) << "no save was caught in the middle";
+    kill(vn, SIGTERM);
+    kill(vn, SIGCONT);
+    EXPECT_EQ(s.waitExit(60000), 128 + SIGTERM);
+    EXPECT_EQ(hiddenCopies(s.work, "big.txt"), std::vector<std::string>{});
+    EXPECT_TRUE(readFile(s.work / "big.txt") == old) << "the file on disk changed";
+
+    VnSession next;
+    writeText(next.work / "f.txt", "text\n");
+    writeText(next.work / ".f.txt.vnQ7x2Lp", "half a save");
+    writeText(next.work / ".f.txt.vn-notes", "not ours");
+    ASSERT_TRUE(next.start(80, 25, {"/e", "f.txt"}));
+    ASSERT_TRUE(next.waitFor("Edit: "));
+    next.literal("new ");
+    next.keys({"S-F10"});
+    EXPECT_EQ(next.waitExit(), 0);
+    EXPECT_EQ(readFile(next.work / "f.txt"), "new text\n");
+    EXPECT_EQ(hiddenCopies(next.work, "f.txt"), std::vector<std::string>{".f.txt.vn-notes"});
 }
 
 }  // namespace

@@ -337,20 +337,6 @@ TEST(LifecycleE2E, AnUnreadableDirectoryIsReportedAndLeft)
     EXPECT_TRUE(s.waitRow(21, "\u2551locked"));
 }
 
-// The process running `program`, or -1.
-pid_t processOf(const e2e::fs::path& program)
-{
-    std::error_code ec;
-    for (const auto& e : e2e::fs::directory_iterator("/proc", ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos)
-            continue;
-        if (e2e::fs::read_symlink(e.path() / "exe", ec) == program)
-            return static_cast<pid_t>(std::stoi(name));
-    }
-    return -1;
-}
-
 // SIGINT is ignored (Ctrl-C is a key in raw mode); a signal that ends the
 // program gives the terminal back first.
 TEST(LifecycleE2E, InterruptIsIgnoredAndTerminateRestoresTheTerminal)
@@ -359,7 +345,7 @@ TEST(LifecycleE2E, InterruptIsIgnoredAndTerminateRestoresTheTerminal)
     e2e::fs::create_directories(s.work / "sub");
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(s.waitFor("10Quit"));
-    const pid_t vn = processOf(s.program);
+    const pid_t vn = s.processId();
     ASSERT_GT(vn, 0);
     ASSERT_EQ(kill(vn, SIGINT), 0);
     s.keys({"Down"});
@@ -381,10 +367,10 @@ TEST(LifecycleE2E, ALostTerminalEndsTheProgramWithoutSaving)
     std::ofstream(s.root / "vn.ini", std::ios::binary) << ini;
     ASSERT_TRUE(s.start());
     ASSERT_TRUE(s.waitFor("10Quit"));
-    const pid_t vn = processOf(s.program);
+    const pid_t vn = s.processId();
     ASSERT_GT(vn, 0);
     s.tmux({"kill-server"});
-    const bool ended = s.waitUntil([&](const std::string&) { return processOf(s.program) < 0; }, "vn to end");
+    const bool ended = s.waitUntil([&](const std::string&) { return s.processId() < 0; }, "vn to end");
     if (!ended)
         kill(vn, SIGKILL);  // the test cleans up what it started
     EXPECT_EQ(slurp(s.root / "vn.ini"), ini);

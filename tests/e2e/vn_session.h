@@ -115,7 +115,7 @@ public:
         // terminal's state after the exit can still be asked for.
         if (!runAs.empty())
             cmd.insert(cmd.end(), {"runuser", "-u", runAs, "--"});
-        cmd.insert(cmd.end(), {"/bin/sh", "-c", "\"$0\" \"$@\"; rc=$?; echo; echo vn-exit=$rc; exec sleep 600",
+        cmd.insert(cmd.end(), {"/bin/sh", "-c", shellBefore + "\"$0\" \"$@\"; rc=$?; echo; echo vn-exit=$rc; exec sleep 600",
                                program.string()});
         cmd.insert(cmd.end(), args.begin(), args.end());
         return tmux(cmd) == 0;
@@ -295,7 +295,22 @@ public:
         return true;
     }
 
+    // The process running this session's copy of vn, or -1.
+    pid_t processId() const
+    {
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator("/proc", ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.find_first_not_of("0123456789") != std::string::npos)
+                continue;
+            if (fs::read_symlink(e.path() / "exe", ec) == program)
+                return static_cast<pid_t>(std::stoi(name));
+        }
+        return -1;
+    }
+
     fs::path root, work, program;
+    std::string shellBefore;  // shell commands run before vn, each ending in ";" ("ulimit -f 1024;")
     std::vector<std::string> extraEnvironment;  // after the defaults, so it wins ("VN_DRIVES=T=...")
     std::string socket;
     std::string runAs;

@@ -115,6 +115,35 @@ TEST_F(CodePageTest, ClipboardConvertsBetweenUtf8TextAndTheScreen) {
     EXPECT_EQ(textOf(p), "\xC3\xA9\xE6\x97\xA5z\xC3\xB6\xC2\xA2");
 }
 
+// A character the text's code page lacks, typed or in a paste, is refused
+// with a message: nothing goes in, not even a '?' or a DEL in its place.
+TEST_F(CodePageTest, ACharacterTheTextsCodePageLacksIsRefused) {
+    struct Case {
+        const char* name;
+        unsigned screen, text;
+        const char* typed;  // the screen's bytes of one character
+    } cases[] = {
+        {"\xC3\xA4 in 866 on UTF-8", 1208, 866, "\xC3\xA4"},
+        {"\x84 in 1251 on 437", 437, 1251, "\x84"},
+    };
+    for (const Case& c : cases) {
+        use(c.screen, c.text);
+        make("f.txt", "ab");
+        clipText().setText(std::string("x") + c.typed);
+        sys::putClipboardText(std::string("x") + c.typed);
+        std::vector<std::string> seen;
+        VNEditor e;
+        runOn(e, "f.txt", keys({End}) + text(c.typed) + keys({Enter, F6, Enter}), [&](int) {
+            seen.push_back(screenText(0, 0, 79, 24));
+        });
+        EXPECT_EQ(textOf(e), "ab") << c.name;
+        const size_t typedAt = 1 + std::string(c.typed).size();  // End, then the character's bytes
+        ASSERT_GT(seen.size(), typedAt + 2) << c.name;
+        EXPECT_NE(seen[typedAt].find("of this text has no"), std::string::npos) << c.name << seen[typedAt];
+        EXPECT_NE(seen[typedAt + 2].find("nothing is pasted"), std::string::npos) << c.name << seen[typedAt + 2];
+    }
+}
+
 // Search for text typed in the screen's code page: on a 437 screen in UTF-8
 // text, and as UTF-8 in an 866 text; without regard to case the letters of
 // the text's code page fold. A character the text's code page lacks is

@@ -76,6 +76,20 @@ TEST_F(SaveTest, ReplacesTheFileCarryingPermissionsAndAttributes) {
     EXPECT_EQ(names(), (std::vector<std::string>{"f.txt"}));
 }
 
+// A new file is written beside its name and takes it only when whole: it has
+// the permissions the umask gives and nothing else is left.
+TEST_F(SaveTest, NewFileTakesItsNameOnlyWhenWhole) {
+    const mode_t mask = ::umask(027);
+    const Text fresh("line ", 3);
+    const std::string name = path("new.txt");
+    unixLineEnds = true;
+    EXPECT_EQ(saveText(name.c_str(), fresh.pointers.data(), fresh.count()), 0);
+    EXPECT_EQ(read("new.txt"), fresh.joined("\n"));
+    EXPECT_EQ(modeOf(dir / "new.txt"), 0640u);
+    EXPECT_EQ(names(), (std::vector<std::string>{"new.txt"}));
+    ::umask(mask);
+}
+
 TEST_F(SaveTest, HardLinkedFileIsRewrittenInPlaceAndLeavesNoBackup) {
     make("f.txt", "old text\r\n");
     fs::permissions(dir / "f.txt", fs::perms::owner_exec, fs::perm_options::add);
@@ -159,16 +173,33 @@ TEST_F(SaveTest, ReadOnlyFileIsAskedAboutAndStaysReadOnly) {
     }
 }
 
-// No room for the copy (a 1 MiB file system holding a 600 KiB file, a 650 KiB
-// text): the user is told and may take the in-place rewrite, which needs only
-// the growth; Cancel keeps the file as it was.
-TEST_F(SaveTest, NoRoomForACopyOffersTheInPlaceRewrite) {
+// No room for the copy (a 1 MiB file system holding a 600 KiB file): for a
+// 650 KiB text the user is told and may take the in-place rewrite, which
+// needs only the growth; Cancel keeps the file as it was. A text whose growth
+// the free space cannot hold is refused at once, saying why. Where the disk
+// fills while the user is asked (another program), the rewrite without a
+// backup fails part way and the message says the file is now damaged.
+TEST_F(SaveTest, NoRoomForACopyOffersTheInPlaceRewriteWhereItFits) {
     const fs::path mnt = dir / "small";
     fs::create_directories(mnt);
-    const Text fresh(std::string(60, 'n'), 650 * 1024 / 68);
-    const std::string newText = fresh.joined("\n");
-    for (bool accept : {true, false}) {
-        SCOPED_TRACE(accept ? "accepted" : "cancelled");
+    enum Outcome { SAVED, KEPT, DAMAGED };
+    struct Case {
+        const char* name;
+        int textKiB;
+        std::vector<Step> answers;
+        bool fillDisk;  // before the second question is answered
+        Outcome outcome;
+        const char* shown;  // on the last screen looked at
+    } cases[] = {
+        {"accepted", 650, keys({'y', 'y'}), false, SAVED, "No room for a backup either"},
+        {"cancelled", 650, keys({Esc}), false, KEPT, "No room for a safe copy"},
+        {"growth beyond the free space", 1100, keys({Enter}), false, KEPT, "bytes free, fewer than a rewrite"},
+        {"disk filled meanwhile", 650, keys({'y', 'y', Enter}), true, DAMAGED, "The file on disk is now damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Text fresh(std::string(60, 'n'), c.textKiB * 1024 / 68);
+        const std::string newText = fresh.joined("\n");
         int rc = inChild([&] {
             const uid_t uid = ::getuid();
             const gid_t gid = ::getgid();
@@ -181,24 +212,27 @@ TEST_F(SaveTest, NoRoomForACopyOffersTheInPlaceRewrite) {
             std::ofstream(mnt / "f.txt", std::ios::binary) << oldText;
             std::string sysName;
             sys::toSystem((mnt / "f.txt").string(), sysName);
-            std::string first, second;
-            play(accept ? keys({'y', 'y'}) : keys({Esc}), [&](int n) {
-                (n == 0 ? first : second) = screenText(0, 0, 79, 24);
+            std::vector<std::string> seen;
+            play(c.answers, [&](int n) {
+                if (n == 1 && c.fillDisk) {
+                    std::ofstream filler(mnt / "filler", std::ios::binary);
+                    const std::string block(4096, 'f');
+                    while (filler.write(block.data(), block.size())) filler.flush();
+                }
+                seen.push_back(screenText(0, 0, 79, 24));
             });
             unixLineEnds = true;
             const int saved = saveText(sysName.c_str(), fresh.pointers.data(), fresh.count());
             std::ifstream in(mnt / "f.txt", std::ios::binary);
-            std::stringstream s;
-            s << in.rdbuf();
-            if (first.find("No room for a safe copy") == std::string::npos) return 2;
-            if (accept) {
-                if (second.find("No room for a backup either") == std::string::npos) return 3;
-                if (saved != 0 || s.str() != newText) return 4;
-            } else if (saved != -1 || s.str() != oldText) {
-                return 5;
-            }
+            std::stringstream now;
+            now << in.rdbuf();
+            if (seen.empty() || seen.back().find(c.shown) == std::string::npos) return 2;
+            if (c.answers.size() > 1 && seen[0].find("No room for a safe copy") == std::string::npos) return 3;
+            if (c.outcome == SAVED && (saved != 0 || now.str() != newText)) return 4;
+            if (c.outcome == KEPT && (saved != -1 || now.str() != oldText)) return 5;
+            if (c.outcome == DAMAGED && (saved != -1 || now.str() == oldText || now.str() == newText)) return 6;
             for (auto& e : fs::directory_iterator(mnt))
-                if (e.path().filename() != "f.txt") return 6;
+                if (e.path().filename() != "f.txt" && e.path().filename() != "filler") return 7;
             return 0;
         });
         if (rc == 77) GTEST_SKIP() << "cannot mount a small file system here";
@@ -207,22 +241,30 @@ TEST_F(SaveTest, NoRoomForACopyOffersTheInPlaceRewrite) {
 }
 
 // Past the file-size limit (SIGXFSZ ignored, as the program does) the write
-// fails instead of killing us, and the file keeps its old text.
+// fails instead of killing us, no rewrite in place is offered (it would stop
+// at the limit too), the message says so, and the file keeps its old text.
 TEST_F(SaveTest, FileSizeLimitFailsTheSaveAndKeepsTheFile) {
     const std::string oldText(40 * 1024, 'o');
-    make("f.txt", oldText);
     const Text fresh(std::string(60, 'n'), 2000);
     const std::string name = path("f.txt");
-    int rc = inChild([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{64 * 1024, 64 * 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        play(keys({Esc, Enter}));
-        return saveText(name.c_str(), fresh.pointers.data(), fresh.count()) == -1 ? 0 : 1;
-    });
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(read("f.txt"), oldText);
-    EXPECT_EQ(names(), (std::vector<std::string>{"f.txt"}));
+    for (bool linked : {false, true}) {
+        SCOPED_TRACE(linked ? "hard link, in place" : "by rename");
+        make("f.txt", oldText);
+        if (linked) fs::create_hard_link(dir / "f.txt", dir / "link.txt");
+        int rc = inChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{64 * 1024, 64 * 1024};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            std::string shown;
+            play(keys({Enter}), [&](int n) { if (n == 0) shown = screenText(0, 0, 79, 24); });
+            if (saveText(name.c_str(), fresh.pointers.data(), fresh.count()) != -1) return 1;
+            return shown.find("more than the file size limit of 65536 bytes") == std::string::npos ? 2 : 0;
+        });
+        EXPECT_EQ(rc, 0);
+        EXPECT_EQ(read("f.txt"), oldText);
+        const std::vector<std::string> left = linked ? std::vector<std::string>{"f.txt", "link.txt"} : std::vector<std::string>{"f.txt"};
+        EXPECT_EQ(names(), left);
+    }
 }
 
 TEST_F(SaveTest, LargeFileLoadsAndSavesWhole) {

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/drives.h"
+#include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/safe_write.h"
 
@@ -67,6 +68,46 @@ TEST(SafeWrite, BackupOfAFileInAnUnwritableDirectoryIsPrivate) {
     fs::remove_all(root);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+// The hidden temporaries of a save: a leftover of our naming that no save
+// holds goes, one a running save holds (locked while open) stays, as does
+// any other hidden file; a fatal signal's handler removes the held one; a new
+// file's temporary never takes the name of a file made meanwhile.
+TEST(SafeWrite, TemporariesAreClearedExceptWhileASaveHoldsThem) {
+    std::random_device rd;
+    const fs::path root = fs::temp_directory_path() / ("vn-safe-" + std::to_string(rd()));
+    fs::create_directories(root);
+    std::ofstream(root / "f.txt") << "text";
+    std::ofstream(root / ".f.txt.vnAb12Cd") << "left by a killed save";
+    std::ofstream(root / ".f.txt.vn-mine") << "not ours";
+    std::string name, temporary;
+    sys::toSystem((root / "f.txt").string(), name);
+    sys::FileHandle h = 0;
+    ASSERT_EQ(sys::createSibling(name, h, temporary), 0u);
+    std::string host;
+    sys::toHost(temporary, host);
+    sys::clearLeftoverTemporaries(name);
+    EXPECT_FALSE(fs::exists(root / ".f.txt.vnAb12Cd"));
+    EXPECT_TRUE(fs::exists(root / ".f.txt.vn-mine"));
+    EXPECT_TRUE(fs::exists(host)) << "a running save's copy was removed";
+    sys::removeTemporaries();
+    EXPECT_FALSE(fs::exists(host));
+    sys::closeFile(h);
+
+    std::string fresh, freshTemp;
+    sys::toSystem((root / "new.txt").string(), fresh);
+    ASSERT_EQ(sys::createSibling(fresh, h, freshTemp), 0u);
+    std::ofstream(root / "new.txt") << "made meanwhile";
+    EXPECT_EQ(sys::publishNew(h, freshTemp, fresh), unsigned(sys::ERROR_FILE_EXISTS));
+    sys::closeFile(h);
+    EXPECT_EQ(sys::discardTemporary(freshTemp), 0u);
+    std::ifstream in(root / "new.txt");
+    std::string kept;
+    std::getline(in, kept);
+    EXPECT_EQ(kept, "made meanwhile");
+    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 3);  // f.txt, .f.txt.vn-mine, new.txt
+    fs::remove_all(root);
 }
 
 }  // namespace
