@@ -298,6 +298,7 @@ void flushScreen() {
 }
 
 void setUserScreen(bool on) { model().userWanted = on; }
+bool userScreenWanted() { return model().userWanted; }
 bool userScreenShown() { return model().userShown; }
 void noteUserCursorRow(int row) { model().userCursorRow = row; }
 

@@ -67,6 +67,7 @@ void resumeScreen();
 // output of the commands run stays, shows behind the command line and key
 // bar; any window drawn above them brings vn's own screen back.
 void setUserScreen(bool on);
+bool userScreenWanted();
 // The normal screen is showing now (the command line is on it).
 bool userScreenShown();
 // The row (from 1) a child program's output ended on; 0 when unknown.

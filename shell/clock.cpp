@@ -26,7 +26,9 @@ std::string clockText(int hour, int minute, int second, bool twelveHour)
 
 void drawClock()
 {
-    if (!config().Clock || screenCols < 10)
+    // The user screen shows the output of the commands run from its top row
+    // on; the clock would stand over it.
+    if (!config().Clock || screenCols < 10 || userScreenWanted())
         return;
     std::time_t now = std::time(nullptr);
     const std::tm* t = std::localtime(&now);

@@ -17,6 +17,7 @@
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
+#include "shell/clock.h"
 #include "shell/main_loop.h"
 #include "shell/startup.h"
 #include "tree/tree_view.h"
@@ -32,8 +33,12 @@ void hidePanel(PanelState& p)
 void afterPanelsChanged()
 {
     resetActivatedSide();
-    // Both panels off: the output of the commands run shows behind the command line.
-    setUserScreen(!panels[0].showing && !panels[1].showing);
+    // Both panels off: the output of the commands run shows behind the command
+    // line, with no clock over it; it comes back with the panels.
+    const bool userScreen = !panels[0].showing && !panels[1].showing;
+    if (userScreen && config().Clock)
+        eraseClock();
+    setUserScreen(userScreen);
     MainLoopState& s = loopState();
     s.cursorPending = true;
     if (s.redrawLevel < 1)

@@ -96,6 +96,27 @@ TEST(LauncherE2E, TypedCommandRunsAndCtrlOShowsItsOutput)
     EXPECT_EQ(s.waitExit(), 0);
 }
 
+// With the clock on, Ctrl-O still shows what the commands wrote (the clock
+// stays off the user screen and comes back with the panels).
+TEST(LauncherE2E, CtrlOShowsTheOutputWithTheClockOn)
+{
+    VnSession s;
+    startIn(s, "Clock=on\r\n");
+    run(s, "echo clock-output");
+    ASSERT_TRUE(waitBack(s, "clock-output", "10Quit"));
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitFor("clock-output"));
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitGone("clock-output"));
+    // The clock ends the top row where the frame's corner would be.
+    EXPECT_TRUE(s.waitUntil(
+        [](const std::string& scr) {
+            const std::string top = VnSession::rowOf(scr, 0);
+            return top.size() > 3 && (top.back() == 'a' || top.back() == 'p');
+        },
+        "the clock back on the top row"));
+}
+
 // The output of each command follows the one before it on the user screen,
 // whether the panels were on or off in between, and the command line and key
 // bar drawn there leave nothing behind.
