@@ -329,7 +329,7 @@ unsigned movePath(const std::string& from, const std::string& to) {
     if (unsigned rc = toHostTarget(to, hostTo)) return rc;
     // A change of case only: on a file system that folds case the target found
     // is the source itself, and the new spelling is the name as written.
-    if (hostTo != hostFrom && sameHostFile(hostTo, hostFrom))
+    if (sameHostFile(hostTo, hostFrom))
         if (unsigned rc = toHostLiteralLeaf(to, hostTo)) return rc;
     if (::renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0)
         return NO_ERROR;
