@@ -57,6 +57,16 @@ std::string existingTarget(const std::string& systemPath) {
     return system;
 }
 
+std::string storedSpelling(const std::string& systemPath) {
+    std::string full, host, system;
+    struct stat st;
+    if (fullPath(systemPath, full) || toHost(full, host) || ::lstat(host.c_str(), &st) != 0 ||
+        !toSystem(host, system))
+        return systemPath;
+    // A path that another drive's mapping would name differently keeps its own.
+    return system[0] == full[0] ? system : full;
+}
+
 unsigned resolveTargetRef(const std::string& systemPath, FileRef& ref) { return toHostTarget(systemPath, ref.host); }
 
 FileRef childTargetRef(const FileRef& dir, const std::string& systemName) {

@@ -26,6 +26,12 @@ unsigned toHostTarget(const std::string& systemPath, std::string& hostPath);
 // replace, in the spelling its directory stores; empty when there is none.
 std::string existingTarget(const std::string& systemPath);
 
+// The system path of the file a look-up of systemPath finds, as its
+// directories store it (typed "readme", README there: "README"), so that a
+// file opened by a name of another case is saved back to itself; the path
+// unchanged when nothing is there.
+std::string storedSpelling(const std::string& systemPath);
+
 // The same for the file operations' references: a target reference for a
 // system path, and the target entry of a directory for a system name.
 unsigned resolveTargetRef(const std::string& systemPath, FileRef& ref);

@@ -136,6 +136,21 @@ TEST_F(CaseTargetsE2E, SaveAsBesideAnotherSpellingMakesAFileOfItsOwn) {
     EXPECT_EQ(s.waitExit(), 0);
 }
 
+// A file opened by a name of another case is saved back to itself, not to a
+// new file of the name typed.
+TEST_F(CaseTargetsE2E, AFileOpenedUnderAnotherCaseIsSavedToItself) {
+    writeText(s.work / "readme", "text\n");
+    ASSERT_TRUE(s.start(80, 25, {"/e", "README"}));
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    EXPECT_NE(s.screen().find("readme"), std::string::npos) << "the title names the file that is there";
+    s.literal("new ");
+    s.keys({"F2"});
+    s.keys({"Escape"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(contents(s.work / "readme"), "new text\n");
+    EXPECT_FALSE(e2e::fs::exists(s.work / "README"));
+}
+
 // CaseFilter names this file system: "readme" is README there, so the copy asks
 // and names README; Cancel keeps it, OK replaces it under the name asked for.
 TEST_F(CaseTargetsE2E, OnAFoldingFileSystemTheQuestionNamesTheFileThatIsThere) {

@@ -60,6 +60,9 @@ TEST_F(TargetPath, TheLastComponentIsExactUnlessTheFileSystemFoldsCase) {
         EXPECT_EQ(existingTarget(c.typed), c.existing);
     }
     EXPECT_EQ(hostTarget("T:\\"), root.string());
+    // A file found under another spelling is named as it is stored.
+    EXPECT_EQ(storedSpelling("T:\\DIR\\X"), "T:\\Dir\\x");
+    EXPECT_EQ(storedSpelling("T:\\dir\\new"), "T:\\dir\\new");
 }
 
 TEST_F(TargetPath, CreatingAndReplacingNeverReachAnotherSpelling) {
