@@ -250,6 +250,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     // entry is then reached by its exact name.
     FileItem sourceDir, targetDir;
     const bool fast = !wildcard && !device && makeItem(p.path, sourceDir) && makeItem(dir, targetDir);
+    const bool targetFolds = fast && sys::foldsCase(targetDir.ref.host);
     bool treeChanged = false;
     const int count = p.taggedCount;
     int n = 0;
@@ -271,7 +272,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         bool ok;
         if (fast && compareNational(target, joinName(dir, leafOf(target))) == 0) {
             from = {Estring(e->name), sys::childRefNamed(sourceDir.ref, e->name)};
-            to = {target, sys::childTargetRef(targetDir.ref, leafOf(target))};
+            to = {target, sys::childTargetRef(targetDir.ref, leafOf(target), targetFolds)};
             ok = true;
         } else {
             ok = makeItem(e->name, from) && makeTargetItem(target, to);

@@ -224,9 +224,9 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
             if (e.kind != sys::KIND_DIRECTORY && a.sourceCaseFiltered) {
                 Estring lower(e.name.c_str());
                 toLowerText(lower.text);
-                to = folds ? target.targetChild(lower) : target.childNamed(lower);
+                to = target.targetChild(lower, folds);
             } else {
-                to = folds ? target.targetChild(e.name.c_str()) : target.child(e.name.c_str(), e.hostName);
+                to = folds ? target.targetChild(e.name.c_str(), true) : target.child(e.name.c_str(), e.hostName);
             }
             // The entries of a directory made just now cannot exist yet (if one
             // appears meanwhile, giving it its name fails and the question comes).
@@ -437,7 +437,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
                 for (const sys::RefEntry& e : entries) {
                     if (isDescriptionFile(e.name.c_str())) continue;
                     const int m = moveItemWithPrompt(source.child(e.name.c_str(), e.hostName),
-                                                     folds ? to.targetChild(e.name.c_str())
+                                                     folds ? to.targetChild(e.name.c_str(), true)
                                                            : to.child(e.name.c_str(), e.hostName),
                                                      1, 1, progress, levelDescriptions);
                     if (m < 0) return m;

@@ -27,9 +27,10 @@ struct FileItem {
     FileItem childNamed(const Estring& systemName) const {
         return {joinName(name, systemName), sys::childRefNamed(ref, systemName.c_str())};
     }
-    // The entry of this directory that a file written as systemName replaces.
-    FileItem targetChild(const Estring& systemName) const {
-        return {joinName(name, systemName), sys::childTargetRef(ref, systemName.c_str())};
+    // The entry of this directory that a file written as systemName replaces
+    // (folds: the directory's file system folds case).
+    FileItem targetChild(const Estring& systemName, bool folds) const {
+        return {joinName(name, systemName), sys::childTargetRef(ref, systemName.c_str(), folds)};
     }
 };
 

@@ -69,9 +69,9 @@ std::string storedSpelling(const std::string& systemPath) {
 
 unsigned resolveTargetRef(const std::string& systemPath, FileRef& ref) { return toHostTarget(systemPath, ref.host); }
 
-FileRef childTargetRef(const FileRef& dir, const std::string& systemName) {
+FileRef childTargetRef(const FileRef& dir, const std::string& systemName, bool folds) {
     std::string stored;
-    if (foldsCase(dir.host) && storedEntryName(dir.host, systemName, stored)) return childRef(dir, stored);
+    if (folds && storedEntryName(dir.host, systemName, stored)) return childRef(dir, stored);
     return childRefNamed(dir, systemName);
 }
 

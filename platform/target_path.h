@@ -33,9 +33,10 @@ std::string existingTarget(const std::string& systemPath);
 std::string storedSpelling(const std::string& systemPath);
 
 // The same for the file operations' references: a target reference for a
-// system path, and the target entry of a directory for a system name.
+// system path, and the target entry of a directory for a system name (folds:
+// foldsCase of the directory, asked once by a caller naming many entries).
 unsigned resolveTargetRef(const std::string& systemPath, FileRef& ref);
-FileRef childTargetRef(const FileRef& dir, const std::string& systemName);
+FileRef childTargetRef(const FileRef& dir, const std::string& systemName, bool folds);
 // The name a panel lists for the reference's last component.
 std::string refName(const FileRef& ref);
 

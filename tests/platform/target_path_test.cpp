@@ -117,11 +117,10 @@ TEST_F(TargetPath, OnAFoldingFileSystemTheEntryThereIsTheTarget) {
     // The child of a directory reference: the entry of any case, else as written.
     FileRef dir;
     ASSERT_EQ(resolveTargetRef("T:\\", dir), NO_ERROR);
-    EXPECT_EQ(childTargetRef(dir, "NOTES").host, (root / "Notes").string());
-    EXPECT_EQ(refName(childTargetRef(dir, "NOTES")), "Notes");
-    EXPECT_EQ(childTargetRef(dir, "fresh").host, (root / "fresh").string());
-    setFolding(false);
-    EXPECT_EQ(childTargetRef(dir, "NOTES").host, (root / "NOTES").string());
+    EXPECT_EQ(childTargetRef(dir, "NOTES", true).host, (root / "Notes").string());
+    EXPECT_EQ(refName(childTargetRef(dir, "NOTES", true)), "Notes");
+    EXPECT_EQ(childTargetRef(dir, "fresh", true).host, (root / "fresh").string());
+    EXPECT_EQ(childTargetRef(dir, "NOTES", false).host, (root / "NOTES").string());
 }
 
 }  // namespace
