@@ -69,7 +69,7 @@ unsigned openFile(const std::string& path, unsigned openAction, unsigned openMod
                   unsigned* action) {
     handle = 0;
     std::string host;
-    unsigned ifExists = openAction & 0x0F, ifNew = openAction & 0xF0;
+    const unsigned ifExists = openAction & 0x0F, ifNew = openAction & 0xF0;
     // An open that may make a new file or empty an old one names its target;
     // one that keeps what is there finds it as any look-up does.
     const bool target = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS ||
