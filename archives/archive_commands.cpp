@@ -30,6 +30,7 @@
 #include "platform/break_state.h"
 #include "platform/drives.h"
 #include "platform/private_dir.h"
+#include "platform/target_path.h"
 #include "screen/screen.h"
 
 using namespace archive_support;
@@ -412,8 +413,12 @@ int makeArchive(PanelState& panel, const Estring& target, int kind) {
     static const char* const extensions[ARCHIVER_COUNT] = {".zip", ".rar", ".lzh", ".arj", ".ace"};
     // A name without an extension gets the kind's: zip and arj would add it
     // themselves, lha would make an archive named as typed.
-    std::string host = hostOf(target);
-    if (leafOf(host).find('.') == std::string::npos) host += extensions[kind];
+    Estring named = target;
+    if (leafOf(std::string(target.c_str())).find('.') == std::string::npos) named += extensions[kind];
+    // The archive made or added to is the one of that name, never one whose
+    // name differs in case.
+    std::string host;
+    if (sys::toHostTarget(named.c_str(), host) != 0) host.clear();
     const Estring sourceDir(panel.path);
     sys::busyState.store(1);
     for (int i = 0; i < panel.count; ++i) panel.entries[i]->previouslyTagged = 0;

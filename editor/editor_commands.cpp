@@ -13,6 +13,7 @@
 #include "platform/errors.h"
 #include "platform/files.h"
 #include "platform/input_event.h"
+#include "platform/target_path.h"
 #include "foundation/config.h"
 #include "screen/screen.h"
 #include "viewer/viewer_state.h"
@@ -81,14 +82,17 @@ int VNEditor::saveAs() {
     }
     std::string full;
     const Estring target = sys::fullPath(name, full) == sys::NO_ERROR ? Estring(full.c_str()) : Estring(name);
-    // Another file of that name is not overwritten without asking.
-    if (compareNational(target.c_str(), fileName.c_str()) != 0 && sys::pathExists(target.c_str()) &&
-        messageBox("File already exists, overwrite?", target, MB_OK_CANCEL) != MB_RESULT_OK)
+    // Another file that the save would replace is not overwritten without
+    // asking, and the question names it as it is: a name that differs only in
+    // case is another file unless its file system folds case.
+    const std::string existing = sys::existingTarget(target.c_str());
+    if (!existing.empty() && !sys::sameFile(existing, fileName.c_str()) &&
+        messageBox("File already exists, overwrite?", existing.c_str(), MB_OK_CANCEL) != MB_RESULT_OK)
         return 1;
     storeLine();
     if (saveText(target, lines.data, lineCount) != 0) return -1;
     modified = 0;
-    if (compareNational(target.c_str(), fileName.c_str()) != 0) {
+    if (std::strcmp(target.c_str(), fileName.c_str()) != 0) {
         fileName = target;
         shortName = shortenPath(fileName, screenCols / 2 - 6);
         positionIndex = editPositions().find(fileName);

@@ -12,6 +12,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/input_event.h"
+#include "platform/target_path.h"
 #include "screen/input.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
@@ -57,7 +58,8 @@ void warnIfNotKept(const LineLoader& loader, const char* name) {
 
 bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength) {
     std::string full;
-    fileName = sys::fullPath(name, full) == sys::NO_ERROR ? full.c_str() : name;
+    // A file found under a name of another case is saved back to itself.
+    fileName = sys::fullPath(name, full) == sys::NO_ERROR ? sys::storedSpelling(full).c_str() : name;
     Estring source = fileName;
     const bool fromBackup = offerLeftoverBackup(fileName, source);
     RandomFile file(source, 2);

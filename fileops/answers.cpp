@@ -1,7 +1,5 @@
 #include "fileops/answers.h"
 
-#include <cstring>
-
 #include "foundation/estring.h"
 #include "panels/panel_state.h"
 #include "foundation/config.h"
@@ -23,8 +21,5 @@ void resetAnswers() {
 void setSourceFlags(const PanelState& source) {
     FileAnswers& a = answers();
     a.sourceIsCdfs = Estring::compare(source.fsName, "CDFS") == 0;
-    // A substring test, as the setting lists names separated by blanks.
-    Estring filter = Estring(config().CaseFilter.c_str()).upper();
-    Estring name = Estring(source.fsName).upper();
-    a.sourceCaseFiltered = !name.empty() && std::strstr(filter.c_str(), name.c_str()) != nullptr;
+    a.sourceCaseFiltered = caseFilterNames(source.fsName);
 }

@@ -18,6 +18,7 @@
 #include "panels/panel_state.h"
 #include "panels/panel_tags.h"
 #include "platform/files.h"
+#include "platform/target_path.h"
 #include "platform/tree_walk.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
@@ -199,7 +200,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
                                                             : 0;
         progress = {0, total, secondsNow(), nullptr, 0, {}};
         FileItem source, to;
-        if (!makeItem(cursorName, source) || !makeItem(target, to)) {
+        if (!makeItem(cursorName, source) || !makeTargetItem(target, to)) {
             askUser("Invalid Path", target, MB_OK);
         } else if (move) {
             const int r = moveItemWithPrompt(source, to, 1, 1, &progress, descriptions);
@@ -249,6 +250,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     // entry is then reached by its exact name.
     FileItem sourceDir, targetDir;
     const bool fast = !wildcard && !device && makeItem(p.path, sourceDir) && makeItem(dir, targetDir);
+    const bool targetFolds = fast && sys::foldsCase(targetDir.ref.host);
     bool treeChanged = false;
     const int count = p.taggedCount;
     int n = 0;
@@ -270,10 +272,10 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         bool ok;
         if (fast && compareNational(target, joinName(dir, leafOf(target))) == 0) {
             from = {Estring(e->name), sys::childRefNamed(sourceDir.ref, e->name)};
-            to = {target, sys::childRefNamed(targetDir.ref, leafOf(target))};
+            to = {target, sys::childTargetRef(targetDir.ref, leafOf(target), targetFolds)};
             ok = true;
         } else {
-            ok = makeItem(e->name, from) && makeItem(target, to);
+            ok = makeItem(e->name, from) && makeTargetItem(target, to);
         }
         int r = -1;
         if (!ok) askUser("Invalid Path", target, MB_OK);

@@ -14,6 +14,7 @@
 #include "foundation/os_services.h"
 #include "platform/break_state.h"
 #include "platform/errors.h"
+#include "platform/target_path.h"
 
 namespace {
 
@@ -51,7 +52,7 @@ int confirmReplace(const FileItem& target) {
     if (a.readOnlyAll == -1) return 0;
     if (a.readOnlyAll == 1) return 1;
     for (;;) {
-        const int answer = askUser("File is Read Only, Delete anyway?", target.name, MB_OK_CANCEL_SKIP_ALL);
+        const int answer = askUser("File is Read Only, Delete anyway?", existingName(target), MB_OK_CANCEL_SKIP_ALL);
         if (answer == MB_RESULT_CANCEL) return -1;
         switch (answer | 0x20) {
         case 'a': a.readOnlyAll = 1; return 1;
@@ -65,7 +66,7 @@ int confirmReplace(const FileItem& target) {
 
 // The overwrite question, then the read-only one.
 int askOverwrite(const FileItem& target) {
-    const int go = ::askOverwrite(target.name.c_str());
+    const int go = ::askOverwrite(existingName(target).c_str());
     return go <= 0 ? go : confirmReplace(target);
 }
 
@@ -180,7 +181,7 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
             return int(made);
         }
         if (!a.mergeAll && std::strchr(source.name, '\\') == nullptr) {
-            const int answer = askUser("Directory already exists, merge with source?", target.name,
+            const int answer = askUser("Directory already exists, merge with source?", existingName(target),
                                        MB_OK_CANCEL_SKIP_ALL);
             if (answer == MB_RESULT_CANCEL) return -1;
             switch (answer | 0x20) {
@@ -201,6 +202,9 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
     } else {
         std::vector<sys::RefEntry> entries;
         if (unsigned rc = sys::listRef(source.ref, entries)) return int(rc);
+        // Entries of a directory that was there already, on a file system that
+        // folds case, may be there under another spelling.
+        const bool folds = made != 0 && sys::foldsCase(target.ref.host);
         StdFile levelDescriptions;
         for (const sys::RefEntry& e : entries)
             if (isDescriptionFile(e.name.c_str())) {
@@ -218,9 +222,9 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
             if (e.kind != sys::KIND_DIRECTORY && a.sourceCaseFiltered) {
                 Estring lower(e.name.c_str());
                 toLowerText(lower.text);
-                to = target.childNamed(lower);
+                to = target.targetChild(lower, folds);
             } else {
-                to = target.child(e.name.c_str(), e.hostName);
+                to = folds ? target.targetChild(e.name.c_str(), true) : target.child(e.name.c_str(), e.hostName);
             }
             // The entries of a directory made just now cannot exist yet (if one
             // appears meanwhile, giving it its name fails and the question comes).
@@ -447,11 +451,13 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
                     if (isDescriptionFile(e.name.c_str()))
                         openDescriptions(joinName(source.name, e.name.c_str()), nullptr, levelDescriptions, false,
                                          false);
+                const bool folds = sys::foldsCase(to.ref.host);
                 for (const sys::RefEntry& e : entries) {
                     if (isDescriptionFile(e.name.c_str())) continue;
                     const int m = moveItemWithPrompt(source.child(e.name.c_str(), e.hostName),
-                                                     to.child(e.name.c_str(), e.hostName), 1, 1, progress,
-                                                     levelDescriptions);
+                                                     folds ? to.targetChild(e.name.c_str(), true)
+                                                           : to.child(e.name.c_str(), e.hostName),
+                                                     1, 1, progress, levelDescriptions);
                     if (m < 0) return m;
                 }
                 levelDescriptions.close();
@@ -486,10 +492,21 @@ bool makeItem(const char* name, FileItem& item, bool literalLeaf) {
     return sys::resolveRef(name, item.ref, literalLeaf) == 0;
 }
 
+bool makeTargetItem(const char* name, FileItem& item) {
+    item.name = name;
+    return sys::resolveTargetRef(name, item.ref) == 0;
+}
+
+Estring existingName(const FileItem& target) {
+    const std::string listed = sys::refName(target.ref);
+    if (std::strcmp(listed.c_str(), leafOf(target.name)) == 0) return target.name;
+    return target.name.left(int(leafOf(target.name) - target.name.c_str())) + listed.c_str();
+}
+
 int copyItemWithPrompt(const char* source, const char* target, int n, int count, CopyProgress* progress,
                        StdFile& descriptions) {
     FileItem s, t;
-    if (!makeItem(source, s) || !makeItem(target, t)) {
+    if (!makeItem(source, s) || !makeTargetItem(target, t)) {
         askUser("Invalid Path", makeItem(source, s) ? target : source, MB_OK);
         return -1;
     }
@@ -499,7 +516,7 @@ int copyItemWithPrompt(const char* source, const char* target, int n, int count,
 int moveItemWithPrompt(const char* source, const char* target, int n, int count, CopyProgress* progress,
                        StdFile& descriptions) {
     FileItem s, t;
-    if (!makeItem(source, s) || !makeItem(target, t)) {
+    if (!makeItem(source, s) || !makeTargetItem(target, t)) {
         askUser("Invalid Path", makeItem(source, s) ? target : source, MB_OK);
         return -1;
     }

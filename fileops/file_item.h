@@ -6,6 +6,7 @@
 
 #include "foundation/estring.h"
 #include "platform/file_tree.h"
+#include "platform/target_path.h"
 
 // parent + "\\" + name, without doubling a trailing backslash (a drive root).
 inline Estring joinName(const Estring& parent, const char* name) {
@@ -26,8 +27,21 @@ struct FileItem {
     FileItem childNamed(const Estring& systemName) const {
         return {joinName(name, systemName), sys::childRefNamed(ref, systemName.c_str())};
     }
+    // The entry of this directory that a file written as systemName replaces
+    // (folds: the directory's file system folds case).
+    FileItem targetChild(const Estring& systemName, bool folds) const {
+        return {joinName(name, systemName), sys::childTargetRef(ref, systemName.c_str(), folds)};
+    }
 };
 
 // The item of a typed or listed system path; the look-up is case-insensitive
 // unless literalLeaf. False when the path cannot be resolved.
 bool makeItem(const char* name, FileItem& item, bool literalLeaf = false);
+// The item a copy, move or extraction writes to: the last component is the
+// name as written, or on a file system that folds case the entry of any case
+// that is there (a look-up without regard to case only finds what was typed,
+// it never chooses which file is replaced).
+bool makeTargetItem(const char* name, FileItem& item);
+// The target path as the file it names is listed: an existing target of
+// another spelling (a file system that folds case) is named as it really is.
+Estring existingName(const FileItem& target);

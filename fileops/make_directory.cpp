@@ -68,9 +68,7 @@ void makeDirectoryCommand(PanelState* both, int side, Estring& newName) {
         treePanel = &p;
     }
     Estring kept = name;
-    Estring filter = Estring(config().CaseFilter.c_str()).upper();
-    Estring fs = Estring(treePanel->fsName).upper();
-    if (!fs.empty() && std::strstr(filter.c_str(), fs.c_str())) toUpperText(kept.text);
+    if (caseFilterNames(treePanel->fsName)) toUpperText(kept.text);
     // A typed path with backslashes adds its last part under the directory it names.
     Estring full = path;
     if (resolvePath(full, &p) == 0) {

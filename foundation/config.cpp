@@ -1,5 +1,7 @@
 #include "foundation/config.h"
 
+#include <cstring>
+
 const char* const colourNames[COLOUR_SLOT_COUNT] = {
     "Panel", "Highlight", "Tagged", "Highlight-Tagged", "Directories", "Directory High",
     "Command Line", "Messages", "Errors", "Input Fields", "Screen Saver", "Menu",
@@ -94,6 +96,12 @@ void resetConfig() {
     s.record = fresh;
     resetArchivers(s.archivers);
     for (Estring& slot : s.stored) slot = "";
+}
+
+bool caseFilterNames(const char* fileSystemName) {
+    // A substring test, as the setting lists names separated by blanks.
+    const Estring name = Estring(fileSystemName).upper();
+    return !name.empty() && std::strstr(config().CaseFilter.upper().c_str(), name.c_str()) != nullptr;
 }
 
 ArchiverProgram& archiverProgram(int index) {

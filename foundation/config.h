@@ -151,6 +151,11 @@ TCONFIG& config();
 // Panel rows and the ini path are kept.
 void resetConfig();
 
+// True when a file-system name occurs in the CaseFilter setting (a list of
+// names, compared in upper case): names there are case-converted in panels,
+// and the file system is taken to fold case when a target is named.
+bool caseFilterNames(const char* fileSystemName);
+
 // Convenience for drawing code: the attribute byte of a named colour.
 inline uint8_t colour(int slot) { return slot >= 0 && slot < COLOUR_SLOT_COUNT ? config().Colours[slot] : 0x07; }
 

@@ -82,11 +82,7 @@ void queryVolume(PanelState& p)
 
 bool caseConverted(const PanelState& p)
 {
-    if (p.archive || !p.fsName[0])
-        return false;
-    Estring filter = config().CaseFilter.upper();
-    Estring fs = Estring(p.fsName).upper();
-    return std::strstr(filter.c_str(), fs.c_str()) != nullptr;
+    return !p.archive && caseFilterNames(p.fsName);
 }
 
 // Name order with the group first, as the kept tags are looked up.

@@ -208,22 +208,7 @@ bool resolveComponent(const std::string& hostDir, const std::string& comp, bool 
         if (hostExists(joinHost(hostDir, host))) return true;
     }
     if (literalOnly) return false;
-    DIR* d = ::opendir(hostDir.c_str());
-    if (!d) return false;
-    const unsigned char* upper = upperTable();
-    std::string name;
-    bool found = false;
-    while (dirent* e = ::readdir(d)) {
-        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
-        hostNameToSystem(hostDir, e->d_name, name);
-        if (equalsNoCase(name, comp, upper)) {
-            host = e->d_name;
-            found = true;
-            break;
-        }
-    }
-    ::closedir(d);
-    return found;
+    return storedEntryName(hostDir, comp, host);
 }
 
 unsigned toHostImpl(const std::string& systemPath, std::string& hostPath, bool literalLeaf) {
@@ -489,6 +474,26 @@ void systemNameToHost(const std::string& hostDir, const std::string& name, std::
         }
     }
     literalHost(name, hostName);
+}
+
+bool storedEntryName(const std::string& hostDir, const std::string& name, std::string& hostName) {
+    DIR* d = ::opendir(hostDir.c_str());
+    if (!d) return false;
+    const unsigned char* upper = upperTable();
+    std::string listed;
+    bool exact = false, found = false;
+    while (dirent* e = ::readdir(d)) {
+        if (!std::strcmp(e->d_name, ".") || !std::strcmp(e->d_name, "..")) continue;
+        hostNameToSystem(hostDir, e->d_name, listed);
+        exact = listed == name;
+        if (exact || (!found && equalsNoCase(listed, name, upper))) {
+            hostName = e->d_name;
+            found = true;
+        }
+        if (exact) break;
+    }
+    ::closedir(d);
+    return found;
 }
 
 void resetNameMemory() {

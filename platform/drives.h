@@ -39,6 +39,10 @@ unsigned toHost(const std::string& systemPath, std::string& hostPath);
 // As toHost, but the last component is never matched case-insensitively (targets
 // of renames, so that "readme" can become "README").
 unsigned toHostLiteralLeaf(const std::string& systemPath, std::string& hostPath);
+// The entry of hostDir that a system name stands for without regard to case,
+// under the host name the directory stores: one listed exactly as the name wins,
+// else the first that differs only in case. False when there is none.
+bool storedEntryName(const std::string& hostDir, const std::string& name, std::string& hostName);
 // Host path (absolute) to system path: the longest mapped drive root wins.
 // False when the path is not absolute.
 bool toSystem(const std::string& hostPath, std::string& systemPath);

@@ -5,6 +5,7 @@
 #include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/target_path.h"
 #include "platform/trash.h"
 
 #include <cerrno>
@@ -28,6 +29,12 @@ const char* lastComponent(const std::string& hostPath) {
 }
 
 unsigned toHostNoTrailing(const std::string& path, std::string& host) { return toHost(path, host); }
+
+bool sameHostFile(const std::string& a, const std::string& b) {
+    struct stat sa, sb;
+    return ::lstat(a.c_str(), &sa) == 0 && ::lstat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
 
 // Takes the advisory lock that stands for a share mode, after checking that the
 // access asked for is not denied by another open.
@@ -62,7 +69,12 @@ unsigned openFile(const std::string& path, unsigned openAction, unsigned openMod
                   unsigned* action) {
     handle = 0;
     std::string host;
-    if (unsigned rc = toHostNoTrailing(path, host)) return rc;
+    const unsigned ifExists = openAction & 0x0F, ifNew = openAction & 0xF0;
+    // An open that may make a new file or empty an old one names its target;
+    // one that keeps what is there finds it as any look-up does.
+    const bool target = ifExists == OPEN_ACTION_REPLACE_IF_EXISTS ||
+                        (ifNew == OPEN_ACTION_CREATE_IF_NEW && ifExists == OPEN_ACTION_FAIL_IF_EXISTS);
+    if (unsigned rc = target ? toHostTarget(path, host) : toHostNoTrailing(path, host)) return rc;
     int flags = O_NOCTTY | O_NONBLOCK;
     switch (openMode & 7) {
     case OPEN_ACCESS_READONLY: flags |= O_RDONLY; break;
@@ -71,7 +83,6 @@ unsigned openFile(const std::string& path, unsigned openAction, unsigned openMod
     default: return ERROR_INVALID_PARAMETER;
     }
     if (openMode & OPEN_FLAGS_NOINHERIT) flags |= O_CLOEXEC;
-    unsigned ifExists = openAction & 0x0F, ifNew = openAction & 0xF0;
     int fd = -1;
     unsigned done = FILE_EXISTED;
     for (int attempt = 0; attempt < 3 && fd < 0; ++attempt) {
@@ -335,7 +346,11 @@ unsigned forceDelete(const std::string& path) {
 unsigned movePath(const std::string& from, const std::string& to) {
     std::string hostFrom, hostTo;
     if (unsigned rc = toHost(from, hostFrom)) return rc;
-    if (unsigned rc = toHostLiteralLeaf(to, hostTo)) return rc;
+    if (unsigned rc = toHostTarget(to, hostTo)) return rc;
+    // A change of case only: on a file system that folds case the target found
+    // is the source itself, and the new spelling is the name as written.
+    if (sameHostFile(hostTo, hostFrom))
+        if (unsigned rc = toHostLiteralLeaf(to, hostTo)) return rc;
     if (::renameat2(AT_FDCWD, hostFrom.c_str(), AT_FDCWD, hostTo.c_str(), RENAME_NOREPLACE) == 0)
         return NO_ERROR;
     if (errno != EINVAL && errno != ENOSYS) return fromErrno(errno, errno == EEXIST ? hostTo : hostFrom);
@@ -356,7 +371,7 @@ unsigned renameOver(const std::string& from, const std::string& to) {
 
 unsigned createDir(const std::string& path) {
     std::string host;
-    if (unsigned rc = toHostLiteralLeaf(path, host)) return rc;
+    if (unsigned rc = toHostTarget(path, host)) return rc;
     return ::mkdir(host.c_str(), 0777) == 0 ? NO_ERROR : fromErrno(errno, host);
 }
 

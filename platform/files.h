@@ -45,7 +45,10 @@ using FileHandle = int;  // 0 is never a valid handle
 // Opens or creates a file. Share modes are advisory locks: deny-write a shared
 // lock, deny-read and deny-both an exclusive one; a conflict with another open
 // (in this process or another that locks) gives 32. A replaced file is
-// truncated only after the share check. action (optional) gets FILE_*.
+// truncated only after the share check. action (optional) gets FILE_*. An open
+// that may create or empty a file names it as a target (toHostTarget: never a
+// file whose name differs only in case); one that keeps an existing file finds
+// it as any look-up does.
 unsigned openFile(const std::string& path, unsigned openAction, unsigned openMode,
                   FileHandle& handle, unsigned* action = nullptr);
 unsigned readFile(FileHandle h, void* buffer, uint32_t n, uint32_t& done);
@@ -77,7 +80,8 @@ unsigned setPathWriteTime(const std::string& path, uint16_t date, uint16_t time)
 unsigned deleteFile(const std::string& path);
 unsigned forceDelete(const std::string& path);  // removes the file, never to the trash
 // Rename or move on one drive; 17 across file systems, 80 when the target exists
-// (a change of case only is a rename).
+// (a change of case only is a rename). The target, and the directory createDir
+// makes, are named as toHostTarget names them.
 unsigned movePath(const std::string& from, const std::string& to);
 // Rename that replaces an existing target in one step (a finished temporary
 // file taking the place of the file it rewrites).

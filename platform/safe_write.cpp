@@ -2,6 +2,7 @@
 
 #include "platform/drives.h"
 #include "platform/errors.h"
+#include "platform/target_path.h"
 
 #include <atomic>
 #include <cerrno>
@@ -188,7 +189,7 @@ void collect(const std::string& hostDir, const std::string& leaf, std::vector<st
 unsigned replaceInfo(const std::string& path, ReplaceInfo& out) {
     out = {};
     std::string host;
-    if (unsigned rc = toHost(path, host)) return rc;
+    if (unsigned rc = toHostTarget(path, host)) return rc;
     struct stat st;
     if (::lstat(host.c_str(), &st) != 0) {
         if (errno == ENOENT) return NO_ERROR;
@@ -278,10 +279,7 @@ unsigned carryMetadata(const std::string& from, FileHandle h) {
 unsigned replacePath(const std::string& from, const std::string& to) {
     std::string hostFrom, hostTo;
     if (unsigned rc = toHost(from, hostFrom)) return rc;
-    if (unsigned rc = toHost(to, hostTo)) {
-        if (rc != ERROR_FILE_NOT_FOUND) return rc;
-        if (unsigned rc2 = toHostLiteralLeaf(to, hostTo)) return rc2;
-    }
+    if (unsigned rc = toHostTarget(to, hostTo)) return rc;
     if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return fromErrno(errno, hostTo);
     releaseTemporary(hostFrom);
     syncDirectory(directoryOf(hostTo));

@@ -13,7 +13,9 @@
 
 namespace sys {
 
-// What the host allows for giving `path` new contents.
+// What the host allows for giving `path` new contents. Here and in replacePath
+// `path` is a target (toHostTarget): a file whose name differs only in case is
+// another file, never the one replaced.
 struct ReplaceInfo {
     bool exists = false;    // some file is there
     bool byRename = false;  // a file beside it may be renamed over it

@@ -229,10 +229,13 @@ unsigned fileSystemName(char letter, std::string& name) {
     name.clear();
     std::string host;
     if (unsigned rc = hostDirOf(letter, host)) return rc;
+    name = fileSystemNameAt(host);
+    return name.empty() ? ERROR_NOT_READY : NO_ERROR;
+}
+
+std::string fileSystemNameAt(const std::string& hostPath) {
     Mount m;
-    if (!mountOf(host, m)) return ERROR_NOT_READY;
-    name = systemTypeName(m.type);
-    return NO_ERROR;
+    return mountOf(hostPath, m) ? systemTypeName(m.type) : std::string();
 }
 
 bool isRemoteDrive(char letter) {

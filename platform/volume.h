@@ -22,6 +22,9 @@ unsigned volumeSerial(char letter, uint32_t& serial);
 // Host file-system type in upper case; vfat/msdos "FAT", iso9660/udf "CDFS",
 // nfs* "NFS", cifs/smb3 "LAN".
 unsigned fileSystemName(char letter, std::string& name);
+// The same name for the file system holding a host path; empty when the path
+// cannot be reached.
+std::string fileSystemNameAt(const std::string& hostPath);
 // True for file systems the original would call remote (NFS, LAN, ...).
 bool isRemoteDrive(char letter);
 // True for /proc, /sys, /dev, /run and other pseudo file systems (host path), which

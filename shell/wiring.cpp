@@ -8,12 +8,14 @@
 #include "dialogs/menu_bar.h"
 #include "dialogs/message_box.h"
 #include "editor/vn_editor.h"
+#include "foundation/config.h"
 #include "foundation/user_prompt.h"
 #include "panels/change_dir.h"
 #include "panels/dir_read_progress.h"
 #include "panels/listing_source.h"
 #include "panels/panel_display.h"
 #include "panels/panel_hooks.h"
+#include "platform/target_path.h"
 #include "screen/input.h"
 #include "shell/clock.h"
 #include "shell/ini_file.h"
@@ -66,6 +68,9 @@ void wireProgram(Session& session)
     bindFieldHistories(&session.fieldHistories);
 
     setUserPrompt(showMessageBox);
+    // The file systems named in CaseFilter fold case: a target there is the
+    // entry of any case that is there.
+    sys::setCaseFoldingTest([](const std::string& fileSystemName) { return caseFilterNames(fileSystemName.c_str()); });
     setListingOpener(openArchive);
     setMemberOpener(openMemberArchive);
     setArchiveDirectoryTotals(archiveDirectoryTotals);
@@ -114,6 +119,7 @@ void wireProgram(Session& session)
 void unwireProgram()
 {
     loopState().session = nullptr;
+    sys::setCaseFoldingTest(nullptr);
     bindConfigStore(nullptr);
     bindPanelSet(nullptr);
     bindAssociationLists(nullptr);

@@ -14,6 +14,7 @@
 #include "fileops/copy_command.h"
 #include "fileops/copy_engine.h"
 #include "fileops/descriptions.h"
+#include "platform/target_path.h"
 #include "screen/window.h"
 
 namespace {
@@ -165,7 +166,7 @@ TEST_F(CopyEngineTest, ReadOnlyTargetIsReplacedOnlyAfterItsOwnQuestion) {
 TEST_F(CopyEngineTest, CopyOntoItselfIsRefusedUnderAnyName) {
     makeFile("src/f", "data");
     fs::create_hard_link(root / "src/f", root / "hard");
-    for (const char* other : {"src\\f", "SRC\\F", "U:\\f", "hard"}) {
+    for (const char* other : {"src\\f", "SRC\\f", "U:\\f", "hard"}) {
         script() = PromptScript{};
         script().answers = {'a', 'y'};
         EXPECT_EQ(copy("src\\f", other), 1) << other;
@@ -296,11 +297,32 @@ TEST_F(CopyEngineTest, EscDuringALargeCopyLeavesNoPartialTargetAndKeepsTheOld) {
     EXPECT_EQ(fs::file_size(root / "big"), 40u << 20);
 }
 
+// Names that differ in case are different files: no question, nothing replaced.
+TEST_F(CopyEngineTest, ATargetOfAnotherSpellingIsAFileOfItsOwn) {
+    makeFile("src/README.TXT", "new");
+    makeFile("Readme.txt", "old");
+    ASSERT_EQ(copy("src\\README.TXT", "README.TXT"), 0);
+    makeFile("moved", "moved");
+    ASSERT_EQ(move("moved", "readme.TXT"), 0);
+    EXPECT_TRUE(script().asked.empty());
+    EXPECT_EQ(readFile("Readme.txt"), "old");
+    EXPECT_EQ(readFile("README.TXT"), "new");
+    EXPECT_EQ(readFile("readme.TXT"), "moved");
+}
+
+// Where names fold case (a file system in CaseFilter), README.TXT is the
+// Readme.txt that is there: the question names that file, and once it is
+// overwritten the name takes the spelling asked for.
 TEST_F(CopyEngineTest, OverwriteTakesTheSpellingAskedFor) {
+    sys::setCaseFoldingTest([](const std::string&) { return true; });
+    struct Unfold {
+        ~Unfold() { sys::setCaseFoldingTest(nullptr); }
+    } unfold;
     makeFile("src/README.TXT", "new");
     makeFile("Readme.txt", "old");
     script().answers = {'y'};
     ASSERT_EQ(copy("src\\README.TXT", "README.TXT"), 0);
+    EXPECT_TRUE(askedFor("File already exists, Overwrite?|Readme.txt"));
     EXPECT_EQ(readFile("README.TXT"), "new");
     EXPECT_FALSE(exists("Readme.txt"));
 

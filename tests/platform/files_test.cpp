@@ -43,9 +43,9 @@ TEST_F(Files, OpenActionsReadWriteSeek) {
     EXPECT_EQ(queryHandleType(h, type), NO_ERROR);
     EXPECT_EQ(type, HANDTYPE_FILE);
     EXPECT_EQ(closeFile(h), NO_ERROR);
-    EXPECT_EQ(openFile("T:\\F.BIN", OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW, OPEN_SHARE_DENYNONE, h),
+    EXPECT_EQ(openFile("T:\\f.bin", OPEN_ACTION_FAIL_IF_EXISTS | OPEN_ACTION_CREATE_IF_NEW, OPEN_SHARE_DENYNONE, h),
               ERROR_OPEN_FAILED);
-    ASSERT_EQ(openFile("T:\\F.BIN", createOrReplace, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYWRITE, h, &action), NO_ERROR);
+    ASSERT_EQ(openFile("T:\\f.bin", createOrReplace, OPEN_ACCESS_WRITEONLY | OPEN_SHARE_DENYWRITE, h, &action), NO_ERROR);
     EXPECT_EQ(action, FILE_TRUNCATED);
     closeFile(h);
     EXPECT_EQ(readHost("f.bin"), "");
