@@ -241,21 +241,22 @@ bool inPlaceAccepted(const char* name, bool backupFailed) {
 }  // namespace
 
 int saveText(const char* fileName, char* const* lines, int32_t count) {
-    // Read-only is asked by the file's attribute, not by whether an open would
-    // succeed: a privileged user could write it anyway.
-    uint32_t attributes = 0;
-    const bool readOnly = pathAttributes(fileName, attributes) == 0 && (attributes & sys::FILE_READONLY);
-    if (readOnly) {
-        if (messageBox("File is Read Only, override?", fileName, MB_OK_CANCEL) != MB_RESULT_OK) {
-            showError(nullptr, sys::ERROR_ACCESS_DENIED, fileName);
-            return -1;
-        }
-    }
     sys::ReplaceInfo how;
     unsigned rc = sys::replaceInfo(fileName, how);
     if (rc != sys::NO_ERROR) {
         showError(nullptr, rc, fileName);
         return -1;
+    }
+    // Read-only is asked by the file's attribute, not by whether an open would
+    // succeed: a privileged user could write it anyway. Only the file the save
+    // replaces counts, never one whose name differs in case.
+    uint32_t attributes = 0;
+    const bool readOnly = how.exists && pathAttributes(fileName, attributes) == 0 && (attributes & sys::FILE_READONLY);
+    if (readOnly) {
+        if (messageBox("File is Read Only, override?", fileName, MB_OK_CANCEL) != MB_RESULT_OK) {
+            showError(nullptr, sys::ERROR_ACCESS_DENIED, fileName);
+            return -1;
+        }
     }
     sys::clearLeftoverTemporaries(fileName);  // of a save that was killed
     if (!how.exists) {

@@ -124,6 +124,8 @@ TEST_F(CaseTargetsE2E, ExtractingBesideAnotherSpellingMakesAFileOfItsOwn) {
 TEST_F(CaseTargetsE2E, SaveAsBesideAnotherSpellingMakesAFileOfItsOwn) {
     writeText(s.work / "f.txt", "edited\n");
     writeText(s.work / "README", "UPPER CASE BYTES");
+    // Read-only: the other spelling's attribute raises no question either.
+    e2e::fs::permissions(s.work / "README", e2e::fs::perms::owner_read | e2e::fs::perms::group_read);
     ASSERT_TRUE(s.start(80, 25, {"/e", "f.txt"}));
     ASSERT_TRUE(s.waitFor("Edit: "));
     s.keys({"F3"});
