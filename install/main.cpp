@@ -17,11 +17,12 @@ const char* const programClass = "WPProgram";
 const char* const programLocation = "<ZO2_FOLDER>";
 
 // The host's stand-ins for the original's programs: vn itself has no ".exe",
-// the book viewer's place is taken by the manual page reader, the system
-// editor's by the user's editor.
+// the book viewer's place is taken by the manual page reader (on the page
+// beside the program, as Shift-F1 reads it), the system editor's by the
+// user's editor. The build puts vn.1 and read.me beside the program.
 const char* const programName = "vn";
 const char* const manualViewer = "man";
-const char* const manualParameters = "vn";
+const char* const manualParameters = "-l vn.1";
 const char* const readMeFile = "read.me";
 
 // The current drive and directory as "X:\path", or "X:\" in a root. False

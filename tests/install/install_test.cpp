@@ -119,10 +119,10 @@ TEST_F(InstallTest, CreatesFolderAndThreeProgramObjects) {
 
     auto manual = entryKeys(manualObject());
     EXPECT_EQ(manual["Name"], "Dudoro/2 Manual");
-    EXPECT_EQ(manual["Exec"], "man vn");
+    EXPECT_EQ(manual["Exec"], "man -l vn.1");
     EXPECT_EQ(manual["Path"], apps.string());
     EXPECT_EQ(manual["Terminal"], "true");
-    EXPECT_EQ(manual["X-Vn-Setup"], "EXENAME=man;STARTUPDIR=" + escaped + ";PARAMETERS=vn");
+    EXPECT_EQ(manual["X-Vn-Setup"], "EXENAME=man;STARTUPDIR=" + escaped + ";PARAMETERS=-l vn.1");
 
     auto readMe = entryKeys(readMeObject());
     EXPECT_EQ(readMe["Name"], "Dudoro/2 Read Me");
@@ -131,6 +131,10 @@ TEST_F(InstallTest, CreatesFolderAndThreeProgramObjects) {
     EXPECT_EQ(readMe["Terminal"], "true");
 
     EXPECT_EQ(readText(data / "vn" / "objects"), "<ZO2_FOLDER>\t" + folder().string() + "\n");
+
+    // The manual page and the read-me the objects open stand beside the built program.
+    EXPECT_TRUE(fs::is_regular_file(fs::path(VN_BINARY_DIR) / "vn.1"));
+    EXPECT_TRUE(fs::is_regular_file(fs::path(VN_BINARY_DIR) / "read.me"));
 }
 
 TEST_F(InstallTest, RunningTwiceKeepsTheFolderAndReplacesTheObjects) {
@@ -158,7 +162,7 @@ TEST_F(InstallTest, DriveRootGivesDoubleBackslashAndRootStartUpDir) {
     EXPECT_EQ(vn["X-Vn-Setup"], "EXENAME=X:\\\\\\\\vn;STARTUPDIR=X:\\\\");
     EXPECT_EQ(vn["Exec"], (drive / "vn").string());
     EXPECT_EQ(vn["Path"], drive.string());
-    EXPECT_EQ(entryKeys(manualObject())["X-Vn-Setup"], "EXENAME=man;STARTUPDIR=X:\\\\;PARAMETERS=vn");
+    EXPECT_EQ(entryKeys(manualObject())["X-Vn-Setup"], "EXENAME=man;STARTUPDIR=X:\\\\;PARAMETERS=-l vn.1");
 
     // Below the root the mapped drive's letter is used, not C:.
     fs::path sub = makeDir("drive/sub");
@@ -197,7 +201,7 @@ TEST_F(InstallTest, DirectoryNamesAreQuotedInExecAndCannotAddParameters) {
         auto vn = entryKeys(vnObject());
         EXPECT_EQ(vn["Exec"], "\"" + root.string() + c.exec);
         EXPECT_EQ(vn["Path"], dir.string());
-        EXPECT_EQ(entryKeys(manualObject())["Exec"], "man vn");
+        EXPECT_EQ(entryKeys(manualObject())["Exec"], "man -l vn.1");
         EXPECT_EQ(entryKeys(readMeObject())["Exec"], "vi read.me");
     }
 }
