@@ -9,11 +9,13 @@
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/quick_search.h"
+#include "platform/input_event.h"
 #include "screen/event_source.h"
 #include "screen/screen.h"
 #include "shell/command_table.h"
 #include "foundation/config.h"
 #include "shell/main_loop.h"
+#include "shell/menus.h"
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
 
@@ -89,6 +91,22 @@ void frameLines(const MouseEvent& m, bool above)
     }
 }
 
+// A left press on the top row is a click when the button comes up there
+// within a moment, before anything else happens; the release is left for the
+// menu bar to read.
+bool releasedOnTopRow()
+{
+    constexpr int clickMs = 250, stepMs = 10;
+    sys::InputEvent next;
+    for (int waited = 0; waited <= clickMs; waited += stepMs) {
+        if (eventSource().peek(next))
+            return next.kind == sys::InputKind::POINTER && next.pointer.kind == sys::MOUSE_LEFT_UP &&
+                   next.pointer.row == 0;
+        std::this_thread::sleep_for(std::chrono::milliseconds(stepMs));
+    }
+    return false;
+}
+
 void entryRows(const MouseEvent& m)
 {
     takeSideUnder(m);
@@ -151,10 +169,12 @@ int mainScreenMouse(const MouseEvent& m)
     if (m.kind >= 5)
         return 0;
     if (m.row == 0) {
-        // The right button on the top line opens the pull-down menu, which is
-        // not there yet; the other buttons scroll.
-        if (m.kind == 1 || m.kind == 3)
-            return 0;
+        // The right button on the top line, or a left click there, opens the
+        // menu bar on the menu under the pointer; the release that follows
+        // pulls it down. The left button held down scrolls.
+        if (m.kind == sys::MOUSE_RIGHT_DOWN || m.kind == sys::MOUSE_RIGHT_DRAG ||
+            (m.kind == sys::MOUSE_LEFT_DOWN && releasedOnTopRow()))
+            return runMenu(activeSide(), 0, &m);
         frameLines(m, true);
         return 0;
     }

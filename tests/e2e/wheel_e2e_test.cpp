@@ -55,3 +55,45 @@ TEST(WheelE2E, ListMovesThreeEntriesPerNotch)
 }
 
 }  // namespace
+
+namespace {
+
+// The top row of the panels: a left click opens the menu bar with the menu
+// under the pointer pulled down, as a right click does; the left button held
+// there scrolls the list up instead.
+TEST(TopRowMouseE2E, ClicksOpenTheMenuUnderThePointerAndAHeldButtonScrolls)
+{
+    VnSession s;
+    for (int i = 0; i < 5; ++i)
+        e2e::writeFile(s.work / ("f" + std::to_string(i) + ".txt"), 1);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+
+    s.click(19, 0);  // over "Commands"
+    EXPECT_TRUE(s.waitFor("Tree                 Alt-F10")) << s.screen();
+    s.keys({"Escape"});
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Alt-F10"));
+
+    s.mouse(2, 44, 0, false);  // the right button over "Right"
+    s.mouse(2, 44, 0, true);
+    EXPECT_TRUE(s.waitUntil(
+                    [&](const std::string&) {
+                        const size_t at = s.row(2).find("Brief       AlSh-F1");
+                        return at != std::string::npos && at > 40;
+                    },
+                    "the Right menu pulled down"))
+        << s.screen();
+    s.keys({"Escape"});
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("AlSh-F1"));
+
+    // Held: the cursor climbs to "..", and no menu opens.
+    ASSERT_TRUE(s.stepUntilRow(21, "f3.txt", "Down", 6));
+    s.mouse(0, 10, 0, false);
+    EXPECT_TRUE(s.waitRow(21, "\u2551.."));
+    s.mouse(0, 10, 0, true);
+    EXPECT_EQ(s.screen().find("Alt-F10"), std::string::npos) << s.screen();
+}
+
+}  // namespace
