@@ -25,11 +25,13 @@
 namespace {
 
 // The first question: "Do you wish to delete" and the name, or the count and
-// "Delete?", with the "No Undelete" box when offered. True for OK.
+// "Delete?", with the "No Undelete" box when offered. The box is as wide as
+// the longer of its two lines, so "You have selected 12 files" fits as well as
+// a long name. True for OK.
 bool confirmFirst(const char* line0, const char* line1, bool offer) {
     const int minimum = offer ? 36 : 18;
     const Estring shown = std::string(line1, fitCells(line1, 70)).c_str();
-    int w = std::max({std::max(displayWidth(shown.c_str()), 21), minimum});
+    int w = std::max({displayWidth(line0), displayWidth(shown.c_str()), 21, minimum});
     w = w + (w % 2) + 2;
     Dialog d(-1, -3, w + 2, 6, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, line0);
