@@ -24,6 +24,8 @@
 
 namespace {
 
+MemberDeleter memberDeleter = nullptr;
+
 // The first question: "Do you wish to delete" and the name, or the count and
 // "Delete?", with the "No Undelete" box when offered. The box is as wide as
 // the longer of its two lines, so "You have selected 12 files" fits as well as
@@ -59,6 +61,8 @@ PanelState& treeHolder(PanelState& p) { return p.style == STYLE_TREE ? otherPane
 
 }  // namespace
 
+void setMemberDeleter(MemberDeleter deleter) { memberDeleter = deleter; }
+
 bool undeleteOffered(const PanelState& p) {
     if (p.archive) return false;
     const char* deldir = std::getenv("DELDIR");
@@ -76,7 +80,7 @@ void deleteCommand(PanelState& p) {
     sys::busyState.store(1);
     const bool offer = undeleteOffered(p);
     const uint32_t confirm = config().Confirmations;
-    setCurrentPath(Estring(p.path));
+    if (!p.archive) setCurrentPath(Estring(p.path));
 
     if (p.taggedCount == 0) {
         DirEntry* e = p.current();
@@ -89,7 +93,9 @@ void deleteCommand(PanelState& p) {
             sys::busyState.store(0);
             return;
         }
-        if (e->isDirectory()) {
+        if (p.archive) {
+            if (memberDeleter) memberDeleter(p);
+        } else if (e->isDirectory()) {
             if (deleteDirectory(name) > 0) saveTree(treeHolder(p));
         } else {
             deleteFile(name, DELETE_SINGLE);
@@ -102,6 +108,11 @@ void deleteCommand(PanelState& p) {
     std::snprintf(text, sizeof text, "You have selected %d file%s", p.taggedCount, p.taggedCount > 1 ? "s" : "");
     if ((!(confirm & CONFIRM_DELETE_FILE) && !confirmFirst(text, "Delete?", offer)) ||
         (!(confirm & CONFIRM_DELETE_TAGGED) && !confirmSecond(p.taggedCount, p.path))) {
+        sys::busyState.store(0);
+        return;
+    }
+    if (p.archive) {
+        if (memberDeleter) memberDeleter(p);
         sys::busyState.store(0);
         return;
     }

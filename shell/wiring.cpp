@@ -8,6 +8,7 @@
 #include "dialogs/menu_bar.h"
 #include "dialogs/message_box.h"
 #include "editor/vn_editor.h"
+#include "fileops/delete_command.h"
 #include "foundation/user_prompt.h"
 #include "panels/change_dir.h"
 #include "panels/dir_read_progress.h"
@@ -71,6 +72,7 @@ void wireProgram(Session& session)
     setArchiveDirectoryTotals(archiveDirectoryTotals);
     Archive::releaseTempDir = releaseArchiveTemp;
     commandHooks().extractMember = extractArchiveMember;
+    setMemberDeleter(deleteMembers);
     setFieldHistoryKeeper(keepFieldHistoryLine);
     setDirectoryLeftKeeper(addDirectoryHistory);
 
