@@ -335,4 +335,25 @@ TEST(InfoPanelE2E, AFailedReadRedrawsTheOtherPanelsInfoPage)
     EXPECT_EQ(s.screen().find("bytes free on drive T:"), std::string::npos) << s.screen();
 }
 
+// Alt-L on the info panel opens the label dialog for the drive it describes;
+// the host refuses a new label, and says why.
+TEST(InfoPanelE2E, AltLOnTheInfoPanelChangesTheDiskLabel)
+{
+    VnSession s;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"C-l"});
+    ASSERT_TRUE(s.waitFor("Information on the left panel"));
+    s.keys({"Tab"});  // the info panel becomes the active one
+    s.keys({"M-l"});
+    ASSERT_TRUE(s.waitFor(" Change Disk Label "));
+    s.literal("NEWLABEL");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Error setting disk label: Access is denied."));
+    EXPECT_EQ(s.screen().find(" Change Disk Label "), std::string::npos) << "the dialog went first";
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("Error setting disk label"));
+    EXPECT_TRUE(s.waitFor("Information on the left panel"));
+}
+
 }  // namespace
