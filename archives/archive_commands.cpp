@@ -354,11 +354,6 @@ void deleteMembers(PanelState& panel) {
     if (!a || panel.count == 0) return;
     const DirEntry* cursor = panel.current();
     if (panel.taggedCount == 0 && (!cursor || cursor->isDotDot())) return;
-    char line[80];
-    if (panel.taggedCount > 0) std::snprintf(line, sizeof line, "%d files", panel.taggedCount);
-    if (messageBox("Do you wish to delete", panel.taggedCount > 0 ? line : cursor->name, MB_OK_CANCEL) !=
-        MB_RESULT_OK)
-        return;
     sys::busyState.store(1);
     for (int i = 0; i < panel.count; ++i) panel.entries[i]->previouslyTagged = 0;
     deleteTakenMembers(panel);

@@ -77,7 +77,8 @@ void deleteTakenMembers(PanelState& panel);
 // entries of a directory panel. 0, or -1 when it was not made.
 int makeArchive(PanelState& panel, const Estring& name, int kind);
 
-// F8 in an archive panel.
+// F8 in an archive panel, after the Delete command's questions: the tagged
+// members (or the cursor member) deleted, and the archive re-read.
 void deleteMembers(PanelState& panel);
 // Shift-F7: a new archive of the tagged files (" Compress Files "). 0, or -1
 // when the panel shows no files to put in one.

@@ -110,14 +110,17 @@ void labelCommand(PanelState& p) {
     char text[13] = "";
     const std::string_view held(label.c_str());
     held.copy(text, wholeCharsWithin(held, sizeof text - 1));
-    Dialog d(-1, -3, 22, 6, colour(COLOUR_MESSAGES));
-    d.printCentred(-1, " Change Disk Label ");
-    const int field = d.addStringField(4, 1, true, text, 12, 12, 12);
-    const int ok = d.addPushButton(2, 3, true, KEY_ENTER, "OK");
-    d.addPushButton(10, 3, true, KEY_ESC, "Cancel");
-    d.setDefaultButton(ok);
-    d.setFocus(field);
-    if (d.run() != KEY_ENTER) return;
+    {
+        // The dialog goes before an error is shown.
+        Dialog d(-1, -3, 22, 6, colour(COLOUR_MESSAGES));
+        d.printCentred(-1, " Change Disk Label ");
+        const int field = d.addStringField(4, 1, true, text, 12, 12, 12);
+        const int ok = d.addPushButton(1, 3, true, KEY_ENTER, "OK");
+        d.addPushButton(9, 3, true, KEY_ESC, "Cancel");
+        d.setDefaultButton(ok);
+        d.setFocus(field);
+        if (d.run() != KEY_ENTER) return;
+    }
     if (unsigned rc = setVolumeLabel(letter, text)) {
         Estring message;
         systemMessage(message, rc);

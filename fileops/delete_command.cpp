@@ -24,12 +24,16 @@
 
 namespace {
 
+MemberDeleter memberDeleter = nullptr;
+
 // The first question: "Do you wish to delete" and the name, or the count and
-// "Delete?", with the "No Undelete" box when offered. True for OK.
+// "Delete?", with the "No Undelete" box when offered. The box is as wide as
+// the longer of its two lines, so "You have selected 12 files" fits as well as
+// a long name. True for OK.
 bool confirmFirst(const char* line0, const char* line1, bool offer) {
     const int minimum = offer ? 36 : 18;
     const Estring shown = std::string(line1, fitCells(line1, 70)).c_str();
-    int w = std::max({std::max(displayWidth(shown.c_str()), 21), minimum});
+    int w = std::max({displayWidth(line0), displayWidth(shown.c_str()), 21, minimum});
     w = w + (w % 2) + 2;
     Dialog d(-1, -3, w + 2, 6, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, line0);
@@ -57,6 +61,8 @@ PanelState& treeHolder(PanelState& p) { return p.style == STYLE_TREE ? otherPane
 
 }  // namespace
 
+void setMemberDeleter(MemberDeleter deleter) { memberDeleter = deleter; }
+
 bool undeleteOffered(const PanelState& p) {
     if (p.archive) return false;
     const char* deldir = std::getenv("DELDIR");
@@ -74,7 +80,7 @@ void deleteCommand(PanelState& p) {
     sys::busyState.store(1);
     const bool offer = undeleteOffered(p);
     const uint32_t confirm = config().Confirmations;
-    setCurrentPath(Estring(p.path));
+    if (!p.archive) setCurrentPath(Estring(p.path));
 
     if (p.taggedCount == 0) {
         DirEntry* e = p.current();
@@ -87,7 +93,9 @@ void deleteCommand(PanelState& p) {
             sys::busyState.store(0);
             return;
         }
-        if (e->isDirectory()) {
+        if (p.archive) {
+            if (memberDeleter) memberDeleter(p);
+        } else if (e->isDirectory()) {
             if (deleteDirectory(name) > 0) saveTree(treeHolder(p));
         } else {
             deleteFile(name, DELETE_SINGLE);
@@ -100,6 +108,11 @@ void deleteCommand(PanelState& p) {
     std::snprintf(text, sizeof text, "You have selected %d file%s", p.taggedCount, p.taggedCount > 1 ? "s" : "");
     if ((!(confirm & CONFIRM_DELETE_FILE) && !confirmFirst(text, "Delete?", offer)) ||
         (!(confirm & CONFIRM_DELETE_TAGGED) && !confirmSecond(p.taggedCount, p.path))) {
+        sys::busyState.store(0);
+        return;
+    }
+    if (p.archive) {
+        if (memberDeleter) memberDeleter(p);
         sys::busyState.store(0);
         return;
     }

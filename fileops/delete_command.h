@@ -3,10 +3,18 @@
 // Delete-by-name (Shift-F8) on a typed path.
 struct PanelState;
 
-// Both re-read nothing: the caller re-reads both panels afterwards.
+// Both re-read nothing: the caller re-reads both panels afterwards. In a panel
+// showing an archive, deleteCommand asks its questions and then hands the
+// members to the member deleter.
 void deleteCommand(PanelState& panel);
 void deleteByNameCommand(PanelState& panel);
 
 // True when the "No Undelete" box is offered for the panel's directory: DELDIR
 // is set and holds the directory's drive root.
 bool undeleteOffered(const PanelState& panel);
+
+// Deletes the tagged members (or the cursor member) of the archive a panel
+// shows, without a question. Filled in by the program's wiring with the
+// archive operations.
+using MemberDeleter = void (*)(PanelState& panel);
+void setMemberDeleter(MemberDeleter deleter);

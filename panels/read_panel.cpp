@@ -121,6 +121,17 @@ void restoreTags(PanelState& p, std::vector<DirEntry*>& kept)
     kept.clear();
 }
 
+// The other panel's info page describes this panel: its figures follow every
+// read, a failed one included.
+void redrawOtherInfo(PanelState& p)
+{
+    if (!panels || (&p != &panels[0] && &p != &panels[1]))
+        return;
+    PanelState& other = otherPanel(p);
+    if (other.showing && other.panelType == PANEL_INFO)
+        drawInfo(other);
+}
+
 void placeCursor(PanelState& p, const char* remembered)
 {
     if (!remembered) {
@@ -249,8 +260,10 @@ void readPanel(PanelState& p)
             freeDirEntry(k);
         kept.clear();
         p.redrawPending = false;
-        if (rc == skippedForReadError)
+        if (rc == skippedForReadError) {
+            redrawOtherInfo(p);
             return;
+        }
         if (!root && (rc == sys::ERROR_PATH_NOT_FOUND || rc == sys::ERROR_FILENAME_EXCED_RANGE)) {
             goParent(p);
             return;
@@ -266,6 +279,7 @@ void readPanel(PanelState& p)
         p.readError = rc;
         if (rc != sys::ERROR_NOT_READY)
             messageBox(systemMessageText(rc), p.path, MB_OK);
+        redrawOtherInfo(p);
         return;
     }
 
@@ -344,11 +358,7 @@ void readPanel(PanelState& p)
 
     if (treeHooks.noteListing && !p.archive)
         treeHooks.noteListing(p, fileTotal);
-    if (panels && (&p == &panels[0] || &p == &panels[1])) {
-        PanelState& other = otherPanel(p);
-        if (other.showing && other.panelType == PANEL_INFO)
-            drawInfo(other);
-    }
+    redrawOtherInfo(p);
 
     placeCursor(p, haveName ? remembered.c_str() : nullptr);
     p.redrawPending = false;

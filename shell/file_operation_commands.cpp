@@ -68,8 +68,7 @@ void onMakeDirectory(Session&, int) {
 
 void onDelete(Session&, int) {
     if (!filesPanel()) return;
-    if (active().archive) deleteMembers(active());
-    else deleteCommand(active());
+    deleteCommand(active());
     rereadBoth(Estring());
 }
 

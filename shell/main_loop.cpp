@@ -6,9 +6,11 @@
 #include <cstring>
 
 #include "commands/enter_command.h"
+#include "fileops/property_commands.h"
 #include "panels/change_dir.h"
 #include "shell/menus.h"
 #include "dialogs/message_lines.h"
+#include "panels/info_panel.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
 #include "panels/panel_tags.h"
@@ -115,13 +117,19 @@ void onResize(int, int)
 }
 
 // Alt + a key that has no command of its own: the character on the key
-// starts or continues the quick search.
+// starts or continues the quick search. On the info panel, Alt-L changes the
+// label of the drive the info panel describes, the other panel's.
 void altLetter(int code)
 {
     const int ch = altKeyChar(code, state.shift);
     if (ch < 1 || ch > 255)
         return;
     PanelState& p = panels[activeSide()];
+    if (!state.panelsOff && p.showing && p.panelType == PANEL_INFO && ch == 'l') {
+        labelCommand(otherPanel(p));
+        drawInfo(p);
+        return;
+    }
     if (state.panelsOff || !p.showing || p.panelType != PANEL_FILES)
         return;
     PendingEvent handed = quickSearch(panels, activeSide(), ch, 1);

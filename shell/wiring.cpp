@@ -8,6 +8,7 @@
 #include "dialogs/menu_bar.h"
 #include "dialogs/message_box.h"
 #include "editor/vn_editor.h"
+#include "fileops/delete_command.h"
 #include "foundation/config.h"
 #include "foundation/user_prompt.h"
 #include "panels/change_dir.h"
@@ -76,6 +77,7 @@ void wireProgram(Session& session)
     setArchiveDirectoryTotals(archiveDirectoryTotals);
     Archive::releaseTempDir = releaseArchiveTemp;
     commandHooks().extractMember = extractArchiveMember;
+    setMemberDeleter(deleteMembers);
     setFieldHistoryKeeper(keepFieldHistoryLine);
     setDirectoryLeftKeeper(addDirectoryHistory);
 

@@ -88,6 +88,48 @@ TEST_F(ArchiveOpsE2E, F5OutOfAnArchivePanelAndF8OnAMember) {
         << s.screen();
 }
 
+// F8 on a tagged member asks the Delete command's two questions: Cancel on
+// the second keeps the member, OK on both deletes it from the archive.
+TEST_F(ArchiveOpsE2E, F8OnATaggedMemberAsksBothQuestions) {
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "pack.zip")}));
+    ASSERT_TRUE(s.waitFor("pack.zip\\ ")) << s.screen();
+    cursorTo("zeta.bin");
+    s.keys({"IC"});
+    ASSERT_TRUE(s.waitFor("1 selected file"));
+    for (const char* second : {"Escape", "Enter"}) {
+        s.keys({"F8"});
+        ASSERT_TRUE(s.waitFor("You have selected 1 file ")) << s.screen();
+        EXPECT_NE(s.screen().find("Delete?"), std::string::npos) << s.screen();
+        s.keys({"Enter"});
+        ASSERT_TRUE(s.waitFor("You are deleting 1 selected files from")) << s.screen();
+        s.keys({second});
+        ASSERT_TRUE(s.waitGone("You are deleting"));
+    }
+    for (int i = 0; i < 400 && listing(s.work / "pack.zip").find("zeta.bin") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(listing(s.work / "pack.zip").find("zeta.bin"), std::string::npos);
+    EXPECT_NE(listing(s.work / "pack.zip").find("readme.txt"), std::string::npos);
+}
+
+// The Confirmations bits hold in an archive panel too: with the first
+// question off, F8 on a tagged member goes straight to the second.
+TEST_F(ArchiveOpsE2E, F8InAnArchiveFollowsTheConfirmationsSetting) {
+    s.writeIni("Confirmations=1\r\n");
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "pack.zip")}));
+    ASSERT_TRUE(s.waitFor("pack.zip\\ ")) << s.screen();
+    cursorTo("readme.txt");
+    s.keys({"IC"});
+    ASSERT_TRUE(s.waitFor("1 selected file"));
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("You are deleting 1 selected files from")) << s.screen();
+    EXPECT_EQ(s.screen().find("You have selected"), std::string::npos) << s.screen();
+    s.keys({"Enter"});
+    for (int i = 0; i < 400 && listing(s.work / "pack.zip").find("readme.txt") != std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(listing(s.work / "pack.zip").find("readme.txt"), std::string::npos);
+    EXPECT_NE(listing(s.work / "pack.zip").find("zeta.bin"), std::string::npos);
+}
+
 TEST_F(ArchiveOpsE2E, F5IntoAnArchivePanel) {
     e2e::writeFile(s.work / "out" / "added.txt", 21);
     ASSERT_TRUE(

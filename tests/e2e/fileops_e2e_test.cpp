@@ -146,6 +146,45 @@ TEST_F(FileOpsE2E, F7MakesADirectoryAndF8DeletesWithTheQuestions) {
     EXPECT_TRUE(waitForNoFile(s.work / "tree"));
 }
 
+// The first delete box is as wide as its longer line: with 12 tagged files
+// "You have selected 12 files" stands inside its right border, on the same
+// column as the border of "Delete?".
+TEST_F(FileOpsE2E, TheFirstDeleteBoxHoldsTheLineWithTheCount) {
+    for (int i = 3; i <= 12; ++i) e2e::writeFile(s.work / ("file" + std::to_string(i) + ".txt"), 1);
+    startVn();
+    s.keys({"C-t"});
+    ASSERT_TRUE(s.waitFor("Select the files"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("12 selected files"));
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("You have selected 12 files"));
+    // The column of the box's right border after a text on its row.
+    auto borderAfter = [&](const std::string& text) {
+        for (const std::string& l : s.lines()) {
+            const size_t at = l.find(text);
+            if (at == std::string::npos) continue;
+            const size_t border = l.find("\u2551", at);
+            if (border == std::string::npos) return -1;
+            int col = 0;  // UTF-8: continuation bytes take no column
+            for (size_t i = 0; i < border; ++i) col += (static_cast<unsigned char>(l[i]) & 0xC0) != 0x80;
+            return l.substr(at + text.size(), border - at - text.size()).find_first_not_of(' ') ==
+                           std::string::npos
+                       ? col
+                       : -1;
+        }
+        return -1;
+    };
+    const int countBorder = borderAfter("You have selected 12 files ");
+    EXPECT_GT(countBorder, 0) << s.screen();
+    EXPECT_EQ(countBorder, borderAfter("Delete?")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("You are deleting 12 selected files from"));
+    s.keys({"Enter"});
+    EXPECT_TRUE(waitForNoFile(s.work / "file12.txt"));
+    EXPECT_TRUE(waitForNoFile(s.work / "alpha.txt"));
+    EXPECT_TRUE(e2e::fs::exists(s.work / "tree/inner/deep.txt"));
+}
+
 // A large file shows the progress window with its bar and times; Esc in the
 // middle removes the partial copy and keeps the source.
 TEST_F(FileOpsE2E, ProgressWindowOnALargeFileAndEscInTheMiddle) {

@@ -1,5 +1,6 @@
 // The two panels in a real terminal: frame, listing, status line, moving,
-// tagging, sorting, styles, hidden files, the other panel and the quick search.
+// tagging, sorting, styles, hidden files, the other panel, the quick search
+// and the info panel.
 #include "e2e/vn_session.h"
 
 using e2e::VnSession;
@@ -310,6 +311,65 @@ TEST(DrivesE2E, AChosenDriveIsShownAtOnce)
                             "D: listed in the right panel"));
     EXPECT_NE(half(0, true).find(" D:\\ "), std::string::npos) << s.screen();
     EXPECT_TRUE(s.waitRow(23, "D:\\>"));  // the left panel is still the active one
+}
+
+}  // namespace
+
+namespace {
+
+// The right half of a screen row (from column 40), for the info panel.
+std::string rightHalf(const std::string& row)
+{
+    size_t at = 0;  // UTF-8: one column per character
+    for (int col = 0; at < row.size(); ++at)
+        if ((static_cast<unsigned char>(row[at]) & 0xC0) != 0x80 && col++ == 40)
+            break;
+    return row.substr(at);
+}
+
+// A read of the left panel that fails also redraws the info page about it on
+// the right: the drive's figures go and the reason is shown, with no key
+// pressed in the info panel.
+TEST(InfoPanelE2E, AFailedReadRedrawsTheOtherPanelsInfoPage)
+{
+    VnSession s;
+    e2e::writeFile(s.root / "t" / "one.txt", 3);
+    s.extraEnvironment = {"VN_DRIVES=T=" + (s.root / "t").string()};
+    ASSERT_TRUE(s.start(80, 25, {"/l", "T:\\"}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"C-l"});
+    ASSERT_TRUE(s.waitFor("bytes free on drive T:"));
+    e2e::fs::remove_all(s.root / "t");
+    s.keys({"C-r"});
+    ASSERT_TRUE(s.waitFor("No disk in drive"));
+    EXPECT_TRUE(s.waitUntil([&](const std::string&) {
+        for (const std::string& l : s.lines())
+            if (rightHalf(l).find("The drive is not ready.") != std::string::npos)
+                return true;
+        return false;
+    }, "the reason on the info page"));
+    EXPECT_EQ(s.screen().find("bytes free on drive T:"), std::string::npos) << s.screen();
+}
+
+// Alt-L on the info panel opens the label dialog for the drive it describes;
+// the host refuses a new label, and says why.
+TEST(InfoPanelE2E, AltLOnTheInfoPanelChangesTheDiskLabel)
+{
+    VnSession s;
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"C-l"});
+    ASSERT_TRUE(s.waitFor("Information on the left panel"));
+    s.keys({"Tab"});  // the info panel becomes the active one
+    s.keys({"M-l"});
+    ASSERT_TRUE(s.waitFor(" Change Disk Label "));
+    s.literal("NEWLABEL");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Error setting disk label: Access is denied."));
+    EXPECT_EQ(s.screen().find(" Change Disk Label "), std::string::npos) << "the dialog went first";
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("Error setting disk label"));
+    EXPECT_TRUE(s.waitFor("Information on the left panel"));
 }
 
 }  // namespace
