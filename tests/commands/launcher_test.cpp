@@ -198,6 +198,23 @@ TEST_F(LauncherTest, HostileNamesNeverBecomeCode) {
     EXPECT_FALSE(std::filesystem::exists(other.host / "pwned"));
 }
 
+// The panel shows a line feed or a byte that is not UTF-8 as a stand-in;
+// the name without its extension is cut from the real name.
+TEST_F(LauncherTest, NameWithoutExtensionIsTheRealName) {
+    for (const char* name : {"a\nb.txt", "caf\xe9.c", "x_y.d", "-n.z"}) tree.file(name);
+    read();
+    for (const char* name : {"a\nb.txt", "caf\xe9.c", "x_y.d", "-n.z"}) {
+        std::string shown;
+        sys::hostNameToSystem(tree.host.string(), name, shown);
+        cursorOn(shown.c_str());
+        std::string c = "printf '%s' !x > out";
+        ASSERT_GE(expandMacros(c, nullptr, 0, MACRO_RUN), 0) << name;
+        EXPECT_EQ(executeCommand(c.c_str(), 0, "", 0), 0) << c;
+        const std::string real(name);
+        EXPECT_EQ(slurp(tree.host / "out"), (real[0] == '-' ? "./" : "") + real.substr(0, real.rfind('.'))) << c;
+    }
+}
+
 // Each macro inside the user's own quotes, in a command substitution and
 // in backquotes: the quoting put in respects the quoting at that point, so
 // the program gets the name (a list keeps its separating space inside
