@@ -155,15 +155,16 @@ public:
             switch (letter) {
             case 'f': ok = fullPath(panels[side_], current_); break;
             case 'F': ok = fullPath(panels[side_ ^ 1], cursorName(panels[side_ ^ 1])); break;
-            case 'p': ok = expansion(hostDirectory(panels[side_])); break;
-            case 'P': ok = expansion(hostDirectory(panels[side_ ^ 1])); break;
-            case 's': ok = expansion(withSlash(hostDirectory(panels[side_]))); break;
-            case 'S': ok = expansion(withSlash(hostDirectory(panels[side_ ^ 1]))); break;
+            case 'p': ok = expansion(hostDirectory(panels[side_]), panels[side_].path); break;
+            case 'P': ok = expansion(hostDirectory(panels[side_ ^ 1]), panels[side_ ^ 1].path); break;
+            case 's': ok = expansion(withSlash(hostDirectory(panels[side_])), panels[side_].path); break;
+            case 'S': ok = expansion(withSlash(hostDirectory(panels[side_ ^ 1])), panels[side_ ^ 1].path); break;
             case 'x':
                 // Cut from the real name, not from the panel's form of it (whose
                 // stand-ins for line feeds or bytes that are not UTF-8 name no file).
                 ok = expansion(std::strchr(current_, '\\') ? withoutExtension(hostPath(current_))
-                                                            : nameWord(withoutExtension(hostName(panels[side_], current_))));
+                                                            : nameWord(withoutExtension(hostName(panels[side_], current_))),
+                               current_);
                 break;
             case 'l': ok = tagList(panels[side_], false, use); break;
             case 'L': ok = tagList(panels[side_ ^ 1], true, use); break;
@@ -206,12 +207,13 @@ private:
     }
 
     // `word` (host form) quoted for where it lands, appended. False (the
-    // command is not run) when that point of the command is one where no
-    // quoting can be sure to keep the word a word.
-    bool append(const std::string& word) {
+    // command is not run, and the user is told of `shown`, the system form)
+    // when that point of the command is one where no quoting can be sure to
+    // keep the word a word.
+    bool append(const std::string& word, const char* shown) {
         std::string quoted;
         if (!shell_.quote(word, quoted)) {
-            askUser("The name cannot be quoted at this point of the command", word.c_str(), MB_OK);
+            askUser("The name cannot be quoted at this point of the command", shown, MB_OK);
             return false;
         }
         put(quoted);
@@ -224,9 +226,9 @@ private:
         shell_.feed(text);
     }
 
-    bool expansion(const std::string& word) {
+    bool expansion(const std::string& word, const char* shown) {
         flush();
-        return append(word);
+        return append(word, shown);
     }
 
     // An archive member named without a path is taken out first.
@@ -241,17 +243,17 @@ private:
 
     bool fullPath(PanelState& p, const char* name) {
         Estring copy;
-        if (memberCopy(p, name, copy)) return !copy.empty() && expansion(hostPath(copy));
+        if (memberCopy(p, name, copy)) return !copy.empty() && expansion(hostPath(copy), name);
         Estring full = std::strchr(name, '\\') ? Estring(name) : panelDiskDirectory(p).withBackslash() + name;
-        return expansion(hostPath(full));
+        return expansion(hostPath(full), full.c_str());
     }
 
     bool plainName(const char* name) {
         PanelState& p = panels[side_];
         Estring copy;
-        if (memberCopy(p, name, copy)) return !copy.empty() && expansion(hostPath(copy));
-        if (std::strchr(name, '\\')) return expansion(hostPath(name));
-        return expansion(nameWord(hostName(p, name)));
+        if (memberCopy(p, name, copy)) return !copy.empty() && expansion(hostPath(copy), name);
+        if (std::strchr(name, '\\')) return expansion(hostPath(name), name);
+        return expansion(nameWord(hostName(p, name)), name);
     }
 
     // The tagged names of a panel, each followed by a space (with the
@@ -274,7 +276,7 @@ private:
                 break;
             }
             if (withDirectory && !first) put(" ");
-            if (!append(word)) return false;
+            if (!append(word, e->name)) return false;
             if (!withDirectory) put(" ");
             first = false;
             setTag(p, i, -1);
@@ -308,7 +310,7 @@ private:
         uint32_t done = 0;
         sys::writeFile(h, text.data(), static_cast<uint32_t>(text.size()), done);
         sys::closeFile(h);
-        return expansion(host);
+        return expansion(host, name.c_str());
     }
 
     // The prompt macro at in_[at]: asks, puts the answer in place of it (and

@@ -356,6 +356,27 @@ TEST_F(LauncherTest, FailuresAreReportedWithTheirNames) {
     EXPECT_EQ(prompts[1], "Invalid directory|" + tree.sysPath("no-such-dir"));
 }
 
+// Where the shells would read the command differently, a name that needs
+// quoting is refused, with its name; one that needs none still goes in.
+TEST_F(LauncherTest, NameRefusedWhereNoQuotingIsSure) {
+    tree.file("$(touch pwned)");
+    tree.file("plain.txt");
+    read();
+    prompts.clear();
+    const UserPrompt before = setUserPrompt(recordPrompt);
+    cursorOn("$(touch pwned)");
+    std::string c = "x=\"$(case a in a) echo !;; esac)\"";
+    EXPECT_EQ(expandMacros(c, nullptr, 0, MACRO_RUN), -1);
+    EXPECT_EQ(runWithMacros("echo \"$(case a in a) echo !;; esac)\" > out", 0, "", MACRO_RUN), -1);
+    cursorOn("plain.txt");
+    EXPECT_EQ(runWithMacros("echo \"$(case a in a) echo !;; esac)\" > out", 0, "", MACRO_RUN), 0);
+    setUserPrompt(before);
+    EXPECT_EQ(slurp(tree.host / "out"), "plain.txt\n");
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0], "The name cannot be quoted at this point of the command|$(touch pwned)");
+    EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
+}
+
 // vcd runs the directory changer and takes the directory it hands back.
 TEST_F(LauncherTest, VisualCdTakesTheHandedBackDirectory) {
     tree.dir("bin");
