@@ -220,10 +220,13 @@ private:
         return true;
     }
 
-    // Text for the shell as it is.
+    // Text for the shell as it is. A "#" that begins the command asks for
+    // the command processor and is taken off before the shell reads the rest
+    // (executeCommand): it starts no comment.
     void put(const std::string& text) {
+        const bool mark = out_.empty() && !text.empty() && text[0] == '#';
         out_ += text;
-        shell_.feed(text);
+        shell_.feed(mark ? text.substr(1) : text);
     }
 
     bool expansion(const std::string& word, const char* shown) {
@@ -266,6 +269,7 @@ private:
         const std::string dir = withSlash(hostDirectory(p));
         const size_t rest = in_.size();
         bool first = true;
+        std::vector<int> used;   // untagged once the whole list is in
         for (int i = 0; i < p.count; ++i) {
             DirEntry* e = p.entries[i];
             if (!e->tagged) continue;
@@ -279,8 +283,9 @@ private:
             if (!append(word, e->name)) return false;
             if (!withDirectory) put(" ");
             first = false;
-            setTag(p, i, -1);
+            used.push_back(i);
         }
+        for (int i : used) setTag(p, i, -1);
         return true;
     }
 

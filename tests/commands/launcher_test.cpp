@@ -377,6 +377,17 @@ TEST_F(LauncherTest, NameRefusedWhereNoQuotingIsSure) {
     EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
 }
 
+// "#" in front asks for the command processor and is taken off: the names
+// after it are quoted as for any command, not as in a comment.
+TEST_F(LauncherTest, CommandProcessorMarkStartsNoComment) {
+    tree.file("$(touch pwned)");
+    read();
+    cursorOn("$(touch pwned)");
+    EXPECT_EQ(runWithMacros("#printf '%s' ! > out", 0, "", MACRO_RUN), 0);
+    EXPECT_EQ(slurp(tree.host / "out"), "$(touch pwned)");
+    EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
+}
+
 // vcd runs the directory changer and takes the directory it hands back.
 TEST_F(LauncherTest, VisualCdTakesTheHandedBackDirectory) {
     tree.dir("bin");
