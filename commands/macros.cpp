@@ -1,8 +1,11 @@
 // The expansion walks the command once. Literal text is collected and, at
 // the next expansion or the end, has its environment references replaced and
 // is converted to the host's encoding; expansions are appended in host form,
-// already quoted. Environment references are looked for only in the literal
-// text, so a file name holding "%HOME%" stays that name.
+// quoted for the point of the shell command they land at (outside quotes,
+// inside the user's own '...' or "...", in a command substitution), which
+// the shell context follows over everything appended. Environment references
+// are looked for only in the literal text, so a file name holding "%HOME%"
+// stays that name.
 #include "commands/macros.h"
 
 #include <algorithm>
@@ -21,9 +24,12 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "platform/shell_context.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
 #include "foundation/display_text.h"
+#include "foundation/user_prompt.h"
+#include "dialogs/message_box.h"
 
 namespace {
 
@@ -81,13 +87,27 @@ std::string hostPath(const Estring& systemPath) {
 
 std::string hostDirectory(const PanelState& p) { return hostPath(panelDiskDirectory(p)); }
 
-// The host name of an entry of the panel's directory, as a word for the
-// shell: a name starting with "-" is written "./-name".
-std::string nameWord(const PanelState& p, const char* name) {
+// The host name of an entry of the panel's directory.
+std::string hostName(const PanelState& p, const char* name) {
     std::string host;
     sys::systemNameToHost(hostDirectory(p), name, host);
+    return host;
+}
+
+// A bare name as the program gets it: one starting with "-" is written
+// "./-name", so that no program takes it for an option.
+std::string nameWord(std::string host) {
     if (!host.empty() && host[0] == '-') host = "./" + host;
-    return sys::quoteForShell(host);
+    return host;
+}
+
+// The name without its extension (cut at the last "." of the last
+// component, when that is not its first character).
+std::string withoutExtension(std::string name) {
+    const size_t leaf = name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1;
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > leaf) name.resize(dot);
+    return name;
 }
 
 const char* cursorName(const PanelState& p) {
@@ -135,19 +155,19 @@ public:
             switch (letter) {
             case 'f': ok = fullPath(panels[side_], current_); break;
             case 'F': ok = fullPath(panels[side_ ^ 1], cursorName(panels[side_ ^ 1])); break;
-            case 'p': expansion(sys::quoteForShell(hostDirectory(panels[side_]))); break;
-            case 'P': expansion(sys::quoteForShell(hostDirectory(panels[side_ ^ 1]))); break;
-            case 's': expansion(sys::quoteForShell(withSlash(hostDirectory(panels[side_])))); break;
-            case 'S': expansion(sys::quoteForShell(withSlash(hostDirectory(panels[side_ ^ 1])))); break;
-            case 'x': {
-                std::string name(current_);
-                const size_t dot = name.rfind('.');
-                if (dot != std::string::npos && dot > 0) name.resize(dot);
-                expansion(nameWord(panels[side_], name.c_str()));
+            case 'p': ok = expansion(hostDirectory(panels[side_]), panels[side_].path); break;
+            case 'P': ok = expansion(hostDirectory(panels[side_ ^ 1]), panels[side_ ^ 1].path); break;
+            case 's': ok = expansion(withSlash(hostDirectory(panels[side_])), panels[side_].path); break;
+            case 'S': ok = expansion(withSlash(hostDirectory(panels[side_ ^ 1])), panels[side_ ^ 1].path); break;
+            case 'x':
+                // Cut from the real name, not from the panel's form of it (whose
+                // stand-ins for line feeds or bytes that are not UTF-8 name no file).
+                ok = expansion(std::strchr(current_, '\\') ? withoutExtension(hostPath(current_))
+                                                            : nameWord(withoutExtension(hostName(panels[side_], current_))),
+                               current_);
                 break;
-            }
-            case 'l': tagList(panels[side_], false, use); break;
-            case 'L': tagList(panels[side_ ^ 1], true, use); break;
+            case 'l': ok = tagList(panels[side_], false, use); break;
+            case 'L': ok = tagList(panels[side_ ^ 1], true, use); break;
             case '@': ok = listFile(); break;
             case 't':
                 use.target = true;
@@ -178,14 +198,40 @@ private:
 
     void flush() {
         if (literal_.empty()) return;
-        if (mode_ == MACRO_PROMPTS) out_ += literal_;
-        else out_ += replaceEnvironment(toHostText(literal_));
+        if (mode_ == MACRO_PROMPTS) {
+            out_ += literal_;
+        } else {
+            put(replaceEnvironment(toHostText(literal_)));
+        }
         literal_.clear();
     }
 
-    void expansion(const std::string& word) {
+    // `word` (host form) quoted for where it lands, appended. False (the
+    // command is not run, and the user is told of `shown`, the system form)
+    // when that point of the command is one where no quoting can be sure to
+    // keep the word a word.
+    bool append(const std::string& word, const char* shown) {
+        std::string quoted;
+        if (!shell_.quote(word, quoted)) {
+            askUser("The name cannot be quoted at this point of the command", shown, MB_OK);
+            return false;
+        }
+        put(quoted);
+        return true;
+    }
+
+    // Text for the shell as it is. A "#" that begins the command asks for
+    // the command processor and is taken off before the shell reads the rest
+    // (executeCommand): it starts no comment.
+    void put(const std::string& text) {
+        const bool mark = out_.empty() && !text.empty() && text[0] == '#';
+        out_ += text;
+        shell_.feed(mark ? text.substr(1) : text);
+    }
+
+    bool expansion(const std::string& word, const char* shown) {
         flush();
-        out_ += word;
+        return append(word, shown);
     }
 
     // An archive member named without a path is taken out first.
@@ -200,64 +246,47 @@ private:
 
     bool fullPath(PanelState& p, const char* name) {
         Estring copy;
-        if (memberCopy(p, name, copy)) {
-            if (copy.empty()) return false;
-            expansion(sys::quoteForShell(hostPath(copy)));
-            return true;
-        }
+        if (memberCopy(p, name, copy)) return !copy.empty() && expansion(hostPath(copy), name);
         Estring full = std::strchr(name, '\\') ? Estring(name) : panelDiskDirectory(p).withBackslash() + name;
-        expansion(sys::quoteForShell(hostPath(full)));
-        return true;
+        return expansion(hostPath(full), full.c_str());
     }
 
     bool plainName(const char* name) {
         PanelState& p = panels[side_];
         Estring copy;
-        if (memberCopy(p, name, copy)) {
-            if (copy.empty()) return false;
-            expansion(sys::quoteForShell(hostPath(copy)));
-            return true;
-        }
-        if (std::strchr(name, '\\')) {
-            expansion(sys::quoteForShell(hostPath(name)));
-            return true;
-        }
-        expansion(nameWord(p, name));
-        return true;
+        if (memberCopy(p, name, copy)) return !copy.empty() && expansion(hostPath(copy), name);
+        if (std::strchr(name, '\\')) return expansion(hostPath(name), name);
+        return expansion(nameWord(hostName(p, name)), name);
     }
 
     // The tagged names of a panel, each followed by a space (with the
-    // panel's directory in front for the other panel), untagged as they are
-    // used, stopping before the command would pass the length limit.
-    void tagList(PanelState& p, bool withDirectory, MacroUse& use) {
+    // panel's directory in front and only between them for the other
+    // panel), untagged as they are used, stopping before the command would
+    // pass the length limit.
+    bool tagList(PanelState& p, bool withDirectory, MacroUse& use) {
         flush();
-        if (mode_ != MACRO_RUN || p.taggedCount == 0) {
-            if (!withDirectory) plainName(current_);
-            return;
-        }
+        if (mode_ != MACRO_RUN || p.taggedCount == 0) return withDirectory || plainName(current_);
         const std::string dir = withSlash(hostDirectory(p));
         const size_t rest = in_.size();
-        std::string words;
+        bool first = true;
+        std::vector<int> used;   // untagged once the whole list is in
         for (int i = 0; i < p.count; ++i) {
             DirEntry* e = p.entries[i];
             if (!e->tagged) continue;
-            std::string word;
-            if (withDirectory) {
-                std::string host;
-                sys::systemNameToHost(hostDirectory(p), e->name, host);
-                word = sys::quoteForShell(dir + host);
-            } else {
-                word = nameWord(p, e->name);
-            }
-            if (!words.empty() && out_.size() + words.size() + word.size() + 1 + rest > kListLimit) {
+            const std::string word = withDirectory ? dir + hostName(p, e->name) : nameWord(hostName(p, e->name));
+            std::string quoted;
+            if (!first && shell_.quote(word, quoted) && out_.size() + quoted.size() + 1 + rest > kListLimit) {
                 use.listLeft = true;
                 break;
             }
-            words += word + " ";
-            setTag(p, i, -1);
+            if (withDirectory && !first) put(" ");
+            if (!append(word, e->name)) return false;
+            if (!withDirectory) put(" ");
+            first = false;
+            used.push_back(i);
         }
-        if (!words.empty() && words.back() == ' ' && withDirectory) words.pop_back();
-        out_ += words;
+        for (int i : used) setTag(p, i, -1);
+        return true;
     }
 
     // The list file: the tagged names (or the current one), one a line.
@@ -286,8 +315,7 @@ private:
         uint32_t done = 0;
         sys::writeFile(h, text.data(), static_cast<uint32_t>(text.size()), done);
         sys::closeFile(h);
-        expansion(sys::quoteForShell(host));
-        return true;
+        return expansion(host, name.c_str());
     }
 
     // The prompt macro at in_[at]: asks, puts the answer in place of it (and
@@ -326,6 +354,7 @@ private:
     const char* current_ = "";
     std::string literal_;
     std::string out_;
+    sys::ShellContext shell_;   // where the next text lands in the shell command
 };
 
 }  // namespace

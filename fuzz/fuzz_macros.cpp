@@ -106,14 +106,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
 
-    // Each macro between two "--" words; what each should give.
+    // Each macro between two "--" words, outside quotes or inside the
+    // user's "..." or '...'; what each should give.
     static const char table[] = " fFpPsSxlLt";
     std::string command = "cmd --";
     std::string macros;
+    std::vector<int> quoting;
     for (unsigned char c : letters) {
         const char letter = table[c % (sizeof table - 1)];
+        const int q = c / (sizeof table - 1) % 3;
         macros += letter;
-        command += std::string(" !") + letter + " --";
+        quoting.push_back(q);
+        const std::string macro = letter == ' ' ? std::string("!") : std::string("!") + letter;
+        command += q == 0 ? std::string(" !") + letter + " --"
+                          : " " + std::string(q == 1 ? "\"" : "'") + macro + (q == 1 ? "\"" : "'") + " --";
     }
     const std::string dirs[2] = {folders.sides[0].host.string(), folders.sides[1].host.string()};
     std::vector<bool> tagged[2];
@@ -132,7 +138,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     };
     take("cmd");
     take("--");
-    for (char letter : macros) {
+    for (size_t m = 0; m < macros.size(); ++m) {
+        const char letter = macros[m];
+        const bool quoted = quoting[m] != 0;
         const std::string current = hosts[0][0];
         switch (letter) {
         case ' ':
@@ -144,12 +152,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 's': take(dirs[0] + "/"); break;
         case 'S': take(dirs[1] + "/"); break;
         case 'x': {
-            std::string name(panels[0].entries[0]->name);
+            // Cut from the real name (the panel's form may hold stand-ins).
+            std::string name = current;
             const size_t dot = name.rfind('.');
             if (dot != std::string::npos && dot > 0) name.resize(dot);
-            std::string host;
-            sys::systemNameToHost(dirs[0], name, host);
-            take(nameWord(host));
+            take(nameWord(name));
             break;
         }
         case 'l':
@@ -159,6 +166,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (bool t : tagged[side]) any = any || t;
             if (!any) {
                 if (side == 0) take(nameWord(current));
+                else if (quoted) take("");
+                break;
+            }
+            if (quoted) {
+                // One word: the names with their spaces, as many as the limit let in.
+                if (w >= words->size()) std::abort();
+                const std::string& got = (*words)[w++];
+                std::string built;
+                size_t given = 0;
+                for (size_t i = 0; i < tagged[side].size() && built != got; ++i) {
+                    if (!tagged[side][i]) continue;
+                    built += side ? (given ? " " : "") + dirs[1] + "/" + hosts[1][i] : nameWord(hosts[0][i]) + " ";
+                    tagged[side][i] = false;
+                    ++given;
+                }
+                if (built != got || (!use.listLeft && std::count(tagged[side].begin(), tagged[side].end(), true)))
+                    std::abort();
                 break;
             }
             // The tagged names in order, as many as the length limit let in.

@@ -27,6 +27,22 @@ inline std::optional<std::vector<std::string>> shellWords(const std::string& s) 
             inWord = true;
             continue;
         }
+        if (c == '"') {
+            // Inside double quotes a backslash escapes only $ ` " \ and the
+            // line feed; an unescaped $ or ` would be interpreted.
+            for (++i; i < s.size() && s[i] != '"'; ++i) {
+                if (s[i] == '$' || s[i] == '`') return std::nullopt;
+                if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == '\n') {
+                    ++i;   // a joined line
+                    continue;
+                }
+                if (s[i] == '\\' && i + 1 < s.size() && std::strchr("$`\"\\", s[i + 1])) ++i;
+                word += s[i];
+            }
+            if (i >= s.size()) return std::nullopt;
+            inWord = true;
+            continue;
+        }
         if (c == '\\' && i + 1 < s.size() && s[i + 1] != '\n') {
             word += s[++i];
             inWord = true;

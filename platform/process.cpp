@@ -169,6 +169,7 @@ std::string quoteForShell(const std::string& word) {
     std::string out = "'";
     for (char c : word) {
         if (c == '\'') out += "'\\''";
+        else if (c == '\\') out += "'\\\\'";   // outside the quotes: fish reads \\ and \' inside them as escapes
         else out += c;
     }
     return out + "'";

@@ -30,7 +30,8 @@ std::string commandProcessor();
 std::vector<std::string> commandProcessorArgs(const std::string& text);
 
 // One word for a POSIX shell: in single quotes (with embedded single quotes
-// written as '\'') unless it holds only characters no shell treats specially.
+// written as '\'' and backslashes as '\\', which fish reads alike) unless
+// it holds only characters no shell treats specially.
 std::string quoteForShell(const std::string& word);
 
 // A program on the host's PATH (or a name with a "/" taken as it is): its host

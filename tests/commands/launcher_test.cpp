@@ -198,6 +198,84 @@ TEST_F(LauncherTest, HostileNamesNeverBecomeCode) {
     EXPECT_FALSE(std::filesystem::exists(other.host / "pwned"));
 }
 
+// The panel shows a line feed or a byte that is not UTF-8 as a stand-in;
+// the name without its extension is cut from the real name.
+TEST_F(LauncherTest, NameWithoutExtensionIsTheRealName) {
+    for (const char* name : {"a\nb.txt", "caf\xe9.c", "x_y.d", "-n.z"}) tree.file(name);
+    read();
+    for (const char* name : {"a\nb.txt", "caf\xe9.c", "x_y.d", "-n.z"}) {
+        std::string shown;
+        sys::hostNameToSystem(tree.host.string(), name, shown);
+        cursorOn(shown.c_str());
+        std::string c = "printf '%s' !x > out";
+        ASSERT_GE(expandMacros(c, nullptr, 0, MACRO_RUN), 0) << name;
+        EXPECT_EQ(executeCommand(c.c_str(), 0, "", 0), 0) << c;
+        const std::string real(name);
+        EXPECT_EQ(slurp(tree.host / "out"), (real[0] == '-' ? "./" : "") + real.substr(0, real.rfind('.'))) << c;
+    }
+}
+
+// Each macro inside the user's own quotes, in a command substitution and
+// in backquotes: the quoting put in respects the quoting at that point, so
+// the program gets the name (a list keeps its separating space inside
+// quotes) and nothing runs.
+TEST_F(LauncherTest, MacrosInsideTheUsersQuotesStayNames) {
+    const char* const names[] = {"$(touch pwned)", "`touch pwned`", "a\"b",     "a'b",          "a\\b",
+                                 "h\nnewline",     "caf\xe9",        "-rf",      "n\ntouch pwned #", "sp ace"};
+    struct Context { const char* name; const char* arg; bool keepsSpace; };
+    const Context contexts[] = {
+        {"outside quotes", "@", false},
+        {"in \"...\"", "\"@\"", true},
+        {"in '...'", "'@'", true},
+        {"in \"$(...)\"", "\"$(printf '%s' @)\"", false},
+        {"in \"$('...')\"", "\"$(printf '%s' '@')\"", true},
+        {"in \"`\"...\"`\"", "\"`printf '%s' \"@\"`\"", true},
+    };
+    const char* const macros[] = {"!", "!f", "!F", "!x", "!l", "!L", "!t", "!p", "!P", "!s", "!S", "!@"};
+    for (const char* name : names) {
+        const std::string dir = std::string("d") + name, file = std::string(name) + ".txt";
+        tree.file(dir + "/" + file);
+        other.file(dir + "/" + file);
+        std::string shownDir, shownFile;
+        sys::hostNameToSystem(tree.host.string(), dir.c_str(), shownDir);
+        sys::hostNameToSystem((tree.host / dir).string(), file.c_str(), shownFile);
+        panels[0].setPath((tree.system + "\\" + shownDir).c_str());
+        panels[1].setPath((other.system + "\\" + shownDir).c_str());
+        read(0);
+        read(1);
+        cursorOn(shownFile.c_str());
+        cursorOn(shownFile.c_str(), 1);
+        const std::string here = (tree.host / dir).string(), there = (other.host / dir).string();
+        auto bare = [](const std::string& n) { return n[0] == '-' ? "./" + n : n; };
+        for (const Context& c : contexts) {
+            std::string command = "printf '%s\\0'";
+            for (const char* m : macros) {
+                std::string arg = c.arg;
+                command += " " + arg.replace(arg.find('@'), 1, m);
+            }
+            setTag(panels[0], panels[0].currentIndex(), 1);
+            setTag(panels[1], panels[1].currentIndex(), 1);
+            std::string expanded = command + " > out";
+            ASSERT_GE(expandMacros(expanded, nullptr, 0, MACRO_RUN), 0) << c.name << " on " << name;
+            std::filesystem::remove(tree.host / dir / "out");
+            EXPECT_EQ(executeCommand(expanded.c_str(), 0, "", 0), 0) << expanded;
+            std::vector<std::string> got;
+            const std::string out = slurp(tree.host / dir / "out");
+            for (size_t at = 0, end; (end = out.find('\0', at)) != std::string::npos; at = end + 1)
+                got.push_back(out.substr(at, end - at));
+            const std::vector<std::string> want = {
+                bare(file), here + "/" + file, there + "/" + file, bare(name), bare(file) + (c.keepsSpace ? " " : ""),
+                there + "/" + file, bare(file), here, there, here + "/", there + "/"};
+            ASSERT_EQ(got.size(), want.size() + 1) << c.name << " on " << name << ": " << expanded;
+            for (size_t i = 0; i < want.size(); ++i)
+                EXPECT_EQ(got[i], want[i]) << macros[i] << " " << c.name << " on " << name << ": " << expanded;
+            EXPECT_EQ(slurp(got.back()), file + "\n") << "!@ " << c.name << " on " << name;
+        }
+    }
+    for (const auto& e : std::filesystem::recursive_directory_iterator(tree.host))
+        EXPECT_NE(e.path().filename(), "pwned") << e.path();
+}
+
 TEST_F(LauncherTest, TaggedListsStopAtTheLimitAndRunAgain) {
     for (int i = 0; i < 300; ++i) {
         char n[16];
@@ -276,6 +354,38 @@ TEST_F(LauncherTest, FailuresAreReportedWithTheirNames) {
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0], "Program not found|no-such-program-vn-test");
     EXPECT_EQ(prompts[1], "Invalid directory|" + tree.sysPath("no-such-dir"));
+}
+
+// Where the shells would read the command differently, a name that needs
+// quoting is refused, with its name; one that needs none still goes in.
+TEST_F(LauncherTest, NameRefusedWhereNoQuotingIsSure) {
+    tree.file("$(touch pwned)");
+    tree.file("plain.txt");
+    read();
+    prompts.clear();
+    const UserPrompt before = setUserPrompt(recordPrompt);
+    cursorOn("$(touch pwned)");
+    std::string c = "x=\"$(case a in a) echo !;; esac)\"";
+    EXPECT_EQ(expandMacros(c, nullptr, 0, MACRO_RUN), -1);
+    EXPECT_EQ(runWithMacros("echo \"$(case a in a) echo !;; esac)\" > out", 0, "", MACRO_RUN), -1);
+    cursorOn("plain.txt");
+    EXPECT_EQ(runWithMacros("echo \"$(case a in a) echo !;; esac)\" > out", 0, "", MACRO_RUN), 0);
+    setUserPrompt(before);
+    EXPECT_EQ(slurp(tree.host / "out"), "plain.txt\n");
+    ASSERT_EQ(prompts.size(), 2u);
+    EXPECT_EQ(prompts[0], "The name cannot be quoted at this point of the command|$(touch pwned)");
+    EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
+}
+
+// "#" in front asks for the command processor and is taken off: the names
+// after it are quoted as for any command, not as in a comment.
+TEST_F(LauncherTest, CommandProcessorMarkStartsNoComment) {
+    tree.file("$(touch pwned)");
+    read();
+    cursorOn("$(touch pwned)");
+    EXPECT_EQ(runWithMacros("#printf '%s' ! > out", 0, "", MACRO_RUN), 0);
+    EXPECT_EQ(slurp(tree.host / "out"), "$(touch pwned)");
+    EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
 }
 
 // vcd runs the directory changer and takes the directory it hands back.

@@ -309,6 +309,41 @@ TEST(LauncherE2E, HostileNamesReachProgramsAsNames)
     EXPECT_FALSE(fs::exists(s.work / "pwned2"));
 }
 
+// A macro inside the user's own quotes is quoted for that point: on the
+// command line, in a menu entry and in an association the program prints
+// the name, and the name never runs.
+TEST(LauncherE2E, MacrosInsideTheUsersQuotesKeepNamesNames)
+{
+    VnSession s;
+    const std::string name = "$(touch PWNED1)", associated = "$(touch PWNED3).yy";
+    e2e::writeFile(s.work / name, 1);
+    e2e::writeFile(s.work / associated, 1);
+    std::ofstream(s.root / "vn.mnu") << "a: Quoted names\r\n  printf \"[%s]\\n\" '!' \"!f\" > ../menu.out\r\n";
+    startIn(s, "[Associations]\r\n*.yy: printf \"[%s]\\n\" \"!\" ! > ../assoc.out\r\n");
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "PWNED1"));
+    run(s, "printf \"[%s]\\n\" \"!\" \"!f\"");
+    ASSERT_TRUE(waitBack(s, "[%s]", "PWNED1"));
+    s.keys({"C-o"});
+    EXPECT_TRUE(s.waitFor("[" + (s.work / name).string() + "]"));
+    EXPECT_NE(s.screen().find("[" + name + "]"), std::string::npos) << s.screen();
+    s.keys({"C-o"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor("Quoted names"));
+    s.keys({"a"});
+    EXPECT_TRUE(waitForFile(s, s.root / "menu.out", "[" + name + "]\n[" + (s.work / name).string() + "]\n"));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "PWNED3"));
+    s.keys({"Enter"});
+    EXPECT_TRUE(waitForFile(s, s.root / "assoc.out", "[" + associated + "]\n[" + associated + "]\n"));
+    for (const char* made : {"PWNED1", "PWNED3"}) {
+        EXPECT_FALSE(fs::exists(s.work / made)) << made;
+        EXPECT_FALSE(fs::exists(s.root / made)) << made;
+    }
+}
+
 TEST(LauncherE2E, DirectorySwitchHandsTheDirectoryBack)
 {
     VnSession s;
