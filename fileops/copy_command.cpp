@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/target_path.h"
 #include "platform/tree_walk.h"
+#include "platform/volume.h"
 #include "screen/screen.h"
 #include "foundation/config.h"
 #include "tree/dir_tree.h"
@@ -92,8 +93,10 @@ uint64_t bytesBelow(const Estring& dir) {
     return sum.bytes;
 }
 
-bool needsSizes(bool move, const Estring& dest) {
-    return !move || (dest.find(':') >= 0 && (dest[0] | 0x20) != (currentDrive() | 0x20));
+// A copy, and a move that copies (to another file system, whatever its
+// drive letter), counts the bytes first, for the bar and the times.
+bool needsSizes(bool move, const Estring& dest, const PanelState& source) {
+    return !move || !sys::onOneFileSystem(source.path, dest.c_str());
 }
 
 }  // namespace
@@ -194,9 +197,9 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         if (dirTarget) target = resolved.withBackslash() + leafOf(cursorName);
         else targetName(cursorName, resolved, target);
         openDescriptions(cursorName, nullptr, descriptions, false, false);
-        if (needsSizes(move, resolved)) countDirectorySizes(p, true);
+        if (needsSizes(move, resolved, p)) countDirectorySizes(p, true);
         const uint64_t total = p.style != STYLE_TREE           ? cursor->size
-                               : needsSizes(move, resolved) ? bytesBelow(cursorName)
+                               : needsSizes(move, resolved, p) ? bytesBelow(cursorName)
                                                             : 0;
         progress = {0, total, secondsNow(), nullptr, 0, {}};
         FileItem source, to;
@@ -240,7 +243,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         return;
     }
     if (dirTarget) resolved = resolved.withBackslash();
-    if (needsSizes(move, resolved)) countDirectorySizes(p, true);
+    if (needsSizes(move, resolved, p)) countDirectorySizes(p, true);
     progress = {0, p.taggedBytes, secondsNow(), nullptr, 0, {}};
     openDescriptions("x", nullptr, descriptions, false, false);
     sys::busyState.store(1);

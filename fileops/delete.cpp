@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "dialogs/message_box.h"
@@ -17,6 +18,7 @@
 #include "foundation/os_services.h"
 #include "panels/panel_state.h"
 #include "platform/errors.h"
+#include "panels/number_format.h"
 #include "screen/screen.h"
 #include "screen/window.h"
 #include "foundation/config.h"
@@ -26,15 +28,20 @@
 namespace {
 
 // The deletion window: "Deleting the file" and the name, as wide as the
-// longest name so far.
+// longest name so far; in a series (a tree, tagged files) a third line counts
+// the entries done.
 struct DeletionWindow {
     std::unique_ptr<Win> window;
     std::unique_ptr<OnResize> relayout;  // while the window is open
     int width = 0;
     double lastFlush = 0;
     Estring shown;
+    uint64_t done = 0;  // names shown before the current one in this window
+
+    Estring doneLine() const { return insertSeparators(std::to_string(done).c_str()) + " done"; }
 
     void show(const char* name) {
+        if (window) ++done;
         shown = shortenPath(name, 70);
         const int cells = displayWidth(shown.c_str());
         if (!window || cells > width) {
@@ -42,19 +49,21 @@ struct DeletionWindow {
             window.reset();
             width = std::max({width, 18, cells});
             const int c = colour(COLOUR_MESSAGES);
-            window = std::make_unique<Win>(-1, -3, width + 4, 4, c, c);
+            window = std::make_unique<Win>(-1, -3, width + 4, 5, c, c);
             window->print(1, 0, "Deleting the file");
             // A resize: centred again on the new screen with the name shown.
             relayout = std::make_unique<OnResize>([this, c] {
-                window->relocate(-1, -3, width + 4, 4, c, c);
+                window->relocate(-1, -3, width + 4, 5, c, c);
                 window->print(1, 0, "Deleting the file");
                 window->print(1, 1, shown);
+                if (done > 0) window->print(1, 2, doneLine());
                 flushScreen();
             });
         } else {
             window->print(1, 1, Estring(width, ' '));
         }
         window->print(1, 1, shown);
+        if (done > 0) window->print(1, 2, doneLine());
         const double now = secondsNow();
         if (now - lastFlush >= 0.05) {
             lastFlush = now;
@@ -66,6 +75,7 @@ struct DeletionWindow {
         relayout.reset();
         window.reset();
         width = 0;
+        done = 0;
         flushScreen();
     }
 };

@@ -238,6 +238,36 @@ std::string fileSystemNameAt(const std::string& hostPath) {
     return mountOf(hostPath, m) ? systemTypeName(m.type) : std::string();
 }
 
+namespace {
+
+// The device of a host path, or of the nearest existing directory above it.
+bool deviceOf(std::string host, dev_t& device) {
+    struct stat st;
+    while (!host.empty()) {
+        if (stat(host.c_str(), &st) == 0) {
+            device = st.st_dev;
+            return true;
+        }
+        const size_t slash = host.find_last_of('/');
+        if (slash == std::string::npos) return false;
+        host.resize(slash == 0 ? 1 : slash);
+        if (slash == 0 && stat("/", &st) == 0) {
+            device = st.st_dev;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool onOneFileSystem(const std::string& systemA, const std::string& systemB) {
+    std::string a, b;
+    dev_t da = 0, db = 0;
+    if (toHost(systemA, a) || toHost(systemB, b)) return false;
+    return deviceOf(a, da) && deviceOf(b, db) && da == db;
+}
+
 bool isRemoteDrive(char letter) {
     std::string name;
     if (fileSystemName(letter, name)) return false;

@@ -25,6 +25,10 @@ unsigned fileSystemName(char letter, std::string& name);
 // The same name for the file system holding a host path; empty when the path
 // cannot be reached.
 std::string fileSystemNameAt(const std::string& hostPath);
+// True when two system paths lie on one file system (a path that does not
+// exist yet counts by the nearest directory above it that does). Drive letters
+// do not tell: every mount below the root is on drive C:.
+bool onOneFileSystem(const std::string& systemA, const std::string& systemB);
 // True for file systems the original would call remote (NFS, LAN, ...).
 bool isRemoteDrive(char letter);
 // True for /proc, /sys, /dev, /run and other pseudo file systems (host path), which

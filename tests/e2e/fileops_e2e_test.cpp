@@ -324,9 +324,11 @@ TEST_F(FileOpsE2E, TheTrashKeepsAnEntryThatHasNoInformationFile) {
 // too (a rename takes a mount along).
 class Tmpfs {
 public:
-    Tmpfs(const e2e::fs::path& point, const e2e::fs::path& sessionRoot) : point_(point), root_(sessionRoot) {
+    Tmpfs(const e2e::fs::path& point, const e2e::fs::path& sessionRoot, const char* size = "8m")
+        : point_(point), root_(sessionRoot) {
         e2e::fs::create_directories(point);
-        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", point.c_str(), "tmpfs", 0, "size=8m") == 0;
+        const std::string options = std::string("size=") + size;
+        mounted_ = ::geteuid() == 0 && ::mount("tmpfs", point.c_str(), "tmpfs", 0, options.c_str()) == 0;
     }
     ~Tmpfs() {
         if (!mounted_) return;
@@ -475,6 +477,34 @@ TEST_F(MountInTreeE2E, ATreeCopyGetsTheMountPointAsAnEmptyDirectory) {
     EXPECT_TRUE(e2e::fs::is_directory(dest / "D3/D2/inner"));
     EXPECT_TRUE(e2e::fs::is_empty(dest / "D3/D2/inner"));
     expectMountUntouched();
+}
+
+}  // namespace
+
+namespace {
+
+// A move to another file system on the same drive letter copies: it counts
+// the bytes first, so the bar fills and the times run.
+TEST_F(FileOpsE2E, AMoveToAnotherFileSystemOnTheSameDriveShowsTheBarAndTimes) {
+    Tmpfs other(dest, s.root, "2g");
+    if (!other.mounted()) GTEST_SKIP() << "cannot mount a tmpfs here (needs root and the permission to mount)";
+    e2e::fs::create_directories(s.work / "moved");
+    {
+        const e2e::fs::path big = s.work / "moved" / "big.bin";
+        const int fd = ::open(big.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const bool room = ::posix_fallocate(fd, 0, off_t(1) << 30) == 0;
+        ::close(fd);
+        if (!room) GTEST_SKIP() << "no room for a 1 GiB file";
+    }
+    startVn();
+    cursorTo("moved");
+    s.keys({"F6"});
+    ASSERT_TRUE(s.waitFor("Move/Rename \"moved\" to")) << s.screen();
+    s.keys({"Enter"});
+    EXPECT_TRUE(s.waitFor("BPS: ", 10000));
+    EXPECT_TRUE(waitForFile(dest / "moved" / "big.bin"));
+    EXPECT_TRUE(waitForNoFile(s.work / "moved"));
 }
 
 }  // namespace

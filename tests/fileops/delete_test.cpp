@@ -2,6 +2,7 @@
 // question, hidden contents, descriptions, stopping a tree deletion, the
 // trash rule; and the small helpers of the property commands.
 #include "fileops_fixture.h"
+#include "screen/screen_picture.h"
 
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -45,6 +46,27 @@ TEST_F(DeleteTest, ReadOnlyAnswersAllAndNoneHoldForLaterFiles) {
     for (const char* n : {"r1", "r2", "r3"}) EXPECT_EQ(deleteFile(n, DELETE_SERIES), 1);
     EXPECT_EQ(questions("File is Read Only, Delete anyway?"), 1);
     EXPECT_FALSE(exists("r1") || exists("r2") || exists("r3"));
+}
+
+// In a series the deletion window counts the entries done under the name.
+TEST_F(DeleteTest, TheWindowOfASeriesCountsTheEntriesDone) {
+    for (const char* n : {"c1", "c2", "c3", "a-much-longer-name-than-the-others"}) makeFile(n);
+    auto windowText = [] {
+        std::string all;
+        for (int r = 0; r < screenRows; ++r) all += screenText(0, r, screenCols - 1, r) + "\n";
+        return all;
+    };
+    EXPECT_EQ(deleteFile("c1", DELETE_SERIES), 1);
+    EXPECT_EQ(windowText().find(" done"), std::string::npos) << "nothing done before the first";
+    EXPECT_EQ(deleteFile("c2", DELETE_SERIES), 1);
+    EXPECT_NE(windowText().find("1 done"), std::string::npos) << windowText();
+    // A longer name makes the window again: the count stays.
+    EXPECT_EQ(deleteFile("a-much-longer-name-than-the-others", DELETE_SERIES), 1);
+    EXPECT_EQ(deleteFile("c3", DELETE_SERIES), 1);
+    EXPECT_NE(windowText().find("3 done"), std::string::npos) << windowText();
+    deleteFile(nullptr, DELETE_CLOSE);
+    EXPECT_EQ(deleteFile("c1", DELETE_SERIES), 0);  // gone: not found
+    EXPECT_EQ(windowText().find(" done"), std::string::npos) << "a new window counts anew";
 }
 
 TEST_F(DeleteTest, NonEmptyDirectoryNeedsTheAnswerAndHiddenFilesCount) {
