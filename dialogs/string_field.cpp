@@ -258,10 +258,11 @@ bool StringField::handleMouse(const DialogEvent& e) {
     int at = scroll + static_cast<int>(byteAtCell(text + scroll, e.x - x));
     if (at > len) at = len;
     if (e.type == EV_LEFT_DOWN || e.type == EV_DOUBLE_CLICK) {
+        // Only a key makes the field lose `fresh`: the proposal a click lands
+        // in is still replaced by the first byte typed.
         dialog->setFocus(index);
         selActive = 0;
         cursor = at;
-        fresh = 0;
         draw();
         return true;
     }

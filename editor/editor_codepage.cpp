@@ -15,12 +15,19 @@ struct ByteMaps {
     uint8_t fromSystem[256];
 };
 
-uint8_t translateByte(int byte, unsigned from, unsigned to, uint8_t missing) {
-    if (byte == 0) return 0;
-    Estring s(1, static_cast<char>(byte));
-    if (translateCodePage(s, from, to) != 0 || s.length() != 1) return missing;
-    if (s[0] == '?' && byte != '?') return missing;
-    return static_cast<uint8_t>(s[0]);
+// Every byte 1 ... 255 in one translation (a failing one is told to the user
+// once, not for each byte): single-byte code pages keep the positions. A byte
+// the target lacks comes back as '?' and becomes `missing`, as do all of them
+// when the translation fails.
+void translateBytes(uint8_t map[256], unsigned from, unsigned to, uint8_t missing) {
+    Estring all(255u);
+    for (int b = 1; b < 256; ++b) all += static_cast<char>(b);
+    const bool whole = translateCodePage(all, from, to) == 0 && all.length() == 255;
+    map[0] = 0;
+    for (int b = 1; b < 256; ++b) {
+        const char c = whole ? all[b - 1] : '?';
+        map[b] = c == '?' && b != '?' ? missing : static_cast<uint8_t>(c);
+    }
 }
 
 const ByteMaps* currentMaps() {
@@ -30,10 +37,8 @@ const ByteMaps* currentMaps() {
     if (cp == 0 || cp == system) return nullptr;
     if (system == 1208 || cp == 1208) return nullptr;  // not byte for byte
     if (!maps.valid || maps.codePage != cp) {
-        for (int b = 0; b < 256; ++b) {
-            maps.toSystem[b] = translateByte(b, unsigned(cp), system, '?');
-            maps.fromSystem[b] = translateByte(b, system, unsigned(cp), 0x7F);
-        }
+        translateBytes(maps.toSystem, unsigned(cp), system, '?');
+        translateBytes(maps.fromSystem, system, unsigned(cp), 0x7F);
         for (int b = 0; b < 32; ++b) maps.toSystem[b] = maps.fromSystem[b] = static_cast<uint8_t>(b);
         maps.codePage = cp;
         maps.valid = true;

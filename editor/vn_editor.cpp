@@ -254,10 +254,18 @@ void VNEditor::keepCursorVisible() {
 
 void VNEditor::drawStatus() {
     char under[16];
-    if (cursorByte < lineLength)
-        std::snprintf(under, sizeof under, "%3u x%02X", unsigned(uint8_t(lineBuffer[cursorByte])),
-                      unsigned(uint8_t(lineBuffer[cursorByte])));
-    else
+    if (cursorByte < lineLength) {
+        // In UTF-8 text a character of several bytes shows as its code point,
+        // in the seven cells the byte form takes (the highest plane drops the
+        // "+"); a single byte, and one that is not UTF-8, shows as that byte.
+        const auto* b = reinterpret_cast<const unsigned char*>(lineBuffer);
+        size_t end = size_t(cursorByte);
+        const int32_t u = editorUtf8() && b[cursorByte] >= 0x80 ? sys::decodeUtf8(b, size_t(lineLength), end) : -1;
+        if (u >= 0x80)
+            std::snprintf(under, sizeof under, u > 0xFFFFF ? "U%06X" : "U+%04X", unsigned(u));
+        else
+            std::snprintf(under, sizeof under, "%3u x%02X", unsigned(b[cursorByte]), unsigned(b[cursorByte]));
+    } else
         std::snprintf(under, sizeof under, "EOL");
     int cp = editorTranslationCodePage() > 0 ? int(editorTranslationCodePage()) : int(sys::processCodePage());
     // The name's field is measured in cells (its bytes may be more), as is the line.

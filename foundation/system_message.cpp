@@ -1,5 +1,6 @@
 #include "foundation/os_services.h"
 
+#include "foundation/user_prompt.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -45,14 +46,23 @@ void systemMessage(Estring& out, unsigned error) {
 
 double secondsNow() { return sys::millisecondCounter() / 1000.0; }
 
-// The original translated through Unicode and kept the text's length (single-byte
-// code pages). Here a translation into a multi-byte code page keeps all its bytes
-// rather than cutting characters in half. Characters the target lacks become '?'.
+// Through Unicode. A translation into a multi-byte code page keeps all its bytes
+// rather than cutting characters in half; characters the target lacks become '?'.
+// A code page without a name, or text that cannot be read as its code page, only
+// gives the result; the way back from Unicode failing is told to the user, once
+// for the text, since that is where a broken target shows.
 unsigned translateCodePage(Estring& text, unsigned fromCodePage, unsigned toCodePage) {
+    if (!sys::iconvName(fromCodePage) || !sys::iconvName(toCodePage)) return sys::ERROR_INVALID_PARAMETER;
+    std::u32string wide;
+    if (unsigned rc = sys::toUnicode(text.c_str(), fromCodePage, wide)) return rc;
     std::string out;
-    unsigned rc = sys::translate(text.c_str(), fromCodePage, toCodePage, out);
-    if (rc == sys::NO_ERROR) text = out.c_str();
-    return rc;
+    if (unsigned rc = sys::fromUnicode(wide, toCodePage, out)) {
+        const std::string message = "Error translating text from Unicode to CP" + std::to_string(toCodePage);
+        askUser(message.c_str(), systemMessageText(rc).c_str(), 0);
+        return rc;
+    }
+    text = out.c_str();
+    return sys::NO_ERROR;
 }
 
 Estring systemMessageText(unsigned error)

@@ -59,9 +59,14 @@ const CodePageTables* tablesFor(unsigned codePage) {
     return result;
 }
 
-// Decodes text of any code page into code points (-1 for what cannot be decoded).
-void decode(const std::string& text, unsigned codePage, std::u32string& out, bool& ok) {
-    ok = true;
+// iconv cannot convert between the two: EINVAL means it has no such
+// conversion at hand (its modules could not be loaded, say).
+unsigned openFailure() { return errno == EINVAL ? ERROR_NOT_SUPPORTED : fromErrno(errno, std::string()); }
+
+}  // namespace
+
+unsigned toUnicode(const std::string& text, unsigned codePage, std::u32string& out) {
+    if (!iconvName(codePage)) return ERROR_INVALID_PARAMETER;
     codePage = canonicalCodePage(codePage);
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data());
     if (codePage == 1208) {
@@ -69,14 +74,14 @@ void decode(const std::string& text, unsigned codePage, std::u32string& out, boo
             int32_t u = decodeUtf8(p, text.size(), i);
             out.push_back(u < 0 ? U'?' : char32_t(u));
         }
-        return;
+        return NO_ERROR;
     }
     if (const CodePageTables* t = tablesFor(codePage)) {
         for (unsigned char c : text) out.push_back(t->toUnicode[c] || !c ? t->toUnicode[c] : U'?');
-        return;
+        return NO_ERROR;
     }
     iconv_t cd = iconv_open("UTF-32LE", iconvName(codePage));
-    if (cd == (iconv_t)-1) { ok = false; return; }
+    if (cd == (iconv_t)-1) return openFailure();
     std::string buffer(text.size() * 4 + 16, '\0');
     char* inp = const_cast<char*>(text.data());
     size_t inLeft = text.size();
@@ -94,24 +99,25 @@ void decode(const std::string& text, unsigned codePage, std::u32string& out, boo
         const unsigned char* u = reinterpret_cast<const unsigned char*>(q);
         out.push_back(char32_t(u[0] | u[1] << 8 | u[2] << 16 | uint32_t(u[3]) << 24));
     }
+    return NO_ERROR;
 }
 
-void encode(const std::u32string& text, unsigned codePage, std::string& out, bool& ok) {
-    ok = true;
+unsigned fromUnicode(const std::u32string& text, unsigned codePage, std::string& out) {
+    if (!iconvName(codePage)) return ERROR_INVALID_PARAMETER;
     codePage = canonicalCodePage(codePage);
     if (codePage == 1208) {
         for (char32_t u : text) appendUtf8(out, u);
-        return;
+        return NO_ERROR;
     }
     if (tablesFor(codePage)) {
         for (char32_t u : text) {
             int b = unicodeToCodePage(codePage, u);
             out.push_back(b < 0 ? '?' : char(b));
         }
-        return;
+        return NO_ERROR;
     }
     iconv_t cd = iconv_open(iconvName(codePage), "UTF-32LE");
-    if (cd == (iconv_t)-1) { ok = false; return; }
+    if (cd == (iconv_t)-1) return openFailure();
     for (char32_t u : text) {
         unsigned char in[4] = {(unsigned char)u, (unsigned char)(u >> 8), (unsigned char)(u >> 16),
                                (unsigned char)(u >> 24)};
@@ -124,7 +130,10 @@ void encode(const std::u32string& text, unsigned codePage, std::string& out, boo
         else out.append(buf, outp);
     }
     iconv_close(cd);
+    return NO_ERROR;
 }
+
+namespace {
 
 locale_t utf8Locale() {
     static locale_t loc = [] {
@@ -262,12 +271,9 @@ void appendUtf8(std::string& out, uint32_t u) {
 unsigned translate(const std::string& text, unsigned fromCodePage, unsigned toCodePage, std::string& out) {
     if (!iconvName(fromCodePage) || !iconvName(toCodePage)) return ERROR_INVALID_PARAMETER;
     std::u32string wide;
-    bool ok;
-    decode(text, fromCodePage, wide, ok);
-    if (!ok) return ERROR_INVALID_PARAMETER;
+    if (unsigned rc = toUnicode(text, fromCodePage, wide)) return rc;
     std::string result;
-    encode(wide, toCodePage, result, ok);
-    if (!ok) return ERROR_INVALID_PARAMETER;
+    if (unsigned rc = fromUnicode(wide, toCodePage, result)) return rc;
     out = std::move(result);
     return NO_ERROR;
 }

@@ -23,9 +23,15 @@ const char* iconvName(unsigned codePage);
 bool isSingleByte(unsigned codePage);
 
 // Translates text from one code page to another; characters the target lacks
-// become '?'. 87 for an unknown code page.
+// become '?'. 87 for an unknown code page, the host's error when its converter
+// cannot be had (50 when iconv has no such conversion at hand).
 unsigned translate(const std::string& text, unsigned fromCodePage, unsigned toCodePage,
                    std::string& out);
+// The two halves of translate, for a caller that tells a failure of one from
+// one of the other: text of a code page to code points (bytes that cannot be
+// decoded become '?'), and code points to a code page.
+unsigned toUnicode(const std::string& text, unsigned codePage, std::u32string& out);
+unsigned fromUnicode(const std::u32string& text, unsigned codePage, std::string& out);
 
 // The upper-case form of each byte 0-255 in a code page (identity for bytes
 // without a case pair).

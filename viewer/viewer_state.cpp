@@ -29,18 +29,12 @@ const uint8_t* codePageMap(unsigned codePage) {
     cache.from = codePage;
     cache.to = to;
     if (codePage == to) return cache.map;
-    // One call for the whole upper range; a code page with undefined bytes
-    // fails as a whole, so then each byte is tried on its own.
+    // One call for the whole upper range (bytes a code page leaves undefined
+    // come back as '?'); when it fails, told to the user once, the bytes stay
+    // as they are.
     Estring all(224u);
     for (int i = 32; i < 256; ++i) all += static_cast<char>(i);
-    if (translateCodePage(all, codePage, to) == 0 && all.length() == 224) {
+    if (translateCodePage(all, codePage, to) == 0 && all.length() == 224)
         for (int i = 32; i < 256; ++i) cache.map[i] = static_cast<uint8_t>(all[i - 32]);
-        return cache.map;
-    }
-    for (int i = 32; i < 256; ++i) {
-        char one[2] = {static_cast<char>(i), 0};
-        Estring t(one);
-        if (translateCodePage(t, codePage, to) == 0 && t.length() == 1) cache.map[i] = static_cast<uint8_t>(t[0]);
-    }
     return cache.map;
 }

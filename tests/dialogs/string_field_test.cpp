@@ -229,6 +229,32 @@ TEST_F(FieldTest, MouseClickPlacesTheCursorAndDragSelects) {
     EXPECT_EQ(sys::getClipboardText(), "cde");
 }
 
+// A click is no key: a fresh field it gives the focus to stays fresh, so the
+// first byte typed still replaces a full proposal (a date, say); in a field a
+// key has reached, the byte goes in at the click.
+TEST_F(FieldTest, AClickLeavesAFreshFieldFresh) {
+    auto click = [](int col, int row) {
+        return std::vector<Step>{mouse(sys::MOUSE_LEFT_DOWN, col, row), mouse(sys::MOUSE_LEFT_UP, col, row)};
+    };
+    char first[16] = "abc", date[16] = "05.01.27";
+    {
+        play(click(L + 4, T + 3) + text("1") + keys({13}));
+        Dialog d(-1, -3, 40, 10, 0x70);
+        d.addStringField(1, 1, true, first, 10, 10, NO_HISTORY);
+        d.addStringField(1, 3, true, date, 8, 8, NO_HISTORY);
+        d.addPushButton(1, 5, true, 'y', "OK");
+        EXPECT_EQ(d.run(), 'y');
+        EXPECT_STREQ(first, "abc");
+        EXPECT_STREQ(date, "1");
+    }
+    {
+        play(keys({1079}) + click(L + 3, T + 1) + text("x") + keys({13}));
+        BufferField f("abcdefgh");
+        f.run();
+        EXPECT_STREQ(f.buffer, "abxcdefgh");
+    }
+}
+
 TEST_F(FieldTest, IntegerFieldTakesDigitsOnly) {
     int32_t n = 42;
     play(text("7-3") + keys({13}));

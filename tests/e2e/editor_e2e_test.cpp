@@ -195,6 +195,32 @@ TEST(EditorE2E, Utf8TextOnASingleByteScreen)
     EXPECT_EQ(readFile(s.work / "f.txt"), "a\xC3\xA9\xC3\xA9" "b\n");
 }
 
+// The status line names the character under the cursor: in UTF-8 text a
+// character of several bytes by its code point, in the cells the byte form
+// takes (the line still ends with the code page at column 80); a single byte,
+// a byte that is not UTF-8, and any byte of a single-byte code page by itself.
+TEST(EditorE2E, StatusLineShowsTheCodePointOfAUtf8Character)
+{
+    VnSession s;
+    s.writeIni("TranslateCP=1251\r\n");
+    writeText(s.work / "f.txt", "a\xE7\x95\x8C\xF0\x9F\x98\x80\x80" "b\n");  // a界😀, a stray byte, b
+    ASSERT_TRUE(s.start(80, 25, {"/e", "f.txt"}));
+    ASSERT_TRUE(s.waitFor("Col 1     97 x61 CP1208"));
+    for (const std::string shown : {"Col 2    U+754C  CP1208", "Col 4    U+1F600 CP1208", "Col 6    128 x80 CP1208"}) {
+        s.keys({"Right"});
+        ASSERT_TRUE(s.waitFor(shown));
+        const std::string status = s.row(0);
+        EXPECT_EQ(status.size(), 80u) << status;
+        EXPECT_EQ(status.substr(status.size() - shown.size()), shown) << status;
+    }
+    s.keys({"Home", "Right"});
+    ASSERT_TRUE(s.waitFor("Col 2    U+754C  CP1208"));
+    s.keys({"M-t"});
+    ASSERT_TRUE(s.waitFor("Col 2    231 xE7 CP1251"));
+    s.keys({"Escape"});
+    EXPECT_EQ(s.waitExit(), 0);
+}
+
 
 // A new file read by code page 1251 (Alt+T) on a UTF-8 terminal: a character 1251 has
 // (ж) is typed as its byte; one it lacks (ä, 中) is refused with a message,

@@ -4,6 +4,10 @@
 // the text's own form.
 #include "editor_fixture.h"
 
+#include "../foundation/no_more_files.h"
+#include "editor/editor_codepage.h"
+#include "foundation/user_prompt.h"
+
 namespace editor_test {
 namespace {
 
@@ -142,6 +146,30 @@ TEST_F(CodePageTest, ACharacterTheTextsCodePageLacksIsRefused) {
         EXPECT_NE(seen[typedAt].find("of this text has no"), std::string::npos) << c.name << seen[typedAt];
         EXPECT_NE(seen[typedAt + 2].find("nothing is pasted"), std::string::npos) << c.name << seen[typedAt + 2];
     }
+}
+
+// When the text's code page cannot be reached (its converter cannot be
+// loaded), building the editor's byte tables tells the user once, not once
+// for each byte, and every typed byte is refused. A fresh process, so that
+// no converter is at hand already.
+TEST_F(CodePageTest, AFailedTranslationIsToldOnceForTheWholeTable) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static int prompts = 0;
+            setUserPrompt([](const char* message, const char*, int) -> uint8_t {
+                ++prompts;
+                std::fprintf(stderr, "%s\n", message);
+                return 27;
+            });
+            Estring warm = "A";
+            translateCodePage(warm, 437, 866);
+            use(437, 1251);
+            useUpFileDescriptors();
+            const uint8_t* typed = editorFromSystemMap();
+            std::exit(typed && typed['A'] == 0x7F && editorToSystemMap()['A'] == '?' && prompts == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Error translating text from Unicode to CP1251\n");
 }
 
 // Search for text typed in the screen's code page: on a 437 screen in UTF-8

@@ -1,5 +1,7 @@
 #include "foundation/os_services.h"
 
+#include "foundation/user_prompt.h"
+#include "no_more_files.h"
 #include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/errors.h"
@@ -7,6 +9,7 @@
 #include "platform/threads.h"
 #include "platform/xattr.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -229,4 +232,40 @@ TEST(Threads, HandleSemaphoresAndTranslation) {
     ASSERT_EQ(translateCodePage(text, 1251, 1208), 0u);
     EXPECT_STREQ(text, "\xd0\x9f\xd0\xb0");
     EXPECT_EQ(translateCodePage(text, 1208, 9), unsigned(sys::ERROR_INVALID_PARAMETER));
+}
+
+namespace {
+
+// Prompts shown, each written to standard error as "message | detail".
+int promptsShown = 0;
+uint8_t tellPrompt(const char* message, const char* detail, int) {
+    ++promptsShown;
+    std::fprintf(stderr, "%s | %s\n", message, detail);
+    return 27;
+}
+
+}  // namespace
+
+// A translation whose way back from Unicode fails tells the user, once, with
+// the target code page and the system's message, and leaves the text as it
+// was; one whose source cannot be read, or an unknown code page, only gives
+// the result. A fresh process, so that no converter is at hand already.
+TEST(Translation, AFailureBackFromUnicodeIsToldOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setUserPrompt(tellPrompt);
+            Estring text = "\xB3 A";  // a line, in 437 and 866 alike
+            const bool warm = translateCodePage(text, 437, 866) == 0 && text == "\xB3 A";
+            useUpFileDescriptors();
+            const unsigned unknown = translateCodePage(text, 437, 9);
+            const unsigned unread = translateCodePage(text, 1251, 437);
+            const int silent = promptsShown;
+            const unsigned rc = translateCodePage(text, 437, 1251);
+            std::exit(warm && unknown == sys::ERROR_INVALID_PARAMETER && unread != 0 && silent == 0 && rc != 0 &&
+                              promptsShown == 1 && text == "\xB3 A"
+                          ? 0
+                          : 1);
+        },
+        testing::ExitedWithCode(0), "Error translating text from Unicode to CP1251 \\| [^\n]+ \\(50\\)\n");
 }

@@ -2,6 +2,10 @@
 
 #include <cstring>
 
+#include "../foundation/no_more_files.h"
+#include "foundation/user_prompt.h"
+#include "viewer/viewer_state.h"
+
 namespace {
 
 constexpr int
@@ -247,6 +251,30 @@ TEST_F(ViewerTest, Utf8SearchFoldsCase) {
     EXPECT_EQ(searchText(strayFile, int64_t(stray.size()) - 1, "\x91", true, false, false, 0), 2);
     EXPECT_EQ(searchText(strayFile, 3, "\x91", false, false, false, 0), SEARCH_NOT_FOUND);
     sys::setCodePageSetting(0);
+}
+
+// A translation table the screen's code page cannot be reached for (its
+// converter cannot be loaded) is told about once, not once for each byte, and
+// shows the bytes as they are. A fresh process, so that no converter is at
+// hand already.
+TEST(ViewerCodePage, AFailedTableIsToldOnce) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            static int prompts = 0;
+            setUserPrompt([](const char* message, const char*, int) -> uint8_t {
+                ++prompts;
+                std::fprintf(stderr, "%s\n", message);
+                return 27;
+            });
+            Estring warm = "A";
+            translateCodePage(warm, 866, 437);
+            sys::setCodePageSetting(1251);
+            useUpFileDescriptors();
+            const uint8_t* map = codePageMap(866);
+            std::exit(map[0x8F] == 0x8F && prompts == 1 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "Error translating text from Unicode to CP1251\n");
 }
 
 }  // namespace
