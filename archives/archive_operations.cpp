@@ -15,6 +15,7 @@
 #include "archives/archive.h"
 #include "archives/archiver_command.h"
 #include "archives/archive_support.h"
+#include "archives/extraction_check.h"
 #include "archives/member_safety.h"
 #include "commands/macros.h"
 #include "dialogs/message_box.h"
@@ -311,13 +312,21 @@ Estring extractStoredMember(Archive& a, const char* innerPath) {
         a.extractedMember = "";
         return Estring();
     }
+    sys::WatchedRun watched;
+    call.watched = &watched;
     const int code = inDirectory(a.tempDir, [&] { return runChecked(call); });
     sys::confineTree(tempHost);
     const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();
-    if (code != 0 || !sys::pathExists(copy.c_str())) {
+    // A copy the archiver may have left half written is no copy to view or edit.
+    const bool partial =
+        (code != 0 || !watched.err.empty()) && !checkExtracted(a, {onDisk}, tempHost, {}).partial.empty();
+    if (code != 0 || partial || !sys::pathExists(copy.c_str())) {
         char text[600];
         std::snprintf(text, sizeof text, "%s to %s (%d)", member.c_str(), a.tempDir.c_str(), code);
-        a.reportError("An error occurred extracting", text, 0);
+        std::string message = "An error occurred extracting";
+        if (code > 0 || partial || (watched.signal != 0 && !watched.stopped))
+            message += "\n" + archiverFailureText(call, code);
+        a.reportError(message.c_str(), text, 0);
         a.extractedMember = "";
         return Estring();
     }
