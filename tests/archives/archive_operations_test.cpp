@@ -247,7 +247,7 @@ TEST_F(ZipOps, AFailingArchiverLeavesTheArchiveAsItWas) {
     Archive* a = static_cast<Archive*>(panels[0].archive);
     EXPECT_TRUE(extractMember(*a, "a.txt").empty());
     ASSERT_FALSE(errors.messages().empty());
-    EXPECT_EQ(errors.messages().back(), "An error occurred extracting");
+    EXPECT_EQ(errors.messages().back(), "An error occurred extracting\nsh ended with exit status 2");
     EXPECT_NE(errors.texts().back().find("(2)"), std::string::npos);
     cursorTo(0, "a.txt");
     extractToDirectory(panels, 0, tree.sysPath("out").c_str(), true);
