@@ -2,6 +2,7 @@
 // directory, F8 on members, and Shift-F7, a new archive of tagged files.
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "archives/archive.h"
 #include "archives/archive_operations.h"
@@ -128,7 +129,7 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
     // member is checked against the listing before any is moved.
     std::vector<std::string> missing;
     bool whole = true;
-    const bool ran = code == 0 || code > 0 || watched.signal != 0;
+    const bool ran = code >= 0 || watched.signal != 0;  // else it never started, and said why
     if (ran && (code != 0 || !watched.err.empty())) {
         std::vector<std::string> names;
         for (int i : taken) names.push_back(stem + src.entries[i]->name);
@@ -149,17 +150,17 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
         CopyProgress progress;
         progress.startTime = secondsNow();
         StdFile descriptions;
+        std::unordered_set<std::string> known(skipped.begin(), skipped.end());
+        known.insert(missing.begin(), missing.end());
         int n = 0;
         for (int i : taken) {
             const char* name = src.entries[i]->name;
             const Estring from = temp.withBackslash() + Estring(stem.c_str()) + name;
-            if (!sys::pathExists(from.c_str())) {
-                // Left out on purpose, or the archiver did not write it.
-                const std::string stored = stem + name;
-                bool known = false;
-                for (const std::string& s : skipped) known = known || s == stored || s == name;
-                for (const std::string& s : missing) known = known || s == name;
-                if (!known) missing.push_back(name);
+            // Left out on purpose, found missing or half written above, or
+            // the archiver did not write it.
+            const bool gone = known.count(stem + name) || known.count(name);
+            if (gone || !sys::pathExists(from.c_str())) {
+                if (!gone) missing.push_back(name);
                 moved = false;
                 continue;
             }

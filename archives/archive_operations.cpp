@@ -2,9 +2,11 @@
 // (archiver_command.h), which keeps names from becoming commands or
 // options. What is written here is where the files go: an extraction lands
 // in a new directory of mode 0700 (inside the destination, so that the moves
-// into place are renames), is checked by confineTree, moved with the copy
-// engine (which asks before overwriting) and removed; an archive is changed
-// on a copy in a private directory beside it, renamed over it on success.
+// into place are renames), is checked by confineTree (and, after a run that
+// did not end cleanly, against the listing's sizes: extraction_check.h),
+// moved with the copy engine (which asks before overwriting) and removed;
+// an archive is changed on a copy in a private directory beside it, renamed
+// over it on success.
 #include "archives/archive_operations.h"
 
 #include <cstdio>
