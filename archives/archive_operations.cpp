@@ -329,7 +329,9 @@ Estring extractStoredMember(Archive& a, const char* innerPath) {
         if (code > 0 || partial || (watched.signal != 0 && !watched.stopped))
             message += "\n" + archiverFailureText(call, code);
         a.reportError(message.c_str(), text, 0);
+        // What it wrote is nobody's copy: it goes now, not when the archive is left.
         a.extractedMember = "";
+        releaseArchiveTemp(a);
         return Estring();
     }
     pathDateTime(copy, a.extractedDate, a.extractedTime);

@@ -133,6 +133,29 @@ INSTANTIATE_TEST_SUITE_P(
                       FullDiskCase{"Lha", "lha", "lha a", ".lzh", "0", "No space"}),
     [](const auto& param) { return std::string(param.param.name); });
 
+// F3 on a member takes it out to the private temporary directory first;
+// there too a full disk ends the archiver without a question, and the copy
+// it left half written goes.
+TEST_F(ArchiveExtractE2E, ViewingAMemberOnAFullDiskAsksNothing) {
+    if (!have("zip") || !have("unzip")) GTEST_SKIP() << "zip and unzip are needed";
+    if (!mountSmall()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
+    make("zip -q " + (s.work / "pack.zip").string(), {"a.bin", "big.bin"});
+    s.extraEnvironment = {"TMPDIR=" + (s.work / "out").string()};
+    ASSERT_TRUE(s.start(80, 25, {"/l", e2e::systemPath(s.work / "pack.zip")}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.stepUntilRow(21, "\u2551big.bin", "Down", 12));
+    s.keys({"F3"});
+    ASSERT_TRUE(s.waitFor("An error occurred extracting")) << "no answer was typed";
+    EXPECT_NE(s.screen().find("unzip ended with exit status 50"), std::string::npos) << s.screen();
+    EXPECT_TRUE(panelsShown()) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("An error occurred extracting"));
+    std::vector<std::string> left;
+    for (const auto& e : e2e::fs::recursive_directory_iterator(s.work / "out"))
+        if (e.is_regular_file()) left.push_back(e.path().string());
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
 // unzip asks for the password of an encrypted member on the terminal; with
 // none to ask on it skips the member, and the other one arrives.
 TEST_F(ArchiveExtractE2E, AnArchiverThatWouldAskForAPasswordAsksNothing) {
