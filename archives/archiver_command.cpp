@@ -201,12 +201,15 @@ public:
         std::vector<std::string> last = lastOutputLines(run.out, 1);
         if (last.empty()) last = lastOutputLines(run.err, 1);
         const std::string line = last.empty() ? std::string() : last[0];
-        if (line == line_) return;
-        line_ = line;
-        print();
+        if (line != line_) {
+            line_ = line;
+            print();
+            dirty_ = true;
+        }
         const double now = secondsNow();
-        if (now - lastFlush_ < 0.2) return;
+        if (!dirty_ || now - lastFlush_ < 0.2) return;
         lastFlush_ = now;
+        dirty_ = false;
         flushScreen();
     }
 
@@ -229,6 +232,7 @@ private:
     std::string command_, line_;
     Win* window_ = nullptr;
     double lastFlush_ = 0;
+    bool dirty_ = false;  // printed since the last flush
     OnResize relayout_;
 };
 
@@ -270,7 +274,7 @@ std::string archiverFailureText(const ArchiverCall& call, int code) {
     std::string text;
     if (call.watched && call.watched->signal != 0)
         text = program + " was ended by signal " + std::to_string(call.watched->signal) + " (" +
-               strsignal(call.watched->signal) + ")";
+               sys::signalDescription(call.watched->signal) + ")";
     else
         text = program + " ended with exit status " + std::to_string(code);
     if (!call.watched) return text;

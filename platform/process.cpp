@@ -414,6 +414,11 @@ int runWatched(const std::vector<std::string>& argv, const std::string& hostDir,
     return exitCodeOf(status, &run.signal);
 }
 
+std::string signalDescription(int signal) {
+    const char* text = ::strsignal(signal);
+    return text ? text : "signal " + std::to_string(signal);
+}
+
 namespace {
 struct sigaction heldInt, heldQuit, heldTstp;
 int holdDepth = 0;

@@ -78,6 +78,9 @@ struct WatchedRun {
 int runWatched(const std::vector<std::string>& argv, const std::string& hostDir, WatchedRun& run,
                unsigned* startError = nullptr);
 
+// The host's description of a signal ("Killed" for 9).
+std::string signalDescription(int signal);
+
 // While a child owns the terminal, the terminal's Ctrl-C, Ctrl-\ and Ctrl-Z
 // must not reach vn: from holdInterrupts until releaseInterrupts they are
 // ignored here (children start with the default actions).
