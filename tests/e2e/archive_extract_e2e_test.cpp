@@ -102,7 +102,8 @@ class FullDiskE2E : public ArchiveExtractE2E, public ::testing::WithParamInterfa
 // of c.bin. Each time a.bin arrives whole and nothing partial does.
 TEST_P(FullDiskE2E, ExtractionThatFillsTheDiskKeepsWhatWasWrittenWhole) {
     const FullDiskCase& c = GetParam();
-    if (!have(c.program)) GTEST_SKIP() << c.program << " is needed";
+    const std::string maker = std::string(c.make).substr(0, std::string(c.make).find(' '));
+    if (!have(c.program) || !have(maker.c_str())) GTEST_SKIP() << c.program << " and " << maker << " are needed";
     if (!mountSmall()) GTEST_SKIP() << "cannot mount a small tmpfs here (needs root)";
     const e2e::fs::path archive = s.work / (std::string("pack") + c.extension);
     make(std::string(c.make) + " " + archive.string(), {"a.bin", "big.bin", "c.bin"});
