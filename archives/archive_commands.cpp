@@ -2,12 +2,14 @@
 // directory, F8 on members, and Shift-F7, a new archive of tagged files.
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
 
 #include "archives/added_files.h"
 #include "archives/archive.h"
 #include "archives/archive_operations.h"
 #include "archives/archiver_command.h"
 #include "archives/archive_support.h"
+#include "archives/extraction_check.h"
 #include "dialogs/dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/message_lines.h"
@@ -115,17 +117,20 @@ void deleteTakenMembers(PanelState& panel) {
 }
 
 // Extract: into a private directory in the destination, checked, then
-// moved into place.
+// moved into place. The archiver runs away from the terminal; when it fails
+// the message says how and what it wrote last, and whatever it wrote whole
+// before that is still moved into place.
 void extractToDirectory(PanelState* both, int source, const Estring& dest, bool move) {
     PanelState& src = both[source];
     for (int i = 0; i < src.count; ++i) src.entries[i]->previouslyTagged = 0;
     Archive* a = panelArchive(src);
     const bool tagged = src.taggedCount > 0;
     const Estring prefix = memberPrefixOf(*a);
+    const std::string stem = stripDot(prefix.c_str());
     const std::string destHost = hostOf(dest);
     unsigned error = 0;
     const std::string tempHost =
-        destHost.empty() ? std::string() : sys::makePrivateDirectory(destHost, ".vn-extract-", &error);
+        destHost.empty() ? std::string() : sys::makeOwnedDirectory(destHost, ".vn-extract-", &error);
     if (tempHost.empty()) {
         messageBox("Unable to create temporary directory", dest.withBackslash().c_str(), MB_OK);
         return;
@@ -134,30 +139,52 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
     const ArchiverProgram& record = archiverProgram(a->type);
     std::vector<std::string> skipped;
     setCurrentPath(temp);
+    sys::WatchedRun watched;
     ArchiverCall call;
     call.command = record.Extract;
     call.archive = hostOf(a->fileName);
+    call.watched = &watched;
     const int code = runArchiver(call, prefix.c_str(), src, record, true, a, &skipped);
     setCurrentPath(dest);
     for (const std::string& removed : sys::confineTree(tempHost)) skipped.push_back(removed);
 
-    bool moved = code == 0;
-    std::string missing;
-    if (code == 0) {
-        const std::vector<int> taken = takenEntries(src, tagged);
+    const std::vector<int> taken = takenEntries(src, tagged);
+    // What did not end cleanly may have left a file half written: each
+    // member is checked against the listing before any is moved.
+    std::vector<std::string> missing;
+    bool whole = true;
+    const bool ran = code >= 0 || watched.signal != 0;  // else it never started, and said why
+    if (ran && (code != 0 || !watched.err.empty())) {
+        std::vector<std::string> names;
+        for (int i : taken) names.push_back(stem + src.entries[i]->name);
+        const ExtractionCheck check = checkExtracted(*a, names, tempHost, skipped);
+        for (const std::string& s : check.partial) missing.push_back(s.substr(stem.size()));
+        if (code != 0)
+            for (const std::string& s : check.missing) missing.push_back(s.substr(stem.size()));
+        whole = check.partial.empty();
+    }
+    // How it failed, in its own words (an exit status of 0 too, when it
+    // left a file half written all the same); not when the user stopped it.
+    if (!watched.stopped && (code > 0 || !whole || watched.signal != 0))
+        messageBox(("An error occurred extracting\n" + archiverFailureText(call, code)).c_str(),
+                   a->fileName.c_str(), MB_OK);
+
+    bool moved = code == 0 && whole;
+    if (ran) {
         CopyProgress progress;
         progress.startTime = secondsNow();
         StdFile descriptions;
+        std::unordered_set<std::string> known(skipped.begin(), skipped.end());
+        known.insert(missing.begin(), missing.end());
         int n = 0;
         for (int i : taken) {
             const char* name = src.entries[i]->name;
-            const Estring from = temp.withBackslash() + Estring(stripDot(prefix.c_str()).c_str()) + name;
-            if (!sys::pathExists(from.c_str())) {
-                // Left out on purpose, or the archiver ended well without it.
-                const std::string stored = stripDot(prefix.c_str()) + name;
-                bool known = false;
-                for (const std::string& s : skipped) known = known || s == stored || s == name;
-                if (!known) missing += (missing.empty() ? "" : ", ") + std::string(name);
+            const Estring from = temp.withBackslash() + Estring(stem.c_str()) + name;
+            // Left out on purpose, found missing or half written above, or
+            // the archiver did not write it.
+            const bool gone = known.count(stem + name) || known.count(name);
+            if (gone || !sys::pathExists(from.c_str())) {
+                if (!gone) missing.push_back(name);
                 moved = false;
                 continue;
             }
@@ -171,7 +198,17 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
         closeProgressWindow(progress);
     }
     sys::removeTree(tempHost);
-    if (!missing.empty()) messageBox("The archiver did not extract", missing.c_str(), MB_OK);
+    if (!missing.empty()) {
+        std::string names;
+        for (const std::string& m : missing) {
+            if (names.size() > 200) {
+                names += ", ...";
+                break;
+            }
+            names += (names.empty() ? "" : ", ") + m;
+        }
+        messageBox("The archiver did not extract", names.c_str(), MB_OK);
+    }
     showSkipped(skipped);
     if (move && moved && skipped.empty()) {
         if (tagged) restoreSelection(src);

@@ -2,9 +2,11 @@
 // (archiver_command.h), which keeps names from becoming commands or
 // options. What is written here is where the files go: an extraction lands
 // in a new directory of mode 0700 (inside the destination, so that the moves
-// into place are renames), is checked by confineTree, moved with the copy
-// engine (which asks before overwriting) and removed; an archive is changed
-// on a copy in a private directory beside it, renamed over it on success.
+// into place are renames), is checked by confineTree (and, after a run that
+// did not end cleanly, against the listing's sizes: extraction_check.h),
+// moved with the copy engine (which asks before overwriting) and removed;
+// an archive is changed on a copy in a private directory beside it, renamed
+// over it on success.
 #include "archives/archive_operations.h"
 
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include "archives/archive.h"
 #include "archives/archiver_command.h"
 #include "archives/archive_support.h"
+#include "archives/extraction_check.h"
 #include "archives/member_safety.h"
 #include "commands/macros.h"
 #include "dialogs/message_box.h"
@@ -329,14 +332,24 @@ Estring extractStoredMember(Archive& a, const char* innerPath) {
         a.extractedMember = "";
         return Estring();
     }
+    sys::WatchedRun watched;
+    call.watched = &watched;
     const int code = inDirectory(a.tempDir, [&] { return runChecked(call); });
     sys::confineTree(tempHost);
     const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();
-    if (code != 0 || !sys::pathExists(copy.c_str())) {
+    // A copy the archiver may have left half written is no copy to view or edit.
+    const bool partial =
+        (code != 0 || !watched.err.empty()) && !checkExtracted(a, {onDisk}, tempHost, {}).partial.empty();
+    if (code != 0 || partial || !sys::pathExists(copy.c_str())) {
         char text[600];
         std::snprintf(text, sizeof text, "%s to %s (%d)", member.c_str(), a.tempDir.c_str(), code);
-        a.reportError("An error occurred extracting", text, 0);
+        std::string message = "An error occurred extracting";
+        if (code > 0 || partial || (watched.signal != 0 && !watched.stopped))
+            message += "\n" + archiverFailureText(call, code);
+        a.reportError(message.c_str(), text, 0);
+        // What it wrote is nobody's copy: it goes now, not when the archive is left.
         a.extractedMember = "";
+        releaseArchiveTemp(a);
         return Estring();
     }
     pathDateTime(copy, a.extractedDate, a.extractedTime);

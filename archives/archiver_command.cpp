@@ -6,14 +6,21 @@
 // processor as written, each argument of ours quoted for the shell.
 #include "archives/archiver_command.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "commands/launcher.h"
 #include "dialogs/message_box.h"
+#include "foundation/config.h"
+#include "foundation/display_text.h"
 #include "foundation/os_services.h"
 #include "panels/dir_entry.h"
+#include "platform/break_state.h"
+#include "platform/codepage.h"
 #include "platform/drives.h"
 #include "platform/process.h"
+#include "screen/screen.h"
+#include "screen/window.h"
 
 namespace {
 
@@ -137,7 +144,148 @@ std::string hostWord(const ArchiverPart& part, int names, const std::string& key
     return word;
 }
 
+// Host text (the archiver's words, host paths) in the process code page.
+std::string systemText(const std::string& host) {
+    std::string out;
+    if (sys::processCodePage() == 1208 || sys::translate(host, 1208, sys::processCodePage(), out) != 0)
+        return host;
+    return out;
+}
+
+// One line of output as a terminal would have left it: a carriage return
+// starts it again, a backspace takes back a character.
+std::string cleanLine(const std::string& raw) {
+    std::string line, segment;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(raw[i]);
+        if (c == '\r') {
+            if (segment.find_first_not_of(' ') != std::string::npos) line = segment;
+            segment.clear();
+        } else if (c == '\b') {
+            while (!segment.empty() && (static_cast<unsigned char>(segment.back()) & 0xC0) == 0x80)
+                segment.pop_back();
+            if (!segment.empty()) segment.pop_back();
+        } else if (c == 0x1B) {
+            // CSI: parameters up to a final byte; anything else: the next byte.
+            if (i + 1 < raw.size() && raw[i + 1] == '[') {
+                i += 2;
+                while (i < raw.size() && !(raw[i] >= 0x40 && raw[i] <= 0x7E)) ++i;
+            } else {
+                ++i;
+            }
+        } else if (c == '\t') {
+            segment += ' ';
+        } else if (c >= 0x20 && c != 0x7F) {
+            segment += static_cast<char>(c);
+        }
+    }
+    if (segment.find_first_not_of(' ') != std::string::npos) line = segment;
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return std::string();
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+// While a watched archiver runs: a window with its command line and the
+// last line it wrote, sent to the terminal a few times a second.
+class ArchiverWindow {
+public:
+    explicit ArchiverWindow(const std::string& display)
+        : command_(systemText(display)), relayout_([this] { place(); }) {
+        place();
+    }
+    ~ArchiverWindow() {
+        delete window_;
+        flushScreen();
+    }
+    void show(const sys::WatchedRun& run) {
+        std::vector<std::string> last = lastOutputLines(run.out, 1);
+        if (last.empty()) last = lastOutputLines(run.err, 1);
+        const std::string line = last.empty() ? std::string() : last[0];
+        if (line != line_) {
+            line_ = line;
+            print();
+            dirty_ = true;
+        }
+        const double now = secondsNow();
+        if (!dirty_ || now - lastFlush_ < 0.2) return;
+        lastFlush_ = now;
+        dirty_ = false;
+        flushScreen();
+    }
+
+private:
+    int width() const { return std::max(20, std::min(76, screenCols - 4)); }
+    void place() {
+        const int c = colour(COLOUR_MESSAGES);
+        if (window_)
+            window_->relocate(-1, -3, width() + 2, 4, c, c);
+        else
+            window_ = new Win(-1, -3, width() + 2, 4, c, c);
+        print();
+        flushScreen();
+    }
+    void print() {
+        const int w = width() - 2;
+        window_->print(1, 0, padCells(command_, w).c_str());
+        window_->print(1, 1, padCells(line_, w).c_str());
+    }
+    std::string command_, line_;
+    Win* window_ = nullptr;
+    double lastFlush_ = 0;
+    bool dirty_ = false;  // printed since the last flush
+    OnResize relayout_;
+};
+
+// runWatched for an archiver, with the window, Ctrl-C as its break and the
+// break spent on it.
+int runWatchedArchiver(const std::vector<std::string>& argv, const std::string& display, sys::WatchedRun& run,
+                       unsigned* startError) {
+    ArchiverWindow window(display);
+    const uint8_t before = sys::busyState.load();
+    if (before == sys::BUSY_REST) sys::busyState.store(sys::BUSY_WORKING);
+    run.poll = [&] {
+        window.show(run);
+        return sys::busyState.load() == sys::BUSY_BREAK;
+    };
+    const int r = sys::runWatched(argv, std::string(), run, startError);
+    run.poll = nullptr;
+    sys::busyState.store(before == sys::BUSY_BREAK ? uint8_t(sys::BUSY_WORKING) : before);
+    return r;
+}
+
 }  // namespace
+
+std::vector<std::string> lastOutputLines(const std::string& output, size_t count) {
+    std::vector<std::string> lines;
+    size_t end = output.size();
+    while (lines.size() < count && end > 0) {
+        const size_t cut = output.rfind('\n', end - 1);
+        const size_t start = cut == std::string::npos ? 0 : cut + 1;
+        std::string line = cleanLine(output.substr(start, end - start));
+        if (!line.empty()) lines.insert(lines.begin(), systemText(line));
+        if (cut == std::string::npos) break;
+        end = cut;
+    }
+    return lines;
+}
+
+std::string archiverFailureText(const ArchiverCall& call, int code) {
+    const std::string program = archiverKey(call.command);
+    std::string text;
+    if (call.watched && call.watched->signal != 0)
+        text = program + " was ended by signal " + std::to_string(call.watched->signal) + " (" +
+               sys::signalDescription(call.watched->signal) + ")";
+    else
+        text = program + " ended with exit status " + std::to_string(code);
+    if (!call.watched) return text;
+    // Up to six lines: the errors' last ones (up to four) after the output's.
+    const std::vector<std::string> errors = lastOutputLines(call.watched->err, 4);
+    const std::vector<std::string> output = lastOutputLines(call.watched->out, 6 - errors.size());
+    if (!errors.empty() || !output.empty()) text += ':';
+    for (const std::string& l : output) text += '\n' + l;
+    for (const std::string& l : errors) text += '\n' + l;
+    return text;
+}
 
 Estring quoteArgument(const char* text) {
     const bool quote = std::strchr(text, ' ') || std::strchr(text, '%') || text[0] == '-';
@@ -287,7 +435,8 @@ int runArchiverCall(const ArchiverCall& call, int& tolerated) {
     if (testRunner) return testRunner(line);
     std::vector<std::string> argv = line.argv.empty() ? sys::commandProcessorArgs(line.shellText) : line.argv;
     unsigned startError = 0;
-    const int r = runInTerminal(argv, line.display, &startError);
+    const int r = call.watched ? runWatchedArchiver(argv, line.display, *call.watched, &startError)
+                               : runInTerminal(argv, line.display, &startError);
     if (startError) {
         int error = static_cast<int>(startError);
         bool giveUp = false;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "foundation/estring.h"
+#include "platform/process.h"
 
 struct DirEntry;
 
@@ -75,6 +76,9 @@ struct ArchiverCall {
     std::string archive;              // host path of the archive; empty for none
     std::vector<ArchiverPart> parts;  // after the archive
     int names = NAMES_MEMBERS;        // what the names of ours are
+    // Set: the archiver runs away from the terminal (runArchiverCall), and
+    // what it wrote last is kept here.
+    sys::WatchedRun* watched = nullptr;
 };
 
 // What a call becomes: the arguments of a direct run, or the command text
@@ -93,7 +97,26 @@ ArchiverCommandLine buildArchiverCommand(const ArchiverCall& call);
 // exit code; -1 when the program could not be started (after "Program not
 // found" with its name, or the error of the start); tolerated gets the exit
 // code that still counts as success.
+//
+// A watched call runs away from the terminal instead (sys::runWatched): with
+// no terminal input at all it can ask no question (an extractor's "disk
+// full?  Continue?" finds no answer and it stops), vn's screen stays with a
+// window showing the command and the last line the archiver wrote, Ctrl-C
+// ends it (the break is spent on it: watched->stopped tells), and the ends
+// of its output stay for the report of a failure. -1 too when a signal
+// ended it.
 int runArchiverCall(const ArchiverCall& call, int& tolerated);
+
+// For a watched call that failed with `code`: how the archiver ended
+// ("unzip ended with exit status 50") and the last lines it wrote, those of
+// its output before those of its errors, one per line.
+std::string archiverFailureText(const ArchiverCall& call, int code);
+
+// The last `count` lines of an archiver's output as a message shows them:
+// what a carriage return or a backspace wrote over is gone, escape
+// sequences and other control characters are dropped, blanks trimmed and
+// blank lines left out; in the process code page.
+std::vector<std::string> lastOutputLines(const std::string& output, size_t count);
 
 // Test seam: when set, calls are handed here instead of being run.
 using ArchiverRunner = int (*)(const ArchiverCommandLine& line);

@@ -1,12 +1,14 @@
 #include "platform/private_dir.h"
 
 #include <dirent.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "platform/errors.h"
@@ -25,6 +27,29 @@ std::string makePrivateDirectory(const std::string& parent, const std::string& p
     }
     if (error) *error = 0;
     return std::string(buf.data());
+}
+
+std::string makeOwnedDirectory(const std::string& parent, const std::string& prefix, unsigned* error) {
+    const std::string dir = parent.empty() || parent.back() == '/' ? parent : parent + "/";
+    if (DIR* d = ::opendir(dir.c_str())) {
+        std::vector<std::string> gone;
+        while (dirent* e = ::readdir(d)) {
+            const char* name = e->d_name;
+            if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) continue;
+            char* end = nullptr;
+            const long pid = std::strtol(name + prefix.size(), &end, 10);
+            if (end == name + prefix.size() || *end != '-' || pid <= 0 || pid == ::getpid()) continue;
+            if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+            struct stat st;
+            if (::lstat((dir + name).c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+                (st.st_mode & 077) != 0)
+                continue;
+            gone.push_back(dir + name);
+        }
+        ::closedir(d);
+        for (const std::string& path : gone) removeTree(path);
+    }
+    return makePrivateDirectory(parent, prefix + std::to_string(::getpid()) + "-", error);
 }
 
 namespace {

@@ -14,6 +14,14 @@ namespace sys {
 std::string makePrivateDirectory(const std::string& parent, const std::string& prefix,
                                  unsigned* error = nullptr);
 
+// The same for a directory that must not outlive this process: the name is
+// prefix + this process's id + "-" + a unique end. Before it is made, the
+// directories of that prefix an earlier process of ours left in parent
+// (killed before it could remove them) go: ours, closed to others, named
+// after a process that is gone. One another running vn uses stays.
+std::string makeOwnedDirectory(const std::string& parent, const std::string& prefix,
+                               unsigned* error = nullptr);
+
 // Makes a tree an extractor just wrote safe to take from: symbolic links
 // whose target is absolute or climbs out of root are removed, and so is
 // anything that is neither a file, a directory nor a link (devices, pipes,

@@ -5,11 +5,13 @@
 
 #include <elf.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -253,6 +255,55 @@ int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* sta
     return WEXITSTATUS(status);
 }
 
+namespace {
+
+// Starts argv away from the terminal: standard input /dev/null, standard
+// output and error onto outFd and errFd, in hostDir when given, with every
+// signal at its default and a session of its own, so that it has no
+// controlling terminal to read a question's answer from (and its process
+// group is the session's). The child's id, or -1 with *startError set.
+pid_t spawnAway(const std::vector<std::string>& argv, const std::string& hostDir, int outFd, int errFd,
+                unsigned* startError) {
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outFd, 1);
+    posix_spawn_file_actions_adddup2(&actions, errFd, 2);
+    if (!hostDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, hostDir.c_str());
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t all, none;
+    sigfillset(&all);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+    std::vector<char*> args = argvOf(argv);
+    pid_t pid = -1;
+    const int err = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    posix_spawn_file_actions_destroy(&actions);
+    if (err != 0) {
+        if (startError) *startError = fromErrno(err, argv[0]);
+        return -1;
+    }
+    return pid;
+}
+
+// The exit code of a child that ended with `status`, or -1 (signal says which).
+int exitCodeOf(int status, int* signal) {
+    if (WIFSIGNALED(status) && signal) *signal = WTERMSIG(status);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Appends n bytes to the end kept of a stream: the last `keep` bytes stay.
+void keepEnd(std::string& kept, const char* bytes, size_t n, size_t keep) {
+    kept.append(bytes, n);
+    if (kept.size() > 2 * keep + 1) kept.erase(0, kept.size() - keep);
+}
+
+}  // namespace
+
 int runCaptured(const std::vector<std::string>& argv, const std::string& hostDir, std::string* output,
                 unsigned* startError, size_t maxOutput) {
     if (startError) *startError = 0;
@@ -263,23 +314,10 @@ int runCaptured(const std::vector<std::string>& argv, const std::string& hostDir
         if (startError) *startError = fromErrno(errno, argv[0]);
         return -1;
     }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
-    if (!hostDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, hostDir.c_str());
-    posix_spawnattr_t attr;
-    childAttributes(attr);  // its own process group: nothing typed at the terminal reaches it
-    std::vector<char*> args = argvOf(argv);
-    pid_t pid = -1;
-    const int err = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t pid = spawnAway(argv, hostDir, pipeFds[1], pipeFds[1], startError);
     ::close(pipeFds[1]);
-    if (err != 0) {
+    if (pid < 0) {
         ::close(pipeFds[0]);
-        if (startError) *startError = fromErrno(err, argv[0]);
         return -1;
     }
     char buffer[16384];
@@ -295,8 +333,91 @@ int runCaptured(const std::vector<std::string>& argv, const std::string& hostDir
     while (waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) return -1;
     }
-    if (!WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return exitCodeOf(status, nullptr);
+}
+
+int runWatched(const std::vector<std::string>& argv, const std::string& hostDir, WatchedRun& run,
+               unsigned* startError) {
+    if (startError) *startError = 0;
+    run.out.clear();
+    run.err.clear();
+    run.signal = 0;
+    run.stopped = false;
+    if (argv.empty()) return -1;
+    int outPipe[2], errPipe[2];
+    if (pipe2(outPipe, O_CLOEXEC) != 0) {
+        if (startError) *startError = fromErrno(errno, argv[0]);
+        return -1;
+    }
+    if (pipe2(errPipe, O_CLOEXEC) != 0) {
+        if (startError) *startError = fromErrno(errno, argv[0]);
+        ::close(outPipe[0]), ::close(outPipe[1]);
+        return -1;
+    }
+    const pid_t pid = spawnAway(argv, hostDir, outPipe[1], errPipe[1], startError);
+    ::close(outPipe[1]);
+    ::close(errPipe[1]);
+    if (pid < 0) {
+        ::close(outPipe[0]), ::close(errPipe[0]);
+        return -1;
+    }
+    pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+    std::string* kept[2] = {&run.out, &run.err};
+    int open = 2;
+    int status = 0;
+    bool reaped = false;
+    int64_t termAt = -1;  // milliseconds of the monotonic clock when SIGTERM went
+    auto now = [] {
+        timespec t {};
+        clock_gettime(CLOCK_MONOTONIC, &t);
+        return int64_t(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+    };
+    int64_t lastPoll = now();
+    char buffer[16384];
+    // Until both streams end; a program that is gone but left a descendant
+    // holding them open is not waited for past the next quiet tenth.
+    while (open > 0) {
+        const int ready = ::poll(fds, 2, 100);
+        if (ready < 0 && errno != EINTR) break;
+        for (int i = 0; i < 2 && ready > 0; ++i) {
+            if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+            const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR) continue;
+            if (n > 0) {
+                keepEnd(*kept[i], buffer, static_cast<size_t>(n), run.keepBytes);
+                continue;
+            }
+            ::close(fds[i].fd);
+            fds[i].fd = -1;
+            --open;
+        }
+        if (!reaped && waitpid(pid, &status, WNOHANG) == pid) reaped = true;
+        if (reaped && ready == 0) break;
+        const int64_t t = now();
+        if (t - lastPoll >= 100 || ready == 0) {
+            lastPoll = t;
+            if (!run.stopped && run.poll && run.poll()) {
+                run.stopped = true;
+                ::kill(-pid, SIGTERM);
+                termAt = t;
+            }
+        }
+        if (termAt >= 0 && t - termAt >= 1000) {
+            ::kill(-pid, SIGKILL);
+            termAt = -1;
+        }
+    }
+    for (pollfd& f : fds)
+        if (f.fd >= 0) ::close(f.fd);
+    while (!reaped && waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    return exitCodeOf(status, &run.signal);
+}
+
+std::string signalDescription(int signal) {
+    const char* text = ::strsignal(signal);
+    return text ? text : "signal " + std::to_string(signal);
 }
 
 namespace {

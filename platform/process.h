@@ -3,6 +3,7 @@
 // processor, quoting for it, and the ways of starting a program (in the
 // foreground of this terminal and waited for, detached, or in a terminal
 // window of its own). Paths here are host paths.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,9 +53,34 @@ int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* sta
 // with no shell between. The exit code, or -1 when it was killed by a signal
 // or could not be started (then *startError, when given, gets the original
 // error number; else 0). For programs such as archivers whose output vn
-// reads or reports itself.
+// reads or reports itself. The child has a session of its own, without a
+// controlling terminal.
 int runCaptured(const std::vector<std::string>& argv, const std::string& hostDir, std::string* output,
                 unsigned* startError = nullptr, size_t maxOutput = size_t(1) << 20);
+
+// A program run away from the terminal that may run long (an archiver
+// extracting): what runWatched keeps of it and how it is watched.
+struct WatchedRun {
+    std::string out, err;  // the last keepBytes of its standard output and error
+    size_t keepBytes = 16384;
+    // Called about ten times a second while it runs; true ends it (SIGTERM
+    // to its process group, SIGKILL a second later).
+    std::function<bool()> poll;
+    int signal = 0;        // the signal that ended it, 0 when it exited
+    bool stopped = false;  // ended because poll asked
+};
+
+// Runs argv as runCaptured does (no shell, standard input /dev/null, in
+// hostDir when not empty, a session of its own without a controlling
+// terminal, so that it cannot even open /dev/tty to ask), keeping the ends of
+// its two output streams apart: a program's buffered standard output would
+// otherwise bury the error it wrote last. The exit code, or -1 when a signal
+// ended it (run.signal says which) or it could not be started (*startError).
+int runWatched(const std::vector<std::string>& argv, const std::string& hostDir, WatchedRun& run,
+               unsigned* startError = nullptr);
+
+// The host's description of a signal ("Killed" for 9).
+std::string signalDescription(int signal);
 
 // While a child owns the terminal, the terminal's Ctrl-C, Ctrl-\ and Ctrl-Z
 // must not reach vn: from holdInterrupts until releaseInterrupts they are

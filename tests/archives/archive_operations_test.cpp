@@ -247,7 +247,7 @@ TEST_F(ZipOps, AFailingArchiverLeavesTheArchiveAsItWas) {
     Archive* a = static_cast<Archive*>(panels[0].archive);
     EXPECT_TRUE(extractMember(*a, "a.txt").empty());
     ASSERT_FALSE(errors.messages().empty());
-    EXPECT_EQ(errors.messages().back(), "An error occurred extracting");
+    EXPECT_EQ(errors.messages().back(), "An error occurred extracting\nsh ended with exit status 2");
     EXPECT_NE(errors.texts().back().find("(2)"), std::string::npos);
     cursorTo(0, "a.txt");
     extractToDirectory(panels, 0, tree.sysPath("out").c_str(), true);
@@ -403,6 +403,45 @@ TEST_F(ZipOps, AnArchiverThatEndsWellWithoutTheMemberIsNotTakenForSuccess) {
     EXPECT_EQ(errors.texts()[0], "a.txt, b.txt");
     EXPECT_EQ(membersOf("pack.zip"), (Names{"a.txt", "b.txt"}))
         << "a move must not delete what it did not get";
+}
+
+// An archiver that leaves a member of a directory short: after a run that
+// wrote errors (jlha ends with 0 after "No space left on device") the short
+// one never reaches its name, the rest of the directory does, and a move
+// (F6) deletes nothing; after a clean run the sizes are trusted (a text
+// conversion changes them).
+TEST_F(ZipOps, AMemberLeftShortIsRemovedUnlessTheRunWasClean) {
+    write("src/docs/whole.txt", "whole\n");
+    write("src/docs/short.txt", "this one is cut\n");
+    sh("src", "zip -qr ../docs.zip docs");
+    const std::string shorten = "sh -c 'unzip -qo \"$@\" && printf cut > docs/short.txt";
+    struct Row {
+        std::string extract;
+        bool kept;
+    };
+    const Row rows[] = {{shorten + " && echo disk full >&2' sh", false}, {shorten + "' sh", true}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.extract);
+        std::filesystem::remove_all(host("out/docs"));
+        errors.messages().clear();
+        errors.texts().clear();
+        archiverProgram(ARCHIVER_ZIP).Extract = r.extract.c_str();
+        show(0, "docs.zip");
+        cursorTo(0, "docs");
+        extractToDirectory(panels, 0, tree.sysPath("out").c_str(), !r.kept);
+        EXPECT_EQ(read("out/docs/whole.txt"), "whole\n");
+        EXPECT_EQ(exists("out/docs/short.txt"), r.kept);
+        expectNoWorkDirectories("out");
+        if (r.kept) {
+            EXPECT_TRUE(errors.messages().empty());
+            continue;
+        }
+        EXPECT_EQ(membersOf("docs.zip"), (Names{"docs\\short.txt", "docs\\whole.txt"}));
+        ASSERT_EQ(errors.messages().size(), 2u);
+        EXPECT_EQ(errors.messages()[0], "An error occurred extracting\nsh ended with exit status 0:\ndisk full");
+        EXPECT_EQ(errors.messages()[1], "The archiver did not extract");
+        EXPECT_EQ(errors.texts()[1], "docs\\short.txt");
+    }
 }
 
 TEST_F(ZipOps, AMissingArchiverIsNamed) {

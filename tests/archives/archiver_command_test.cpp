@@ -135,3 +135,53 @@ TEST(ArchiverCommand, DefaultsNameTheDebianArchiversAndLeaveAceReadOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// What an archiver wrote, as a failure message shows its last lines: the
+// state a terminal would have been left in, no control bytes, no blank
+// lines.
+TEST(ArchiverCommand, LastOutputLinesAreWhatTheTerminalWouldHaveShown) {
+    struct Row {
+        std::string output;
+        size_t count;
+        Words lines;
+    };
+    const Row rows[] = {
+        {"Archive:  p.zip\n  inflating: a.bin   \n  inflating: big.bin\n", 2, {"inflating: a.bin", "inflating: big.bin"}},
+        {"one\r\n\r\ntwo\r\n\n\n", 5, {"one", "two"}},
+        // arj's percentages backspace over each other; a carriage return
+        // starts the line again.
+        {"Extracting big.bin     \b\b\b\b\b   0%\b\b\b\b\b  49%\nCan't write file. Disk full?\n", 2,
+         {"Extracting big.bin  49%", "Can't write file. Disk full?"}},
+        {"  10%\r  20%\r", 1, {"20%"}},
+        {"\x1b[1mbold\x1b[0m\ttab\x07\n", 1, {"bold tab"}},
+        {"caf\xc3\xa9\b\bX\n", 1, {"caX"}},
+        {"no line end", 3, {"no line end"}},
+        {"", 3, {}},
+    };
+    for (const Row& r : rows) EXPECT_EQ(lastOutputLines(r.output, r.count), r.lines) << r.output;
+}
+
+TEST(ArchiverCommand, AFailureSaysHowTheArchiverEndedAndWhatItWroteLast) {
+    ArchiverCall call;
+    call.command = "/usr/bin/unzip -o";
+    EXPECT_EQ(archiverFailureText(call, 9), "unzip ended with exit status 9");
+    sys::WatchedRun run;
+    call.watched = &run;
+    run.out = "Archive:  p.zip\n  inflating: a.bin\n  inflating: big.bin\n";
+    run.err = "\nbig.bin:  write error (disk full?).  Continue? (y/n/^C) \nwarning:  big.bin is probably truncated\n";
+    EXPECT_EQ(archiverFailureText(call, 50),
+              "unzip ended with exit status 50:\nArchive:  p.zip\ninflating: a.bin\ninflating: big.bin\n"
+              "big.bin:  write error (disk full?).  Continue? (y/n/^C)\nwarning:  big.bin is probably truncated");
+    // At most six lines, the errors' last four among them.
+    run.out = "1\n2\n3\n4\n5\n6\n7\n";
+    run.err = "e1\ne2\ne3\ne4\ne5\n";
+    EXPECT_EQ(archiverFailureText(call, 2), "unzip ended with exit status 2:\n6\n7\ne2\ne3\ne4\ne5");
+    run.out.clear();
+    run.err.clear();
+    run.signal = 9;
+    EXPECT_EQ(archiverFailureText(call, -1), "unzip was ended by signal 9 (Killed)");
+}
+
+}  // namespace

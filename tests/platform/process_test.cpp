@@ -6,6 +6,8 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +79,44 @@ TEST(ProcessTest, CapturedRunReportsExitCodeDirectoryAndFailures) {
     EXPECT_EQ(sys::runCaptured({"sh", "-c", "head -c 300000 /dev/zero"}, "", &out, nullptr, 1000), 0);
     EXPECT_EQ(out.size(), 1000u);
     EXPECT_EQ(sys::runCaptured({"sh", "-c", "exit 5"}, "", nullptr), 5);
+}
+
+// A watched program keeps its two streams apart (the error it wrote last is
+// not buried under output it flushed at its end), keeps only their ends, has
+// no terminal to ask a question on, and is ended when the watcher says so.
+TEST(ProcessTest, WatchedRunKeepsTheEndsOfBothStreamsAndCanBeStopped) {
+    TempDir t;
+    sys::WatchedRun run;
+    run.keepBytes = 100;
+    unsigned error = 99;
+    const std::string script =
+        "head -c 5000 /dev/zero | tr '\\0' x; echo; echo last out; echo first err >&2; echo last err >&2;"
+        "if (exec 3</dev/tty) 2>/dev/null; then echo TTY; fi; read answer && echo READ; exit 50";
+    EXPECT_EQ(sys::runWatched({"sh", "-c", script}, t.path.string(), run, &error), 50);
+    EXPECT_EQ(error, 0u);
+    EXPECT_LE(run.out.size(), 2 * run.keepBytes + 1);
+    EXPECT_EQ(run.out.substr(run.out.size() - 9), "last out\n");
+    EXPECT_EQ(run.out.find("TTY"), std::string::npos);
+    EXPECT_EQ(run.out.find("READ"), std::string::npos);
+    EXPECT_EQ(run.err, "first err\nlast err\n");
+    EXPECT_FALSE(run.stopped);
+
+    int polls = 0;
+    run.poll = [&] { return ++polls == 3; };
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(sys::runWatched({"sh", "-c", "echo going; sleep 30"}, "", run), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_TRUE(run.stopped);
+    EXPECT_EQ(run.signal, SIGTERM);
+    EXPECT_EQ(run.out, "going\n");
+    // One that ignores SIGTERM is killed.
+    polls = 0;
+    EXPECT_EQ(sys::runWatched({"sh", "-c", "trap '' TERM; sleep 30"}, "", run), -1);
+    EXPECT_EQ(run.signal, SIGKILL);
+
+    run.poll = nullptr;
+    EXPECT_EQ(sys::runWatched({"no-such-program-vn-test"}, "", run, &error), -1);
+    EXPECT_EQ(error, 2u);
 }
 
 // Keys typed just before the terminal's answer are handed back, whatever
