@@ -64,6 +64,7 @@ void wireProgram(Session& session)
     bindCountrySettings(&session.country);
     bindHistories(&session.histories);
     bindFieldHistories(&session.fieldHistories);
+    bindJobTable(&session.jobs);
 
     setUserPrompt(showMessageBox);
     setListingOpener(openArchive);
@@ -108,6 +109,7 @@ void wireProgram(Session& session)
     treeHooks.freeTree = freeTree;
     panelViewHooks.treeLinePath = treeLinePath;
     commandHooks().programRan = afterProgram;
+    commandHooks().programStopped = showNotice;
     commandHooks().restoreTitle = restoreTitle;
 }
 
@@ -120,4 +122,5 @@ void unwireProgram()
     bindCountrySettings(nullptr);
     bindHistories(nullptr);
     bindFieldHistories(nullptr);
+    bindJobTable(nullptr);
 }
