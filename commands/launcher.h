@@ -1,8 +1,9 @@
 #pragma once
 // The program launcher: everything the user runs goes through executeCommand.
 // It knows the few commands that act on the panels (cd, a drive letter, vcd)
-// and hands everything else to the host's command processor in this
-// terminal, which the child gets whole until it ends.
+// and on stopped programs (fg, jobs), and hands everything else to the host's
+// command processor in this terminal, which the child gets whole until it
+// ends or stops.
 //
 // Commands reach it already expanded (macros.h): text for the host's shell,
 // in the host's encoding.

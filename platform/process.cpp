@@ -1,6 +1,7 @@
 // Child processes. A foreground child gets its own process group and the
 // terminal's foreground, so Ctrl-C and Ctrl-Z reach it and not vn; vn blocks
-// SIGTTOU while it takes the foreground back.
+// SIGTTOU while it takes the foreground back. A stopped child is reported,
+// continued and ended by its process group; which jobs exist is the caller's.
 #include "platform/process.h"
 
 #include <elf.h>

@@ -42,8 +42,8 @@ namespace {
 
 // Key and menu codes only this table uses; menu 1111 is the Alt-F8 code.
 constexpr int
-    KEY_CTRL_K = 11, KEY_CTRL_Z = 26, KEY_ALT_F5 = 1108, KEY_ALT_F7 = 1110, KEY_ALT_F8 = 1111, CMD_COMPARE_DIRECTORIES = 2017,
-    CMD_DIRECTORY_HISTORY = 2201, CMD_CONFIGURATION = 2300, CMD_COLOURS = 2301, CMD_CONFIRMATIONS = 2309;
+    KEY_CTRL_K = 11, KEY_CTRL_Z = 26, KEY_ALT_F5 = 1108, KEY_ALT_F7 = 1110, KEY_ALT_F8 = 1111,
+    CMD_COMPARE_DIRECTORIES = 2017, CMD_DIRECTORY_HISTORY = 2201, CMD_CONFIGURATION = 2300, CMD_COLOURS = 2301, CMD_CONFIRMATIONS = 2309;
 
 bool shiftHeld() { return (loopState().shift & 0x03) != 0; }
 bool ctrlHeld() { return (loopState().shift & 0x04) != 0; }
@@ -644,10 +644,7 @@ void onContinueJob(Session&, int)
 // settings say: they end with vn (as a shell's stopped jobs end with it).
 bool stoppedProgramsMayEnd()
 {
-    forgetEndedJobs();
     const std::vector<StoppedJob>& jobs = jobTable().stopped;
-    if (jobs.empty())
-        return true;
     const char* message = jobs.size() == 1 ? "A program is stopped. Quit and end it?"
                                            : "Programs are stopped. Quit and end them?";
     Estring detail(jobs.back().command.c_str());
@@ -662,6 +659,7 @@ bool stoppedProgramsMayEnd()
 void onQuit(Session&, int)
 {
     MainLoopState& s = loopState();
+    forgetEndedJobs();
     if (!jobTable().stopped.empty()) {
         s.exit = stoppedProgramsMayEnd();
         return;

@@ -1,8 +1,8 @@
 #pragma once
 // The application state of one run of vn: the settings, the two panels with
 // the active side, the association lists, the country settings, the
-// histories and the stopped programs. Made once in main (and fresh by each test that needs it); the
-// wiring binds its parts to the layers that use them.
+// histories and the stopped programs. Made once in main (and fresh by each
+// test that needs it); the wiring binds its parts to the layers that use them.
 #include "commands/jobs.h"
 #include "dialogs/field_histories.h"
 #include "foundation/config.h"
