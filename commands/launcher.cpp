@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include "panels/change_dir.h"
 #include "panels/change_directory.h"
 #include "commands/command_hooks.h"
+#include "commands/job_commands.h"
+#include "commands/jobs.h"
 #include "commands/macros.h"
 #include "dialogs/message_box.h"
 #include "foundation/user_prompt.h"
@@ -90,6 +93,12 @@ std::string sgrOf(uint8_t attribute) {
 std::string utf8Of(const std::string& codePageText) {
     std::string out;
     if (sys::translate(codePageText, sys::processCodePage(), 1208, out) != 0) return codePageText;
+    return out;
+}
+
+std::string codePageOf(const std::string& utf8) {
+    std::string out;
+    if (sys::translate(utf8, 1208, sys::processCodePage(), out) != 0) return utf8;
     return out;
 }
 
@@ -307,7 +316,26 @@ bool runnableFile(const char* systemPath) {
     return executableFile(host);
 }
 
-int runInTerminal(const std::vector<std::string>& argv, const std::string& display, unsigned* startError) {
+namespace {
+
+// The command line a child runs, as its job shows it (code page): the text
+// given to the command processor, else the arguments joined as a shell would
+// read them.
+std::string commandOf(const std::vector<std::string>& argv) {
+    if (argv.size() == 3 && argv[0] == sys::commandProcessor() && argv[1] == "-c") return codePageOf(argv[2]);
+    std::string out;
+    for (const std::string& a : argv) out += (out.empty() ? "" : " ") + sys::quoteForShell(a);
+    return codePageOf(out);
+}
+
+// The terminal handed over for `run`, which starts or continues a child and
+// waits for it (given the terminal's descriptor, -1 for none, and where to
+// report a stop): vn's screen is left, the display text and then `echo`
+// (both code page) written, and afterwards the terminal taken back and
+// repainted. A child that stopped becomes job `number` (0: a new number) and
+// its line is shown. WaitDOS pauses only after a program.
+int inTerminal(const std::string& display, const std::string& echo, const std::string& command, int number,
+               const std::function<int(int, int*)>& run, bool program = true) {
     sys::Terminal& term = sys::terminal();
     const bool live = term.started() && !term.onSink();
     const int tty = live ? term.inputFd() : -1;
@@ -316,11 +344,20 @@ int runInTerminal(const std::vector<std::string>& argv, const std::string& displ
     suspendInput();
     suspendScreen();
     if (!display.empty()) term.writeSuspended(sgrOf(colour(COLOUR_COMMAND_LINE)) + utf8Of(display) + "\x1b[0m\r\n");
+    if (!echo.empty()) term.writeSuspended(utf8Of(echo) + "\r\n");
     const uint8_t before = sys::busyState.exchange(sys::BUSY_CHILD);
-    const int r = sys::runForeground(argv, tty, startError);
+    int stoppedGroup = 0;
+    const int r = run(tty, &stoppedGroup);
     sys::busyState.store(before);
+    std::string stopLine;
+    if (stoppedGroup) {
+        stopLine = jobLine(addStoppedJob(stoppedGroup, command, number));
+        // Below the "^Z" the terminal echoed, as a shell writes it.
+        if (live) term.writeSuspended("\r\n" + utf8Of(stopLine) + "\r\n");
+    }
     if (live) {
-        if (config().WaitDOS) sys::pauseForKey(tty, "Press any key to return to vn...");
+        // A stopped program is no program that ended: no pause after it.
+        if (config().WaitDOS && program && !stoppedGroup) sys::pauseForKey(tty, "Press any key to return to vn...");
         int row = 0, col = 0;
         std::string typeAhead;
         const bool known = sys::cursorPosition(tty, row, col, &typeAhead);
@@ -338,7 +375,32 @@ int runInTerminal(const std::vector<std::string>& argv, const std::string& displ
     flushScreen();
     resumeInput();
     sys::releaseInterrupts();
+    if (stoppedGroup && commandHooks().programStopped) commandHooks().programStopped(stopLine.c_str());
     return r;
+}
+
+}  // namespace
+
+int runInTerminal(const std::vector<std::string>& argv, const std::string& display, unsigned* startError) {
+    return inTerminal(display, "", commandOf(argv), 0, [&](int tty, int* stoppedGroup) {
+        return sys::runForeground(argv, tty, startError, stoppedGroup);
+    });
+}
+
+int continueInTerminal(const StoppedJob& job, const std::string& display) {
+    const StoppedJob taken = job;
+    removeJob(taken.group);
+    return inTerminal(display, taken.command, taken.command, taken.number, [&](int tty, int* stoppedGroup) {
+        return sys::continueForeground(taken.group, tty, stoppedGroup);
+    });
+}
+
+void writeOnUserScreen(const std::string& display, const std::string& text) {
+    const auto write = [&](int, int*) {
+        sys::terminal().writeSuspended(utf8Of(text));
+        return 0;
+    };
+    inTerminal(display, "", "", 0, write, false);
 }
 
 int changeDirCommand(const char* command, int side, Estring& out, Estring* typed) {
@@ -400,6 +462,8 @@ void visualCd(const char* command, int side) {
 int executeCommand(const char* command, int side, const char* display, int flags) {
     PanelState& p = panels[side];
     const std::string text(command ? command : "");
+    int jobResult = 0;
+    if (runJobCommand(text, display ? display : "", jobResult)) return jobResult;
     if (wildcardMatch("cd[\\. ]*", text.c_str()) || text == "cd") {
         Estring target, typed;
         if (changeDirCommand(text.c_str(), side, target, &typed) != 0) return -1;

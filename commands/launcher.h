@@ -1,8 +1,9 @@
 #pragma once
 // The program launcher: everything the user runs goes through executeCommand.
 // It knows the few commands that act on the panels (cd, a drive letter, vcd)
-// and hands everything else to the host's command processor in this
-// terminal, which the child gets whole until it ends.
+// and on stopped programs (fg, jobs), and hands everything else to the host's
+// command processor in this terminal, which the child gets whole until it
+// ends or stops.
 //
 // Commands reach it already expanded (macros.h): text for the host's shell,
 // in the host's encoding.
@@ -12,6 +13,7 @@
 #include "foundation/estring.h"
 
 struct PanelState;
+struct StoppedJob;
 
 enum : int {
     EXEC_USER = 1,        // typed or chosen by the user (no further effect)
@@ -56,8 +58,18 @@ void visualCd(const char* command, int side);
 // (code page) written, argv run in the foreground and waited for, then the
 // terminal taken back and repainted. The exit code, or -1 (with *startError,
 // when given, set to the original error number when it could not start).
+// A child that stops (Ctrl-Z) is left stopped as a job (jobs.h), its line
+// ("[1]+  Stopped ...") written below its output and handed to the shell
+// through the programStopped hook; the result is then -1.
 int runInTerminal(const std::vector<std::string>& argv, const std::string& display,
                   unsigned* startError = nullptr);
+// A stopped job continued in the terminal as runInTerminal runs a program:
+// the display text echoed, then the job's command line, as a shell's fg
+// shows it. Its exit code, or -1 (it stopped again, or was killed).
+int continueInTerminal(const StoppedJob& job, const std::string& display);
+// Text (code page) written on the user screen below the echoed display text, as a
+// program's output would be.
+void writeOnUserScreen(const std::string& display, const std::string& text);
 
 // The shell word at the start of `text` with its quotes taken off; `rest`
 // gets what follows it (from the separating blank on).

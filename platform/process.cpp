@@ -1,6 +1,7 @@
 // Child processes. A foreground child gets its own process group and the
 // terminal's foreground, so Ctrl-C and Ctrl-Z reach it and not vn; vn blocks
-// SIGTTOU while it takes the foreground back.
+// SIGTTOU while it takes the foreground back. A stopped child is reported,
+// continued and ended by its process group; which jobs exist is the caller's.
 #include "platform/process.h"
 
 #include <elf.h>
@@ -202,22 +203,63 @@ std::string findOnPath(const std::string& name) {
 namespace {
 
 // A child starts with every signal at its default, none blocked, in a
-// process group of its own.
-void childAttributes(posix_spawnattr_t& attr) {
+// process group of its own (or, away from the terminal, a session of its own).
+void childAttributes(posix_spawnattr_t& attr, bool ownSession = false) {
     posix_spawnattr_init(&attr);
+    // Every bit set: glibc's sigfillset leaves out the two signals it keeps
+    // for itself (32 and 33), and posix_spawn would start the child with
+    // those ignored, which the program it runs inherits.
     sigset_t all, none;
-    sigfillset(&all);
+    std::memset(&all, 0xff, sizeof all);
     sigemptyset(&none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+    if (!ownSession) posix_spawnattr_setpgroup(&attr, 0);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |
+                                        (ownSession ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP));
 }
 
 }  // namespace
 
-int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError) {
+namespace {
+
+// Waits for the foreground child `pid` (the leader of its process group) to
+// end or stop. A stop is reported through *stoppedGroup when there is one;
+// otherwise the child is continued. The terminal goes back to vn either way.
+int waitForeground(pid_t pid, int ttyFd, int* stoppedGroup) {
+    if (stoppedGroup) *stoppedGroup = 0;
+    int status = 0;
+    for (;;) {
+        pid_t r = waitpid(pid, &status, WUNTRACED);
+        if (r < 0 && errno == EINTR) continue;
+        if (r < 0) {
+            status = -1;
+            break;
+        }
+        if (WIFSTOPPED(status)) {
+            // One that read the terminal before it had the foreground is
+            // stopped by SIGTTIN or SIGTTOU: that is no stop of the user's.
+            const int sig = WSTOPSIG(status);
+            if (stoppedGroup && sig != SIGTTIN && sig != SIGTTOU) {
+                *stoppedGroup = pid;
+                break;
+            }
+            if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, pid); });
+            kill(-pid, SIGCONT);
+            continue;
+        }
+        break;
+    }
+    if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, getpgrp()); });
+    if (status == -1 || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError, int* stoppedGroup) {
     if (startError) *startError = 0;
+    if (stoppedGroup) *stoppedGroup = 0;
     if (argv.empty()) return -1;
     // posix_spawn does not copy vn's address space: the start stays quick
     // however large the process has grown.
@@ -232,27 +274,41 @@ int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* sta
         return -1;
     }
     // The child may already read the terminal; one that got there first is
-    // stopped by SIGTTIN or SIGTTOU and continued below.
+    // stopped by SIGTTIN or SIGTTOU and continued by the wait.
     if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, pid); });
+    return waitForeground(pid, ttyFd, stoppedGroup);
+}
+
+int continueForeground(int group, int ttyFd, int* stoppedGroup) {
+    if (stoppedGroup) *stoppedGroup = 0;
+    int result = -1;
+    if (group <= 0 || childEnded(group, &result)) return result;
+    if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, group); });
+    kill(-group, SIGCONT);
+    return waitForeground(group, ttyFd, stoppedGroup);
+}
+
+bool childEnded(int group, int* result) {
     int status = 0;
-    for (;;) {
-        pid_t r = waitpid(pid, &status, WUNTRACED);
-        if (r < 0 && errno == EINTR) continue;
-        if (r < 0) {
-            status = -1;
-            break;
-        }
-        if (WIFSTOPPED(status)) {
-            // Nothing here can take a stopped job over: let it go on.
-            if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, pid); });
-            kill(-pid, SIGCONT);
-            continue;
-        }
-        break;
+    pid_t r;
+    while ((r = waitpid(group, &status, WNOHANG)) < 0 && errno == EINTR) {}
+    if (r == 0) return false;
+    // Gone (r < 0: not our child any more, already waited for).
+    if (result) *result = r > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return true;
+}
+
+void endStopped(int group) {
+    if (group <= 0 || childEnded(group, nullptr)) return;
+    // What a shell sends its stopped jobs when it exits: the hang-up, and
+    // SIGCONT so that a stopped process gets it.
+    kill(-group, SIGHUP);
+    kill(-group, SIGCONT);
+    // A program that takes its time over the hang-up is not waited for long.
+    for (int i = 0; i < 100; ++i) {
+        if (childEnded(group, nullptr)) return;
+        usleep(10000);
     }
-    if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, getpgrp()); });
-    if (status == -1 || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
 }
 
 namespace {
@@ -271,13 +327,7 @@ pid_t spawnAway(const std::vector<std::string>& argv, const std::string& hostDir
     posix_spawn_file_actions_adddup2(&actions, errFd, 2);
     if (!hostDir.empty()) posix_spawn_file_actions_addchdir_np(&actions, hostDir.c_str());
     posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t all, none;
-    sigfillset(&all);
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &all);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
+    childAttributes(attr, true);
     std::vector<char*> args = argvOf(argv);
     pid_t pid = -1;
     const int err = posix_spawnp(&pid, args[0], &actions, &attr, args.data(), environ);

@@ -40,11 +40,30 @@ std::string quoteForShell(const std::string& word);
 std::string findOnPath(const std::string& name);
 
 // Runs argv in this terminal: its own process group, given the terminal's
-// foreground (ttyFd; -1 for none), waited for; a child that stops (Ctrl-Z) is
-// continued. The result is the exit code, or -1 when it was killed by a
-// signal or could not be started (then *startError, when given, gets the
-// original error number: 2 not found, 5 access denied, ...; else 0).
-int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError = nullptr);
+// foreground (ttyFd; -1 for none), waited for. The result is the exit code,
+// or -1 when it was killed by a signal or could not be started (then
+// *startError, when given, gets the original error number: 2 not found, 5
+// access denied, ...; else 0). A child that stops (Ctrl-Z) is left stopped
+// and reported with -1 and its process group in *stoppedGroup when that is
+// given (else 0 there); without it, the child is continued. Either way the
+// terminal's foreground comes back to vn.
+int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError = nullptr,
+                  int* stoppedGroup = nullptr);
+
+// Continues a stopped child of runForeground in the terminal's foreground and
+// waits for it as runForeground does: the exit code, or -1 with the group in
+// *stoppedGroup when it stops again. A child that ended meanwhile gives its
+// result at once.
+int continueForeground(int group, int ttyFd, int* stoppedGroup);
+
+// A stopped child (its group's leader) ended meanwhile, killed from outside
+// say: then it is waited for and true, with *result (when given) its exit
+// code or -1.
+bool childEnded(int group, int* result);
+
+// Ends a stopped child as a shell that exits does: SIGHUP and SIGCONT to its
+// process group, then a short wait for it.
+void endStopped(int group);
 
 // Runs argv away from the terminal and waits for it: in hostDir (the current
 // directory when empty), standard input from /dev/null, standard output and

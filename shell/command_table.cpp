@@ -8,6 +8,9 @@
 #include <string>
 
 #include "commands/enter_command.h"
+#include "commands/job_commands.h"
+#include "commands/jobs.h"
+#include "commands/run_command.h"
 #include "panels/change_dir.h"
 #include "dialogs/message_box.h"
 #include "panels/change_directory.h"
@@ -39,8 +42,8 @@ namespace {
 
 // Key and menu codes only this table uses; menu 1111 is the Alt-F8 code.
 constexpr int
-    KEY_CTRL_K = 11, KEY_ALT_F5 = 1108, KEY_ALT_F7 = 1110, KEY_ALT_F8 = 1111, CMD_COMPARE_DIRECTORIES = 2017,
-    CMD_DIRECTORY_HISTORY = 2201, CMD_CONFIGURATION = 2300, CMD_COLOURS = 2301, CMD_CONFIRMATIONS = 2309;
+    KEY_CTRL_K = 11, KEY_CTRL_Z = 26, KEY_ALT_F5 = 1108, KEY_ALT_F7 = 1110, KEY_ALT_F8 = 1111,
+    CMD_COMPARE_DIRECTORIES = 2017, CMD_DIRECTORY_HISTORY = 2201, CMD_CONFIGURATION = 2300, CMD_COLOURS = 2301, CMD_CONFIRMATIONS = 2309;
 
 bool shiftHeld() { return (loopState().shift & 0x03) != 0; }
 bool ctrlHeld() { return (loopState().shift & 0x04) != 0; }
@@ -629,9 +632,38 @@ void onOptionToggle(Session&, int code)
 
 void onSaveSetup(Session&, int) { saveConfig(); }
 
+// Ctrl+Z: the program stopped last continues, as fg continues it.
+void onContinueJob(Session&, int)
+{
+    const PanelState& p = active();
+    if (continueCurrentJob(commandPromptText(p, "fg")))
+        loopState().redrawLevel = 2;
+}
+
+// Quitting with programs stopped asks first, whatever the confirmation
+// settings say: they end with vn (as a shell's stopped jobs end with it).
+bool stoppedProgramsMayEnd()
+{
+    const std::vector<StoppedJob>& jobs = jobTable().stopped;
+    const char* message = jobs.size() == 1 ? "A program is stopped. Quit and end it?"
+                                           : "Programs are stopped. Quit and end them?";
+    Estring detail(jobs.back().command.c_str());
+    const uint8_t answer = messageBox(message, detail, MB_OK_CANCEL);
+    loopState().redrawLevel = std::max(loopState().redrawLevel, 1);
+    if (answer != 'y' && answer != 'Y' && answer != KEY_ENTER_CODE)
+        return false;
+    endStoppedJobs();
+    return true;
+}
+
 void onQuit(Session&, int)
 {
     MainLoopState& s = loopState();
+    forgetEndedJobs();
+    if (!jobTable().stopped.empty()) {
+        s.exit = stoppedProgramsMayEnd();
+        return;
+    }
     if (config().Confirmations & CONFIRM_QUIT) {
         s.exit = true;
         return;
@@ -670,6 +702,7 @@ constexpr CommandEntry table[] = {
     {KEY_ALT_F8, onAltF8},
     {CMD_DIRECTORY_HISTORY, onAltBackslash},
     {KEY_F10, onQuit},
+    {KEY_CTRL_Z, onContinueJob},
     {KEY_HOME, onVertical},
     {KEY_UP, onVertical},
     {KEY_PGUP, onPage},

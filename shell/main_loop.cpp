@@ -155,6 +155,12 @@ void cursorOff()
     state.cursorPending = true;
 }
 
+void showNotice(const char* text)
+{
+    state.notice = text ? text : "";
+    state.redrawLevel = std::max(state.redrawLevel, 1);
+}
+
 void refreshPanel(int side)
 {
     redrawPanel(panels[side]);
@@ -226,7 +232,13 @@ void prepareScreen()
         state.redrawLevel = 2;
     const std::string prompt = commandPrompt();
     if (state.redrawLevel != 0) {
-        state.line.draw(prompt, screenRows - 2, screenCols, colour(COLOUR_COMMAND_LINE));
+        if (state.notice.empty()) {
+            state.line.draw(prompt, screenRows - 2, screenCols, colour(COLOUR_COMMAND_LINE));
+        } else {
+            const std::string row = padCells(state.notice, screenCols);
+            setAttribute(colour(COLOUR_COMMAND_LINE));
+            putText(0, screenRows - 2, row.c_str(), static_cast<int>(row.size()));
+        }
         if (state.redrawLevel == 2) {
             drawFunctionKeyBar(currentShiftState());
             setTitle(Estring(panelShownPath(p)).left(50));
@@ -238,7 +250,10 @@ void prepareScreen()
         drawClock();
     p.savedTop = p.top;
     p.savedCursorRow = p.cursorRow;
-    state.line.placeScreenCursor(displayWidth(prompt), screenRows - 2);
+    if (state.notice.empty())
+        state.line.placeScreenCursor(displayWidth(prompt), screenRows - 2);
+    else
+        setCursorPos(std::min(displayWidth(state.notice), screenCols - 1), screenRows - 2);
 }
 
 // Keypad plus, minus and star in a files panel that is on select,
@@ -334,6 +349,11 @@ void mainLoopIteration()
     }
     state.shift = mouse.shift;
     state.ambiguous = lastKeyAmbiguous();
+    // The notice has been seen: the command line comes back for this key.
+    if (!state.notice.empty() && code != KEY_SHIFT_CHANGE) {
+        state.notice.clear();
+        state.redrawLevel = std::max(state.redrawLevel, 1);
+    }
     if (code == KEY_MOUSE) {
         code = mainScreenMouse(mouse);
         if (code == 0)

@@ -31,6 +31,7 @@ struct MainLoopState {
     bool running = false;         // the main loop owns the screen
     Session* session = nullptr;   // handed to every command
     bool resizePending = false;   // the terminal changed size while a modal loop ran
+    std::string notice;           // shown on the command line's row until the next event
 };
 
 MainLoopState& loopState();
@@ -55,6 +56,10 @@ std::string commandPrompt();
 // After a change of the screen size or mode: panelRows derived again, the
 // panel windows made again and everything redrawn.
 void rebuildScreen();
+
+// A line for the user (a program stopped) on the command line's row, in place
+// of the prompt, until the next key.
+void showNotice(const char* text);
 
 // The cursor bar off now, drawn again before the next read.
 void cursorOff();

@@ -1,8 +1,9 @@
 #pragma once
 // The application state of one run of vn: the settings, the two panels with
-// the active side, the association lists, the country settings and the
-// histories. Made once in main (and fresh by each test that needs it); the
-// wiring binds its parts to the layers that use them.
+// the active side, the association lists, the country settings, the
+// histories and the stopped programs. Made once in main (and fresh by each
+// test that needs it); the wiring binds its parts to the layers that use them.
+#include "commands/jobs.h"
 #include "dialogs/field_histories.h"
 #include "foundation/config.h"
 #include "panels/associations.h"
@@ -17,6 +18,7 @@ struct Session {
     CountrySettings country;
     Histories histories;            // commands and directories
     FieldHistories fieldHistories;  // the text fields' eleven lists
+    JobTable jobs;                  // programs stopped with Ctrl-Z
 
     Session() = default;
     Session(const Session&) = delete;

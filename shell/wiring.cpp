@@ -67,6 +67,7 @@ void wireProgram(Session& session)
     bindCountrySettings(&session.country);
     bindHistories(&session.histories);
     bindFieldHistories(&session.fieldHistories);
+    bindJobTable(&session.jobs);
 
     setUserPrompt(showMessageBox);
     // The file systems named in CaseFilter fold case: a target there is the
@@ -115,6 +116,7 @@ void wireProgram(Session& session)
     treeHooks.freeTree = freeTree;
     panelViewHooks.treeLinePath = treeLinePath;
     commandHooks().programRan = afterProgram;
+    commandHooks().programStopped = showNotice;
     commandHooks().restoreTitle = restoreTitle;
 }
 
@@ -128,4 +130,5 @@ void unwireProgram()
     bindCountrySettings(nullptr);
     bindHistories(nullptr);
     bindFieldHistories(nullptr);
+    bindJobTable(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/command_hooks.h"
+#include "commands/jobs.h"
 #include "commands/launcher.h"
 #include "commands/macros.h"
 #include "commands/run_command.h"
@@ -386,6 +387,61 @@ TEST_F(LauncherTest, CommandProcessorMarkStartsNoComment) {
     EXPECT_EQ(runWithMacros("#printf '%s' ! > out", 0, "", MACRO_RUN), 0);
     EXPECT_EQ(slurp(tree.host / "out"), "$(touch pwned)");
     EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
+}
+
+std::vector<std::string> stopLines;
+void recordStop(const char* line) { stopLines.push_back(line); }
+
+// Programs that stop become numbered jobs, named by fg as a shell names them;
+// one continued goes on where it stopped and keeps its number when it stops
+// again; the rest end as a shell's jobs do when it exits.
+TEST_F(LauncherTest, StoppedProgramsAreJobsThatFgContinues) {
+    JobTable table;
+    bindJobTable(&table);
+    stopLines.clear();
+    prompts.clear();
+    commandHooks().programStopped = recordStop;
+    const UserPrompt before = setUserPrompt(recordPrompt);
+    struct Restore {
+        UserPrompt prompt;
+        ~Restore() {
+            endStoppedJobs();  // none left stopped, whatever failed
+            setUserPrompt(prompt);
+            commandHooks().programStopped = nullptr;
+            bindJobTable(nullptr);
+        }
+    } restore{before};
+    const std::string log = (tree.host / "log").string();
+    const std::string first = "echo a1 >> " + log + "; kill -STOP $$; echo a2 >> " + log + "; kill -STOP $$; exit 3";
+    const std::string second = "kill -STOP $$; echo b >> " + log;
+    EXPECT_EQ(executeCommand(first.c_str(), 0, "", 0), -1);
+    EXPECT_EQ(executeCommand(second.c_str(), 0, "", 0), -1);
+    ASSERT_EQ(table.stopped.size(), 2u);
+    EXPECT_EQ(stopLines, (std::vector<std::string>{"[1]+  Stopped                 " + first,
+                                                    "[2]+  Stopped                 " + second}));
+    EXPECT_EQ(jobLine(table.stopped[0]), "[1]-  Stopped                 " + first);
+    struct Spec { const char* spec; int number; };
+    const Spec specs[] = {{"", 2}, {"%%", 2}, {"%+", 2}, {"%-", 1}, {"1", 1}, {"%2", 2}, {"%3", 0}, {"x", 0}};
+    for (const Spec& sp : specs) {
+        const StoppedJob* j = findJob(sp.spec);
+        EXPECT_EQ(j ? j->number : 0, sp.number) << sp.spec;
+    }
+
+    EXPECT_EQ(executeCommand("fg %1", 0, "", 0), -1) << "stopped again";
+    EXPECT_EQ(slurp(tree.host / "log"), "a1\na2\n");
+    ASSERT_EQ(table.stopped.size(), 2u);
+    EXPECT_EQ(jobLine(table.stopped.back()), "[1]+  Stopped                 " + first);
+    EXPECT_EQ(executeCommand("fg", 0, "", 0), 3);
+    ASSERT_EQ(table.stopped.size(), 1u);
+    EXPECT_EQ(table.stopped[0].number, 2);
+
+    EXPECT_EQ(executeCommand("fg 7", 0, "", 0), -1);
+    EXPECT_EQ(prompts, (std::vector<std::string>{"No stopped program|7"}));
+    const int group = table.stopped[0].group;
+    endStoppedJobs();
+    EXPECT_TRUE(table.stopped.empty());
+    EXPECT_NE(getpgid(group), group) << "ended and waited for";
+    EXPECT_EQ(slurp(tree.host / "log"), "a1\na2\n") << "the hang-up ended it before it went on";
 }
 
 // vcd runs the directory changer and takes the directory it hands back.

@@ -1,15 +1,18 @@
-// Child programs: the kind of a file, and programs run with separate
-// arguments and their output read back.
+// Child programs: the kind of a file, programs run with separate arguments
+// and their output read back, the signals a child starts with, and a child
+// that stops.
 #include "platform/process.h"
 
 #include <gtest/gtest.h>
 #include <pty.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -117,6 +120,83 @@ TEST(ProcessTest, WatchedRunKeepsTheEndsOfBothStreamsAndCanBeStopped) {
     run.poll = nullptr;
     EXPECT_EQ(sys::runWatched({"no-such-program-vn-test"}, "", run, &error), -1);
     EXPECT_EQ(error, 2u);
+}
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// While vn ignores the terminal's signals and blocks others in its threads,
+// a child still starts as from a login shell: every signal at its default
+// action (glibc's own two included) and none blocked, however it is started.
+TEST(ProcessTest, ChildStartsWithDefaultSignalsAndNothingBlocked) {
+    TempDir t;
+    const fs::path report = t.path / "status";
+    const std::string readOwnStatus = "grep -E '^Sig(Ign|Blk)' /proc/self/status";
+    const std::string clean = "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n";
+    sigset_t block, old;
+    sigemptyset(&block);
+    sigaddset(&block, SIGUSR1);
+    sigaddset(&block, SIGCHLD);
+    pthread_sigmask(SIG_BLOCK, &block, &old);
+    struct sigaction ignore {}, oldPipe {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGPIPE, &ignore, &oldPipe);
+    sys::holdInterrupts();
+    EXPECT_EQ(sys::runForeground({"sh", "-c", readOwnStatus + " > " + report.string()}, -1), 0);
+    std::string captured;
+    EXPECT_EQ(sys::runCaptured({"sh", "-c", readOwnStatus}, "", &captured), 0);
+    const fs::path detached = t.path / "detached";
+    EXPECT_EQ(sys::runDetached({"sh", "-c", readOwnStatus + " > " + detached.string() + ".part && mv " +
+                                               detached.string() + ".part " + detached.string()}),
+              0u);
+    for (int i = 0; i < 500 && !fs::exists(detached); ++i) usleep(10000);
+    sys::releaseInterrupts();
+    sigaction(SIGPIPE, &oldPipe, nullptr);
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    EXPECT_EQ(slurp(report), clean) << "in the terminal";
+    EXPECT_EQ(captured, clean) << "with its output read";
+    EXPECT_EQ(slurp(detached), clean) << "detached";
+}
+
+// A child that stops is handed back stopped; continued it goes on where it
+// stopped; ended it gets the hang-up a shell sends and is gone.
+TEST(ProcessTest, StoppedChildIsReportedContinuedAndEnded) {
+    TempDir t;
+    const fs::path trace = t.path / "trace";
+    const std::string stopTwice = "echo one >> " + trace.string() + "; kill -TSTP $$; echo two >> " +
+                                  trace.string() + "; kill -STOP $$; echo three >> " + trace.string() + "; exit 7";
+    int group = 0;
+    EXPECT_EQ(sys::runForeground({"sh", "-c", stopTwice}, -1, nullptr, &group), -1);
+    ASSERT_GT(group, 0);
+    EXPECT_EQ(getpgid(group), group) << "still there, in a group of its own";
+    EXPECT_EQ(slurp(trace), "one\n");
+    int again = 0;
+    EXPECT_EQ(sys::continueForeground(group, -1, &again), -1);
+    EXPECT_EQ(again, group);
+    EXPECT_EQ(slurp(trace), "one\ntwo\n");
+    int result = 0;
+    EXPECT_FALSE(sys::childEnded(group, &result));
+    EXPECT_EQ(sys::continueForeground(group, -1, &again), 7);
+    EXPECT_EQ(again, 0);
+    EXPECT_EQ(slurp(trace), "one\ntwo\nthree\n");
+
+    // Without a place for the group, a stop is continued at once.
+    EXPECT_EQ(sys::runForeground({"sh", "-c", "kill -STOP $$; exit 4"}, -1), 4);
+
+    // A stopped child ended by the hang-up, and one killed while it was stopped.
+    EXPECT_EQ(sys::runForeground({"sh", "-c", "kill -STOP $$; exit 0"}, -1, nullptr, &group), -1);
+    ASSERT_GT(group, 0);
+    sys::endStopped(group);
+    EXPECT_NE(getpgid(group), group) << "the hang-up ended it and it was waited for";
+    EXPECT_EQ(sys::runForeground({"sh", "-c", "kill -STOP $$; exit 0"}, -1, nullptr, &group), -1);
+    ASSERT_GT(group, 0);
+    kill(-group, SIGKILL);
+    for (int i = 0; i < 200 && !sys::childEnded(group, &result); ++i) usleep(10000);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(sys::continueForeground(group, -1, &again), -1) << "nothing left to continue";
+    EXPECT_EQ(again, 0);
 }
 
 // Keys typed just before the terminal's answer are handed back, whatever

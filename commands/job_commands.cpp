@@ -1,0 +1,52 @@
+#include "commands/job_commands.h"
+
+#include "commands/command_hooks.h"
+#include "commands/jobs.h"
+#include "commands/launcher.h"
+#include "dialogs/message_box.h"
+#include "foundation/user_prompt.h"
+#include "screen/screen.h"
+
+namespace {
+
+int continueJob(const StoppedJob& job, const std::string& display) {
+    setTerminalTitle(("ZU/2: " + job.command).c_str());
+    const int result = continueInTerminal(job, display);
+    if (commandHooks().restoreTitle) commandHooks().restoreTitle();
+    if (commandHooks().programRan) commandHooks().programRan();
+    return result;
+}
+
+}  // namespace
+
+bool runJobCommand(const std::string& text, const std::string& display, int& result) {
+    std::string rest;
+    const std::string word = firstWord(text, &rest);
+    if (word != "fg" && word != "jobs") return false;
+    forgetEndedJobs();
+    result = 0;
+    if (word == "jobs") {
+        std::string lines;
+        for (const StoppedJob& j : jobTable().stopped) lines += jobLine(j) + "\r\n";
+        writeOnUserScreen(display, lines);
+        if (commandHooks().programRan) commandHooks().programRan();
+        return true;
+    }
+    const std::string spec = firstWord(rest);
+    const StoppedJob* job = findJob(spec);
+    if (!job) {
+        askUser("No stopped program", spec.c_str(), MB_OK);
+        result = -1;
+        return true;
+    }
+    result = continueJob(*job, display);
+    return true;
+}
+
+bool continueCurrentJob(const std::string& display) {
+    forgetEndedJobs();
+    const StoppedJob* job = findJob("");
+    if (!job) return false;
+    continueJob(*job, display);
+    return true;
+}
