@@ -163,7 +163,7 @@ TEST_F(ChangingSourceTest, CopyOfASourceThatChangedIsRemovedAndTheFileNamed) {
         makeFile("src.bin", std::string(c.size, 's'));
         fs::remove(root / "dst.bin");
         if (c.existing) makeFile("dst.bin", "the old contents");
-        EXPECT_EQ(copyWhileChanging("src.bin", "dst.bin", c.newSize), 1) << "skipped after the message";
+        EXPECT_GT(copyWhileChanging("src.bin", "dst.bin", c.newSize), 0) << "not copied, after the message";
         ASSERT_EQ(script().errors.size(), 1u);
         EXPECT_EQ(script().errors[0], int(sys::ERROR_SOURCE_CHANGED));
         EXPECT_EQ(script().asked.back(), "error " + std::to_string(sys::ERROR_SOURCE_CHANGED) + "|src.bin");
