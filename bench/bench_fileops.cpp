@@ -44,7 +44,10 @@ fs::path base() {
     return b;
 }
 
+// The path is made first, so that it outlives this object: a static is
+// destroyed before the objects made ahead of it.
 struct Cleanup {
+    Cleanup() { base(); }
     ~Cleanup() {
         std::error_code ec;
         fs::remove_all(base(), ec);

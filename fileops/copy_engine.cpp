@@ -104,7 +104,7 @@ int copyFileContents(const FileItem& source, const FileItem& target, bool overwr
                      CopyProgress* progress, bool intoDevice = false) {
     sys::FileCopy copy;
     if (unsigned rc = intoDevice ? sys::openCopyIntoDevice(source.ref, target.ref, copy)
-                                 : sys::openCopy(source.ref, target.ref, copy, overwrite ? 0 : copyChunkBytes))
+                                 : sys::openCopy(source.ref, target.ref, copy))
         return int(rc);
     int readFailures = 0;
     for (;;) {

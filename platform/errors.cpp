@@ -110,6 +110,7 @@ const char* messageText(unsigned code) {
     case ERROR_SEM_BUSY: return "The semaphore is in use.";
     case ERROR_TIMEOUT: return "The wait timed out.";
     case ERROR_UNKNOWN_HOST_ERROR: return "The operating system reported an unexpected error.";
+    case ERROR_SOURCE_CHANGED: return "The file changed while it was being copied.";
     default: return nullptr;
     }
 }

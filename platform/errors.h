@@ -47,6 +47,7 @@ enum : unsigned {
     ERROR_SEM_BUSY = 301,
     ERROR_TIMEOUT = 640,
     ERROR_UNKNOWN_HOST_ERROR = 65000,  // an errno the table below does not know
+    ERROR_SOURCE_CHANGED = 65001,      // a copy's source changed while it was read
 };
 
 // The only errno -> result translation. ENOENT gives 2 when the parent directory of

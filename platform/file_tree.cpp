@@ -134,12 +134,19 @@ int createTemp(const std::string& target, mode_t mode, std::string& tempHost) {
     return -1;
 }
 
-// Gives an unnamed file its name; EEXIST when the name is taken.
+// Gives an unnamed file its name; EEXIST when the name is taken. The link
+// through the descriptor itself needs a capability most users lack; once the
+// host has refused it, every later file goes through /proc at once.
 int linkUnnamed(int fd, const std::string& name) {
-    if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
-    if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, proc.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
+    static std::atomic<bool> emptyPathRefused{false};
+    if (!emptyPathRefused.load(std::memory_order_relaxed)) {
+        if (::linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0) return 0;
+        if (errno != ENOENT && errno != EPERM && errno != EINVAL) return -1;
+        emptyPathRefused.store(true, std::memory_order_relaxed);
+    }
+    char proc[32];
+    std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+    return ::linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW);
 }
 
 unsigned renameNoReplace(const std::string& from, const std::string& to) {
@@ -427,7 +434,7 @@ namespace {
 unsigned openCopySource(const FileRef& source, const FileRef& target, FileCopy& c, struct stat& st) {
     abandonCopy(c);
     c.size = c.offset = c.written = 0;
-    c.sparse = c.plainCopy = c.failedOnRead = c.unnamed = c.direct = c.device = false;
+    c.sparse = c.plainCopy = c.failedOnRead = c.unnamed = c.device = false;
     c.sourceHost = source.host;
     c.targetHost = target.host;
     // O_NONBLOCK keeps a FIFO that replaced the file meanwhile from blocking the
@@ -456,24 +463,21 @@ unsigned openCopySource(const FileRef& source, const FileRef& target, FileCopy& 
     return NO_ERROR;
 }
 
+// The source still has the length and the modification time it had when the
+// copy opened it: a file that another program shortened, lengthened or wrote
+// meanwhile gives a copy of neither version.
+bool sourceUnchanged(const FileCopy& c) {
+    struct stat now;
+    if (::fstat(c.in, &now) != 0) return false;
+    return uint64_t(now.st_size) == c.size && now.st_mtim.tv_sec == c.mtime.tv_sec &&
+           now.st_mtim.tv_nsec == c.mtime.tv_nsec;
+}
+
 }  // namespace
 
-unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c, uint64_t directLimit) {
+unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c) {
     struct stat st;
     if (unsigned rc = openCopySource(source, target, c, st)) return rc;
-    c.direct = c.size <= directLimit;
-    if (c.direct) {
-        // Small files are copied by one step: creating the target itself costs
-        // half of an unnamed file and its link, and a failure removes it again.
-        c.out = ::open(target.host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW,
-                       mode_t(c.mode | S_IWUSR) & 0777);
-        if (c.out < 0) {
-            c.direct = false;
-            return fromErrno(errno, target.host);
-        }
-        c.tempHost = target.host;
-        return NO_ERROR;
-    }
     c.out = createTemp(target.host, mode_t(c.mode | S_IWUSR) & 0777, c.tempHost);
     if (c.out < 0) {
         const int err = errno;
@@ -554,12 +558,7 @@ unsigned copyStep(FileCopy& c, uint64_t chunk, uint64_t& moved) {
         c.failedOnRead = true;
         return fromErrno(errno, c.sourceHost);
     }
-    if (r == 0) {  // the source became shorter than it was when opened
-        c.size = start;
-        moved = start - c.offset;
-        c.offset = start;
-        return NO_ERROR;
-    }
+    if (r == 0) return ERROR_SOURCE_CHANGED;  // shorter than it was when opened
     size_t put = 0;
     while (put < size_t(r)) {
         ssize_t w = c.device ? ::write(c.out, buffer.data() + put, size_t(r) - put)
@@ -577,6 +576,7 @@ unsigned copyStep(FileCopy& c, uint64_t chunk, uint64_t& moved) {
 
 unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     if (c.in < 0 || c.out < 0) return ERROR_INVALID_HANDLE;
+    if (!sourceUnchanged(c)) return ERROR_SOURCE_CHANGED;
     if (c.device) {
         if (c.offset != c.size || c.written != c.size) return ERROR_GEN_FAILURE;
         ::close(c.out);
@@ -609,9 +609,7 @@ unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     if (sync && ::fsync(c.out) != 0) return fromErrno(errno, c.targetHost);
     if (replace && !replaceable(c.targetHost)) return ERROR_ACCESS_DENIED;
     unsigned rc = NO_ERROR;
-    if (c.direct) {
-        // Already under its name.
-    } else if (c.unnamed) {
+    if (c.unnamed) {
         // An unnamed copy gets the target's name, or for a replacement a
         // temporary one that is then renamed over the old target.
         std::string name = c.targetHost;

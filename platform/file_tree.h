@@ -97,7 +97,6 @@ struct FileCopy {
     bool plainCopy = false;     // the kernel's copy call is not available here
     bool failedOnRead = false;  // the last error came from the source
     bool unnamed = false;       // the copy has no name yet (O_TMPFILE)
-    bool direct = false;        // made under the target's own name (removed again on failure)
     bool device = false;        // the target is a character device or a FIFO, written in place
     uint32_t mode = 0;
     uint32_t uid = 0, gid = 0;
@@ -109,19 +108,22 @@ struct FileCopy {
 };
 
 // Opens the source (regular files only: a special file gives 50, a directory 5)
-// and creates the temporary target beside target. A new target (none exists)
-// of at most directLimit bytes, which one step copies whole, is made under its
-// own name instead (80 when the name is taken) and removed again on failure.
-unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& copy, uint64_t directLimit = 0);
+// and creates the temporary target beside target: an unnamed file where the
+// file system has them, so that the target's name never stands for a copy
+// that is not whole, not even after a kill.
+unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& copy);
 // The same for a target that is a character device or a FIFO: the bytes are
 // written into it (as into a null device); nothing is created, replaced or
 // given attributes. A block device or a socket is refused with 5, a FIFO that
 // no one reads with 5 as well.
 unsigned openCopyIntoDevice(const FileRef& source, const FileRef& target, FileCopy& copy);
 // Copies the next piece of at most `chunk` bytes; moved gets the source bytes
-// handled (0 at the end). A write that takes no bytes counts as a full disk.
+// handled (0 at the end). A write that takes no bytes counts as a full disk; a
+// source that ends early gives ERROR_SOURCE_CHANGED.
 unsigned copyStep(FileCopy& copy, uint64_t chunk, uint64_t& moved);
-// Carries mode, times, extended attributes and owner, checks the size, and
+// Checks that the source kept its length and modification time
+// (ERROR_SOURCE_CHANGED, the target untouched, when it did not), carries mode,
+// times, extended attributes and owner, checks the size, and
 // renames the temporary file onto the target (over an existing file only with
 // replace; otherwise 80 when one appeared meanwhile). sync flushes the data to
 // the disk first, for a copy that a deletion of the source will follow.

@@ -1,6 +1,7 @@
 // Copy, move, make directory and delete from the panels in a real terminal:
 // the dialogs with their texts, the questions, the progress window on a
-// large file and Esc in the middle of a copy.
+// large file and Esc in the middle of a copy, a source that another program
+// shortens during its copy, and a copy killed with SIGKILL.
 #include "e2e/vn_session.h"
 
 #include <algorithm>
@@ -44,6 +45,16 @@ protected:
         }
         return false;
     }
+    // A file of `size` allocated bytes (not sparse, so a copy moves every
+    // byte); false when there is no room.
+    static bool allocatedFile(const e2e::fs::path& p, off_t size) {
+        e2e::fs::create_directories(p.parent_path());
+        const int fd = ::open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd < 0) return false;
+        const bool ok = ::posix_fallocate(fd, 0, size) == 0;
+        ::close(fd);
+        return ok;
+    }
     bool waitForNoFile(const e2e::fs::path& p, int ms = VnSession::defaultWaitMs) {
         for (int waited = 0; waited <= ms; waited += 50) {
             if (!e2e::fs::exists(p)) return true;
@@ -65,11 +76,9 @@ TEST_F(FileOpsE2E, F5CopiesTheCursorFileToTheOtherPanelAndAsksBeforeOverwriting)
     EXPECT_NE(s.screen().find("F10-Tree"), std::string::npos);
     s.keys({"Enter"});
     ASSERT_TRUE(waitForFile(dest / "alpha.txt"));
-    ASSERT_TRUE(s.waitGone("Copy \"alpha.txt\""));
-    // A small new file is written under its own name: whole once the command ends.
-    for (int i = 0; i < 400 && e2e::fs::file_size(dest / "alpha.txt") != 100u; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A copy gets its name only when it is whole.
     EXPECT_EQ(e2e::fs::file_size(dest / "alpha.txt"), 100u);
+    ASSERT_TRUE(s.waitGone("Copy \"alpha.txt\""));
 
     // Again: the target exists now.
     std::ofstream(dest / "alpha.txt") << "old";
@@ -221,6 +230,68 @@ TEST_F(FileOpsE2E, ProgressWindowOnALargeFileAndEscInTheMiddle) {
     EXPECT_EQ(leftovers, 0);
     EXPECT_EQ(e2e::fs::file_size(big), uintmax_t(3) << 30);
     e2e::fs::remove(big);
+}
+
+TEST_F(FileOpsE2E, SourceShortenedDuringItsCopyIsNamedAndLeavesNoCopy) {
+    const e2e::fs::path big = s.work / "big.bin";
+    if (!allocatedFile(big, off_t(8) << 30)) GTEST_SKIP() << "no room for an 8 GiB file";
+    startVn();
+    cursorTo("big.bin");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Copy \"big.bin\" to"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("BPS: ", 10000));
+    // Another program cuts the source short while vn is in the middle of it.
+    e2e::fs::resize_file(big, 1u << 20);
+    ASSERT_TRUE(s.waitFor("The file changed while it was being copied"));
+    EXPECT_NE(s.screen().find("big.bin"), std::string::npos) << "the message names the file\n" << s.screen();
+    EXPECT_NE(s.screen().find("Retry"), std::string::npos) << s.screen();
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("The file changed"));
+    EXPECT_FALSE(e2e::fs::exists(dest / "big.bin")) << "a copy of neither length";
+    for (auto& e : e2e::fs::directory_iterator(dest)) ADD_FAILURE() << "left behind: " << e.path();
+    e2e::fs::remove(big);
+}
+
+TEST_F(FileOpsE2E, TreeCopyKilledWithSigkillLeavesOnlyWholeFilesUnderTheirNames) {
+    const int count = 300;
+    const off_t size = off_t(4) << 20;
+    for (int i = 0; i < count; ++i)
+        if (!allocatedFile(s.work / "many/d1" / ("f" + std::to_string(i)), size)) GTEST_SKIP() << "no room for the tree";
+    startVn();
+    cursorTo("many");
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor("Copy \"many\" to"));
+    s.keys({"Enter"});
+    // Killed once a few dozen files have arrived, in the middle of the tree.
+    const e2e::fs::path copied = dest / "many/d1";
+    auto named = [&] {
+        int n = 0;
+        std::error_code ec;
+        for (auto it = e2e::fs::directory_iterator(copied, ec); !ec && it != e2e::fs::directory_iterator(); it.increment(ec))
+            ++n;
+        return n;
+    };
+    for (int waited = 0; named() < 40 && waited < 20000; waited += 5)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(named(), 40) << s.screen();
+    // The pane runs a shell that waits for vn: vn is its only child.
+    const std::string shell = s.display("#{pane_pid}");
+    std::ifstream children("/proc/" + shell + "/task/" + shell + "/children");
+    pid_t vn = 0;
+    ASSERT_TRUE(children >> vn) << "no vn under the pane's shell " << shell;
+    ASSERT_EQ(::kill(vn, SIGKILL), 0);
+    // The shell behind it reports the end (the terminal is left as the
+    // killed program had it, so the line may stand anywhere).
+    ASSERT_TRUE(s.waitFor("vn-exit="));
+    int whole = 0;
+    for (auto& e : e2e::fs::directory_iterator(copied)) {
+        const std::string name = e.path().filename().string();
+        if (name.find(".part") != std::string::npos) continue;  // a temporary name is no final name
+        EXPECT_EQ(e.file_size(), uintmax_t(size)) << name << " stands under its name before it is whole";
+        ++whole;
+    }
+    EXPECT_LT(whole, count) << "killed before the end";
 }
 
 TEST_F(FileOpsE2E, CtrlASetsAttributesCtrlCChangesCaseShiftF8DeletesByName) {

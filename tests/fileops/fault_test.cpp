@@ -1,14 +1,19 @@
 // Faults that must leave every byte where it was: a disk that fills up in the
-// middle of a file and of a tree (a small tmpfs the test mounts as root), and
+// middle of a file and of a tree (a small tmpfs the test mounts as root),
 // permission lost in the middle of a tree copy (the copy runs as another user
-// through runuser). Skipped with a message where neither is possible.
+// through runuser), a source that changes while it is copied, and a copy
+// killed with SIGKILL in the middle of a file. Skipped with a message where
+// one is not possible.
 #include "fileops_fixture.h"
 
+#include <csignal>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "fileops/copy_engine.h"
+#include "platform/errors.h"
 
 namespace {
 
@@ -110,6 +115,131 @@ TEST_F(DiskFullTest, MoveAcrossFileSystemsKeepsEverySourceThatDidNotArrive) {
     EXPECT_TRUE(exists("src/d")) << "a directory with skipped entries stays";
 }
 
+// A source that another program shortens or lengthens between two pieces of
+// the copy (the look for Esc after each piece is where it happens).
+class ChangingSourceTest : public FileOpsTest {
+protected:
+    CopyProgress progress{0, 1, 0, nullptr, 0, {}};
+    static inline std::string source;
+    static inline off_t newSize = 0;
+
+    void TearDown() override {
+        closeProgressWindow(progress);
+        FileOpsTest::TearDown();
+    }
+    // After the first piece the source gets its new size.
+    static bool changeSource() {
+        if (script().escCalls++ == 0) {
+            EXPECT_EQ(::truncate(source.c_str(), newSize), 0);
+        }
+        return false;
+    }
+    int copyWhileChanging(const char* from, const char* to, off_t size) {
+        source = host(from);
+        newSize = size;
+        filePrompts().escWaiting = changeSource;
+        StdFile none;
+        return copyItemWithPrompt(from, to, 1, 1, &progress, none);
+    }
+};
+
+TEST_F(ChangingSourceTest, CopyOfASourceThatChangedIsRemovedAndTheFileNamed) {
+    struct Case {
+        const char* what;
+        size_t size;     // of the source when the copy starts
+        off_t newSize;   // after the first piece
+        bool existing;   // an older target is there and is overwritten
+    } cases[] = {
+        {"shrinks in the middle", 20u << 20, 1u << 20, false},
+        {"grows in the middle", 20u << 20, 30u << 20, false},
+        {"grows after its only piece", 1000, 5000, false},
+        {"shrinks after its only piece", 1000, 10, false},
+        {"shrinks while it replaces a file", 20u << 20, 1u << 20, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        script() = PromptScript{};
+        answers().overwriteAll = c.existing ? 1 : 0;
+        makeFile("src.bin", std::string(c.size, 's'));
+        fs::remove(root / "dst.bin");
+        if (c.existing) makeFile("dst.bin", "the old contents");
+        EXPECT_GT(copyWhileChanging("src.bin", "dst.bin", c.newSize), 0) << "not copied, after the message";
+        ASSERT_EQ(script().errors.size(), 1u);
+        EXPECT_EQ(script().errors[0], int(sys::ERROR_SOURCE_CHANGED));
+        EXPECT_EQ(script().asked.back(), "error " + std::to_string(sys::ERROR_SOURCE_CHANGED) + "|src.bin");
+        if (c.existing) {
+            EXPECT_EQ(readFile("dst.bin"), "the old contents");
+        } else {
+            EXPECT_FALSE(exists("dst.bin"));
+        }
+        EXPECT_EQ(partFiles(), 0);
+        EXPECT_EQ(fs::file_size(root / "src.bin"), uintmax_t(c.newSize));
+    }
+    EXPECT_NE(std::string(sys::messageText(sys::ERROR_SOURCE_CHANGED)).find("changed"), std::string::npos);
+}
+
+TEST_F(ChangingSourceTest, RetryCopiesTheSourceAsItIsNow) {
+    makeFile("src.bin", std::string(20u << 20, 'r'));
+    script().errorAnswers = {'r'};
+    EXPECT_EQ(copyWhileChanging("src.bin", "dst.bin", 3u << 20), 0);
+    EXPECT_EQ(script().errors.size(), 1u);
+    EXPECT_TRUE(readFile("dst.bin") == std::string(3u << 20, 'r'));
+}
+
+// A tree copy killed with SIGKILL in the middle of a file: whatever stands
+// under its final name in the target is whole. Every source is sparse (data,
+// a hole, data), so each file takes two pieces and the look for Esc between
+// them is a moment inside a file.
+class KilledCopyTest : public FileOpsTest {};
+
+TEST_F(KilledCopyTest, NoFileStandsUnderItsNameBeforeItIsWhole) {
+    const int count = 8;
+    for (int i = 0; i < count; ++i) {
+        const std::string path = host("src/d1/f" + std::to_string(i));
+        fs::create_directories(fs::path(path).parent_path());
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        const std::string data(4096, char('a' + i));
+        ASSERT_EQ(::pwrite(fd, data.data(), data.size(), 0), ssize_t(data.size()));
+        ASSERT_EQ(::pwrite(fd, data.data(), data.size(), 1 << 20), ssize_t(data.size()));
+        ::close(fd);
+    }
+    struct stat st {};
+    ::stat(host("src/d1/f0").c_str(), &st);
+    if (uint64_t(st.st_blocks) * 512 >= uint64_t(st.st_size)) GTEST_SKIP() << "this file system keeps no holes";
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Killed in the middle of the first file after three have arrived.
+        filePrompts().escWaiting = [] {
+            int named = 0;
+            std::error_code ec;
+            for (auto& e : fs::directory_iterator(fs::path(getenv("VN_KILL_DIR")), ec)) named += e.is_regular_file();
+            if (named >= 3) ::raise(SIGKILL);
+            return false;
+        };
+        setenv("VN_KILL_DIR", host("dst/d1").c_str(), 1);
+        CopyProgress progress{0, 1, 0, nullptr, 0, {}};
+        StdFile none;
+        copyItemWithPrompt("src", "dst", 1, 1, &progress, none);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the copy ended before it was killed";
+    int whole = 0;
+    for (auto& e : fs::recursive_directory_iterator(root / "dst")) {
+        if (!e.is_regular_file()) continue;
+        const std::string name = e.path().filename().string();
+        if (name.find(".part") != std::string::npos) continue;  // a temporary name is no final name
+        EXPECT_TRUE(readFile("dst/d1/" + name) == readFile("src/d1/" + name))
+            << name << " is not whole: " << e.file_size() << " bytes";
+        ++whole;
+    }
+    EXPECT_GE(whole, 3);
+    EXPECT_LT(whole, count);
+}
 // The child half of the permission test: runs as another user in the
 // directory the parent prepared, and takes the write permission away from the
 // target directory while the copy runs.
