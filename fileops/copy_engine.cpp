@@ -99,13 +99,22 @@ bool stopNow() {
 
 constexpr int readRetries = 3;
 
+// Whether the last failure of a file's copy came from its target (it could
+// not be made or written), so that the error names the target, not the source.
+bool& targetFailed() {
+    static bool failed = false;
+    return failed;
+}
+
 // The contents of one file: to a temporary name, then onto the target.
 int copyFileContents(const FileItem& source, const FileItem& target, bool overwrite, bool move,
                      CopyProgress* progress, bool intoDevice = false) {
     sys::FileCopy copy;
     if (unsigned rc = intoDevice ? sys::openCopyIntoDevice(source.ref, target.ref, copy)
-                                 : sys::openCopy(source.ref, target.ref, copy))
+                                 : sys::openCopy(source.ref, target.ref, copy)) {
+        targetFailed() = !copy.failedOnRead;
         return int(rc);
+    }
     int readFailures = 0;
     for (;;) {
         uint64_t moved = 0;
@@ -123,7 +132,10 @@ int copyFileContents(const FileItem& source, const FileItem& target, bool overwr
             }
             return error < 0 ? -1 : (error == 23 || error == 27) ? error : skippedItem;
         }
-        if (rc) return int(rc);
+        if (rc) {
+            targetFailed() = rc != sys::ERROR_SOURCE_CHANGED;
+            return int(rc);
+        }
         if (progress) {
             progress->done += moved;
             showCopyProgress(progress);
@@ -132,7 +144,10 @@ int copyFileContents(const FileItem& source, const FileItem& target, bool overwr
         if (moved == 0 || copy.offset >= copy.size) break;
     }
     // A move deletes its source next: the copy must be on the disk first.
-    if (unsigned rc = sys::finishCopy(copy, overwrite, move || overwrite)) return int(rc);
+    if (unsigned rc = sys::finishCopy(copy, overwrite, move || overwrite)) {
+        targetFailed() = rc != sys::ERROR_SOURCE_CHANGED;
+        return int(rc);
+    }
     return 0;
 }
 
@@ -265,6 +280,7 @@ int copyOne(const FileItem& source, const FileItem& target, bool overwrite, bool
             StdFile& descriptions, bool absent, sys::EntryKind kind = sys::KIND_NONE) {
     BusyScope busy;
     showCopyProgress(progress);
+    targetFailed() = false;
     sys::RefInfo info;
     info.kind = kind;
     if (kind == sys::KIND_NONE)
@@ -287,6 +303,7 @@ int copyOne(const FileItem& source, const FileItem& target, bool overwrite, bool
     int rc = 0;
     if (info.kind == sys::KIND_LINK) {
         rc = int(sys::copyLinkRef(source.ref, target.ref, overwrite));
+        targetFailed() = rc != 0;  // a link's text reads at once; making it is what fails
     } else {
         rc = copyFileContents(source, target, overwrite, move, progress);
         if (rc == 0 && answers().sourceIsCdfs) (void)sys::clearReadOnlyRef(target.ref);
@@ -343,7 +360,7 @@ int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int co
         default: break;
         }
         bool giveUp = false;
-        reportError(r, giveUp, source.name, target.name);
+        reportError(r, giveUp, targetFailed() ? target.name : source.name, target.name);
         if (r < 0) return -1;
         if (giveUp) return r ? r : 1;
     }
@@ -380,7 +397,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
         int r = int(sys::refInfo(source.ref, from));
         if (r == 0) break;
         bool giveUp = false;
-        reportError(r, giveUp, source.name, target.name);
+        reportError(r, giveUp, targetFailed() ? target.name : source.name, target.name);
         if (r < 0) return -1;
         if (giveUp) return r;
     }
@@ -481,7 +498,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
         default: break;
         }
         bool giveUp = false;
-        reportError(r, giveUp, source.name, to.name);
+        reportError(r, giveUp, targetFailed() ? to.name : source.name, to.name);
         if (r < 0) return -1;
         if (giveUp) return r ? r : 1;
     }

@@ -20,6 +20,11 @@ bool parentExists(const std::string& hostPath) {
 
 }  // namespace
 
+unsigned creationError(int err, const std::string& hostPath) {
+    if (err == ENOENT && parentExists(hostPath)) return ERROR_ACCESS_DENIED;
+    return fromErrno(err, hostPath);
+}
+
 unsigned fromErrno(int err, const std::string& hostPath) {
     switch (err) {
     case 0: return NO_ERROR;

@@ -54,6 +54,9 @@ enum : unsigned {
 // hostPath exists and 3 when it does not, as the original told the two apart.
 // ENOTSUP (EOPNOTSUPP) gives 50.
 unsigned fromErrno(int err, const std::string& hostPath);
+// The same for making hostPath: ENOENT where its directory exists means the
+// directory takes no new names (/proc, /sys), which is access denied.
+unsigned creationError(int err, const std::string& hostPath);
 // The same for extended-attribute calls, where ENOTSUP means the file system has
 // no extended attributes: 282.
 unsigned fromAttributeErrno(int err, const std::string& hostPath);

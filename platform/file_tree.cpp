@@ -409,7 +409,7 @@ unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace)
         temp = parentOf(target.host) + "/.vn-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++) +
                ".part";
         if (::symlink(text.data(), temp.c_str()) == 0) break;
-        if (errno != EEXIST || attempt > 100) return fromErrno(errno, target.host);
+        if (errno != EEXIST || attempt > 100) return creationError(errno, target.host);
     }
     if (replace && !replaceable(target.host)) {
         ::unlink(temp.c_str());
@@ -482,7 +482,7 @@ unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c) {
     if (c.out < 0) {
         const int err = errno;
         c.tempHost.clear();
-        return fromErrno(err, target.host);
+        return creationError(err, target.host);
     }
     c.unnamed = c.tempHost.empty();
     return NO_ERROR;

@@ -579,3 +579,28 @@ TEST_F(FileOpsE2E, AMoveToAnotherFileSystemOnTheSameDriveShowsTheBarAndTimes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A target that cannot be made (/proc takes no new names) is named in the
+// error with the reason, for a file and for a dangling symbolic link alike.
+TEST_F(FileOpsE2E, ATargetThatCannotBeMadeIsNamedWithTheReason) {
+    if (!e2e::fs::is_directory("/proc/self")) GTEST_SKIP() << "no /proc here";
+    e2e::fs::create_symlink("/nonexistent-vn-target", s.work / "dangling");
+    s.writeIni("Hidden=on\r\n");
+    startVn();
+    for (const std::string name : {"alpha.txt", "dangling"}) {
+        cursorTo(name);
+        s.keys({"F5"});
+        ASSERT_TRUE(s.waitFor("Copy \"" + name + "\" to"));
+        s.literal("C:\\proc\\vn-x");
+        s.keys({"Enter"});
+        EXPECT_TRUE(s.waitFor("Access Denied")) << s.screen();
+        EXPECT_TRUE(s.waitFor("C:\\proc\\vn-x")) << s.screen();
+        EXPECT_EQ(s.screen().find("File not found"), std::string::npos) << s.screen();
+        s.keys({"Escape"});
+        ASSERT_TRUE(s.waitGone("Access Denied"));
+    }
+}
+
+}  // namespace
