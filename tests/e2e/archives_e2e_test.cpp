@@ -120,3 +120,25 @@ TEST(ArchivesCorpusE2E, RarAndAceOpenInThePanel) {
         }
     }
 }
+
+// "cd" typed with a directory of the archive in another letter case lists
+// that directory, spelled as the archive spells it.
+TEST(ArchivesCdE2E, CdIntoAnArchiveTakesTheArchivesSpelling) {
+    if (!have("zip")) GTEST_SKIP() << "zip is not installed";
+    VnSession s;
+    const e2e::fs::path tree = s.root / "tree";
+    makeTree(tree);
+    ASSERT_EQ(e2e::runProgram({"sh", "-c", "cd \"$0\" && zip -q -r -X \"$1\" docs readme.txt", tree.string(),
+                               (s.work / "pack.zip").string()}),
+              0);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("cd " + e2e::systemPath(s.work / "pack.zip") + "\\DOCS");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("pack.zip\\docs\\ ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(3, "\u2551guide.txt    \u2502     120")) << s.screen();
+    s.literal("cd DEEP");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("pack.zip\\docs\\deep\\ ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(2, "\u2551note.txt     \u2502       7")) << s.screen();
+}
