@@ -5,8 +5,13 @@
 MemberSafety::MemberSafety(const Archive& a) : archive(a) {
     for (int32_t i = 0; i < a.entries.count; ++i) {
         const ArchiveEntry* e = a.entries[i];
-        if (!(e->attributes & 0x10) && !e->name.empty()) files.insert(storedName(*e));
-        if (e->rooted) rooted.insert(storedName(*e));
+        const std::string stored = storedName(*e);
+        if (!(e->attributes & 0x10) && !e->name.empty()) files.insert(stored);
+        if (e->rooted) rooted.insert(stored);
+        // Its directories, up to one a member before it has filled already.
+        for (size_t cut = stored.rfind('\\'); cut != std::string::npos && cut > 0;
+             cut = stored.rfind('\\', cut - 1))
+            if (!filled.insert(stored.substr(0, cut)).second) break;
     }
 }
 
