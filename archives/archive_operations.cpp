@@ -472,6 +472,16 @@ uint64_t archiveDirectoryTotals(ListingSource& archive, const char* dir, uint64_
     return a ? directoryTotals(*a, dir, files, directories) : 0;
 }
 
+ListingSource* openArchiveFile(const char* file, ListingSource* outer) {
+    Archive* a = new Archive(file, static_cast<Archive*>(outer));
+    if (a->status != 0) {
+        delete a;
+        return nullptr;
+    }
+    showOutsideMembers(*a);
+    return a;
+}
+
 ListingSource* openMemberArchive(ListingSource& outer, const char* innerPath) {
     Archive* a = dynamic_cast<Archive*>(&outer);
     if (!a || !findMember(*a, innerPath)) return nullptr;
@@ -485,10 +495,5 @@ ListingSource* openMemberArchive(ListingSource& outer, const char* innerPath) {
     if (first && a->allocateEntries) freeDirEntry(first);
     const Estring copy = extractStoredMember(*a, innerPath);
     if (copy.empty()) return nullptr;
-    Archive* inner = new Archive(copy.c_str(), a);
-    if (inner->status != 0) {
-        delete inner;
-        return nullptr;
-    }
-    return inner;
+    return openArchiveFile(copy.c_str(), a);
 }

@@ -16,6 +16,8 @@ public:
     explicit MemberSafety(const Archive& a);
     // The member's stored name ("\" separators, ".\" removed).
     static std::string storedName(const ArchiveEntry& e);
+    // The stored name is absolute ("\x", "C:x") or has a ".." component.
+    static bool leadsOutside(const std::string& stored);
     bool unsafe(const ArchiveEntry& e) const;
     bool unsafeName(const std::string& stored) const;
     // Members below directory `dir` (stored form, no trailing "\").

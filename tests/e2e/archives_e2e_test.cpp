@@ -1,6 +1,9 @@
 // Archives browsed as directories in a real terminal: Ctrl-PgDn on an archive
 // made by a real archiver shows its top level, directories inside open with
 // Enter, ".." and Ctrl-PgUp lead back out to the directory holding the file.
+#include <fstream>
+
+#include "archives/zip_builder.h"
 #include "e2e/vn_session.h"
 
 using e2e::VnSession;
@@ -141,4 +144,44 @@ TEST(ArchivesCdE2E, CdIntoAnArchiveTakesTheArchivesSpelling) {
     s.keys({"Enter"});
     ASSERT_TRUE(s.waitFor("pack.zip\\docs\\deep\\ ")) << s.screen();
     EXPECT_TRUE(s.waitRow(2, "\u2551note.txt     \u2502       7")) << s.screen();
+}
+
+// Members whose names lead outside the archive's directory are not listed;
+// entering the archive says how many and which, once.
+TEST(ArchivesOutsideE2E, EnteringSaysWhichMembersAreLeftOut) {
+    VnSession s;
+    archive_test::ZipBuilder two;
+    for (const char* name : {"../x", "/abs", "ok.txt", "docs/a.txt"}) two.add(name, 3);
+    std::ofstream(s.work / "two.zip", std::ios::binary) << two.bytes();
+    archive_test::ZipBuilder one;
+    for (const char* name : {"fine.txt", "sub/../../y"}) one.add(name, 3);
+    std::ofstream(s.work / "one.zip", std::ios::binary) << one.bytes();
+
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.stepUntilRow(21, "\u2551two.zip"));
+    s.keys({"C-NPage"});
+    ASSERT_TRUE(s.waitFor("2 members left out: their names lead outside the archive's directory"))
+        << s.screen();
+    EXPECT_TRUE(s.waitFor("/abs, ../x")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("left out")) << s.screen();
+    ASSERT_TRUE(s.waitFor("two.zip\\ ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(2, "\u2551docs ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(3, "\u2551ok.txt ")) << s.screen();
+    EXPECT_EQ(s.screen().find("abs "), std::string::npos) << s.screen();
+
+    s.keys({"Down", "Enter"});  // into docs and back: no second notice
+    ASSERT_TRUE(s.waitFor("two.zip\\docs\\ ")) << s.screen();
+    s.keys({"Home", "Enter"});
+    ASSERT_TRUE(s.waitRow(2, "\u2551docs ")) << s.screen();
+    EXPECT_EQ(s.screen().find("left out"), std::string::npos) << s.screen();
+
+    s.keys({"C-PPage"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.waitGone("two.zip\\ ")) << s.screen();
+    ASSERT_TRUE(s.stepUntilRow(21, "\u2551one.zip", "Up"));
+    s.keys({"C-NPage"});
+    ASSERT_TRUE(s.waitFor("1 member left out: its name leads outside the archive's directory")) << s.screen();
+    EXPECT_TRUE(s.waitFor("sub/../../y")) << s.screen();
 }
