@@ -153,8 +153,9 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
                 p.pattern.assign(1, '!');
                 parts.push_back(p);
             }
-            // The directory's own member, when it has one, goes last.
-            if (!extracting || safety->emptyDirectory(stored))
+            // The directory's own member, when it has one, goes last; an
+            // extraction names it only when nothing below it was named.
+            if (!extracting || parts.empty())
                 for (int32_t i = 0; i < scope->entries.count; ++i) {
                     const ArchiveEntry* m = scope->entries[i];
                     if (m->name.empty() && MemberSafety::storedName(*m) == stored) {
