@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "archives/archive_readers.h"
+#include "archives/member_safety.h"
 #include "dialogs/message_box.h"
 #include "panels/dir_read_progress.h"
-#include "foundation/os_services.h"
 #include "foundation/os_services.h"
 #include "panels/filter.h"
 #include "platform/break_state.h"
@@ -311,7 +311,14 @@ void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned r
     // An absolute name ("\x", "C:x") loses its root in the split above; the
     // archive operations must still know it.
     e.rooted = name[0] == '\\' || (name[0] && name[1] == ':');
+    e.outside = MemberSafety::leadsOutside(name);
     storeReadCount(&readCount, entries.count);
+}
+
+int32_t Archive::outsideCount() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < entries.count; ++i) n += entries[i]->outside ? 1 : 0;
+    return n;
 }
 
 bool Archive::liesInside(const Estring& path, const Estring& dir) const {
@@ -365,6 +372,9 @@ int Archive::findFirst(const char* dir, DirEntry** out) {
     }
     if (position < 0) position = low;
     cursor = position - 1;
+    // The directory exists when a listed member lies in it.
+    while (position < count && entries[position]->outside && liesInside(entries[position]->path, currentDir))
+        ++position;
     const ArchiveEntry* at = position < count ? entries[position] : nullptr;
     dotPrefix = at ? at->dotPrefix : false;
     lastSubdir = "";
@@ -383,6 +393,7 @@ int Archive::findNext(DirEntry** out) {
             return -1;
         }
         const ArchiveEntry& e = *entries[cursor];
+        if (e.outside) continue;
         if (!e.name.empty() && std::strcmp(e.path.c_str(), currentDir.c_str()) == 0) {
             produce(e.name.c_str(), 0, e.size, e.date, e.time, out);
             dotPrefix = e.dotPrefix;

@@ -43,6 +43,7 @@ struct ArchiveEntry {
     uint16_t time = 0;
     bool dotPrefix = false;  // the stored name began with ".\", which was removed
     bool rooted = false;     // the stored name was absolute (never extracted)
+    bool outside = false;    // absolute or with a ".." component: not listed, never extracted
     uint32_t ordinal = 0;    // ARJ: the member's number in the archive, from 1; 0 unknown
 };
 
@@ -101,6 +102,7 @@ public:
 
     // Starts listing a directory inside the archive ("" for the top level); the
     // first record is "..". 0, or -1 when no member lies in that directory.
+    // Members whose names lead outside the archive's directory are not listed.
     int findFirst(const char* dir, DirEntry** out);
     // The next file or subdirectory of that directory, or -1.
     int findNext(DirEntry** out);
@@ -126,6 +128,8 @@ public:
     // Turns every "/" into "\" in the first n bytes and returns the length up to
     // the first NUL (at most n); name[result] is set to NUL (room for n + 1 bytes).
     static uint32_t normaliseName(char* name, uint32_t n);
+    // Members not listed because their names lead outside the archive's directory.
+    int32_t outsideCount() const;
 
     bool dotPrefix = false;       // of the record last returned
     bool allocateEntries = true;  // records are allocated for the caller

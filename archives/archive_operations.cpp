@@ -63,10 +63,12 @@ int runChecked(const ArchiverCall& call) {
     return code >= 0 && code <= tolerated ? 0 : code;
 }
 
-const ArchiveEntry* findMember(const Archive& a, const std::string& stored) {
+// The file member of that stored name, or with `directories` a directory
+// member too.
+const ArchiveEntry* findMember(const Archive& a, const std::string& stored, bool directories = false) {
     for (int32_t i = 0; i < a.entries.count; ++i) {
         const ArchiveEntry* e = a.entries[i];
-        if (!e->name.empty() && MemberSafety::storedName(*e) == stored) return e;
+        if ((directories || !e->name.empty()) && MemberSafety::storedName(*e) == stored) return e;
     }
     return nullptr;
 }
@@ -88,7 +90,7 @@ bool numberArjMembers(const Archive& a, ArchiverCall& call, std::vector<Archiver
         if (!p.isName) continue;
         std::string stored = stripDot(p.text);
         if (!stored.empty() && stored.back() == '\\') stored.pop_back();
-        const ArchiveEntry* m = p.pattern == "!" ? findMember(a, stored) : nullptr;
+        const ArchiveEntry* m = p.pattern == "!" ? findMember(a, stored, true) : nullptr;
         if (!m || m->ordinal == 0) {
             messageBox("Unable to name the member exactly", p.text.c_str(), MB_OK);
             return false;
@@ -117,6 +119,11 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
     const std::string dirSpec = (extracting ? record.ExtractDirSpec : record.CompressDirSpec).c_str();
     MemberSafety* safety = scope ? new MemberSafety(*scope) : nullptr;
     const std::string stem = stripDot(memberPrefix ? memberPrefix : "");
+    // A directory member is named to the extractors as the archive stores it:
+    // ZIP and LHA names end in "\\", the others' do not, and unrar-free and
+    // arj match names exactly.
+    const bool storedWithEnd = scope && (scope->type == ARCHIVE_ZIP || scope->type == ARCHIVE_LHA);
+    const std::string directoryEnd = !extracting || storedWithEnd ? "\\" : "";
 
     // The parts for one entry.
     bool expanded = false;
@@ -135,25 +142,29 @@ int runArchiver(const ArchiverCall& prefix, const char* memberPrefix, PanelState
             expanded = true;
             for (const ArchiveEntry* m : safety->membersUnder(stored)) {
                 const bool dir = (m->attributes & 0x10) || m->name.empty();
-                if (extracting && dir) continue;
+                const std::string name = MemberSafety::storedName(*m);
+                // A directory comes out with the members below it; an empty
+                // one only when its own member is named.
+                if (extracting && dir && !safety->emptyDirectory(name)) continue;
                 if (extracting && safety->unsafe(*m)) {
-                    if (skipped) skipped->push_back(MemberSafety::storedName(*m));
+                    if (skipped) skipped->push_back(name);
                     continue;
                 }
                 ArchiverPart p;
                 p.isName = true;
-                p.text = (m->dotPrefix ? ".\\" : "") + MemberSafety::storedName(*m) + (dir ? "\\" : "");
+                p.text = (m->dotPrefix ? ".\\" : "") + name + (dir ? directoryEnd : "");
                 p.pattern.assign(1, '!');
                 parts.push_back(p);
             }
-            // The directory's own member, when it has one, goes last.
-            if (!extracting)
+            // The directory's own member, when it has one, goes last; an
+            // extraction names it only when nothing below it was named.
+            if (!extracting || parts.empty())
                 for (int32_t i = 0; i < scope->entries.count; ++i) {
                     const ArchiveEntry* m = scope->entries[i];
                     if (m->name.empty() && MemberSafety::storedName(*m) == stored) {
                         ArchiverPart p;
                         p.isName = true;
-                        p.text = (m->dotPrefix ? ".\\" : "") + stored + "\\";
+                        p.text = (m->dotPrefix ? ".\\" : "") + stored + directoryEnd;
                         p.pattern.assign(1, '!');
                         parts.push_back(p);
                     }
@@ -475,6 +486,16 @@ uint64_t archiveDirectoryTotals(ListingSource& archive, const char* dir, uint64_
     return a ? directoryTotals(*a, dir, files, directories) : 0;
 }
 
+ListingSource* openArchiveFile(const char* file, ListingSource* outer) {
+    Archive* a = new Archive(file, static_cast<Archive*>(outer));
+    if (a->status != 0) {
+        delete a;
+        return nullptr;
+    }
+    showOutsideMembers(*a);
+    return a;
+}
+
 ListingSource* openMemberArchive(ListingSource& outer, const char* innerPath) {
     Archive* a = dynamic_cast<Archive*>(&outer);
     if (!a || !findMember(*a, innerPath)) return nullptr;
@@ -488,10 +509,5 @@ ListingSource* openMemberArchive(ListingSource& outer, const char* innerPath) {
     if (first && a->allocateEntries) freeDirEntry(first);
     const Estring copy = extractStoredMember(*a, innerPath);
     if (copy.empty()) return nullptr;
-    Archive* inner = new Archive(copy.c_str(), a);
-    if (inner->status != 0) {
-        delete inner;
-        return nullptr;
-    }
-    return inner;
+    return openArchiveFile(copy.c_str(), a);
 }

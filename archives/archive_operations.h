@@ -93,6 +93,11 @@ uint64_t directoryTotals(Archive& a, const char* dir, uint64_t& files, uint64_t&
 uint64_t archiveDirectoryTotals(ListingSource& archive, const char* dir, uint64_t& files,
                                 uint64_t& directories);
 
+// An archive file opened for a panel, inside `outer` when it was taken out
+// of it; null when it is no archive a reader knows. Entering it tells the
+// user about members its listing leaves out.
+ListingSource* openArchiveFile(const char* file, ListingSource* outer);
+
 // A member of an open archive opened as an archive inside it (the member
 // taken out first); null when there is no such file member or it is no
 // archive.

@@ -1,6 +1,9 @@
 #include "archives/archive_support.h"
 
+#include <cstdio>
+
 #include "archives/archive.h"
+#include "archives/member_safety.h"
 #include "dialogs/message_box.h"
 #include "fileops/delete.h"
 #include "foundation/os_services.h"
@@ -114,10 +117,9 @@ bool changeOnCopy(const std::string& archiveHost, const std::vector<std::string>
     return ok;
 }
 
-void showSkipped(const std::vector<std::string>& skipped) {
-    if (skipped.empty()) return;
+std::string shownNames(const std::vector<std::string>& stored) {
     std::string names;
-    for (const std::string& s : skipped) {
+    for (const std::string& s : stored) {
         if (!names.empty()) names += ", ";
         for (char c : s) names += c == '\\' ? '/' : c;  // shown in the host's form
         if (names.size() > 200) {
@@ -125,7 +127,35 @@ void showSkipped(const std::vector<std::string>& skipped) {
             break;
         }
     }
-    messageBox("Not extracted: members that would be written outside the target", names.c_str(), MB_OK);
+    return names;
+}
+
+void showSkipped(const std::vector<std::string>& skipped) {
+    if (skipped.empty()) return;
+    messageBox("Not extracted: members that would be written outside the target", shownNames(skipped).c_str(),
+               MB_OK);
+}
+
+void showOutsideMembers(const Archive& a) {
+    const int32_t count = a.outsideCount();
+    if (count == 0) return;
+    std::vector<std::string> names;
+    for (int32_t i = 0; i < a.entries.count && names.size() < 20; ++i) {
+        const ArchiveEntry& e = *a.entries[i];
+        if (!e.outside) continue;
+        std::string stored = MemberSafety::storedName(e);
+        // A root the split took off ("\x" became "x") is shown again.
+        if (e.rooted && !MemberSafety::leadsOutside(stored)) stored.insert(0, 1, '\\');
+        names.push_back(stored);
+    }
+    char text[120];
+    if (count == 1)
+        std::snprintf(text, sizeof text, "1 member left out: its name leads outside the archive's directory");
+    else
+        std::snprintf(text, sizeof text,
+                      "%d members left out: their names lead outside the archive's directory",
+                      static_cast<int>(count));
+    messageBox(text, shownNames(names).c_str(), MB_OK);
 }
 
 }  // namespace archive_support

@@ -1,7 +1,8 @@
 #pragma once
 // Small pieces the archive operations share: system and host paths, the
 // member prefix of a listing, the notice for a kind without an archiver,
-// the list of members not extracted, and changing an archive on a copy.
+// the lists of members not extracted and not listed, and changing an
+// archive on a copy.
 #include <functional>
 #include <string>
 #include <vector>
@@ -27,8 +28,17 @@ std::string stripDot(std::string s);
 // to", "delete from", "make").
 bool kindCan(const Estring& command, int type, const char* what);
 
+// Stored names as the host writes them ("/" separated), joined with ", "
+// and cut after about 200 characters.
+std::string shownNames(const std::vector<std::string>& stored);
+
 // Tells the user which members were left out (nothing when none).
 void showSkipped(const std::vector<std::string>& skipped);
+
+// On entering an archive: tells the user how many members the listing
+// leaves out because their names lead outside the archive's directory, and
+// which (nothing when none).
+void showOutsideMembers(const Archive& a);
 
 // Runs run(copy) on a copy of the archive made in a private directory
 // beside it (alsoNames: further names an archiver may write there, such as

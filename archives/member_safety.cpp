@@ -5,8 +5,13 @@
 MemberSafety::MemberSafety(const Archive& a) : archive(a) {
     for (int32_t i = 0; i < a.entries.count; ++i) {
         const ArchiveEntry* e = a.entries[i];
-        if (!(e->attributes & 0x10) && !e->name.empty()) files.insert(storedName(*e));
-        if (e->rooted) rooted.insert(storedName(*e));
+        const std::string stored = storedName(*e);
+        if (!(e->attributes & 0x10) && !e->name.empty()) files.insert(stored);
+        if (e->rooted) rooted.insert(stored);
+        // Its directories, up to one a member before it has filled already.
+        for (size_t cut = stored.rfind('\\'); cut != std::string::npos && cut > 0;
+             cut = stored.rfind('\\', cut - 1))
+            if (!filled.insert(stored.substr(0, cut)).second) break;
     }
 }
 
@@ -19,19 +24,24 @@ std::string MemberSafety::storedName(const ArchiveEntry& e) {
     return s;
 }
 
-bool MemberSafety::unsafeName(const std::string& stored) const {
+bool MemberSafety::leadsOutside(const std::string& stored) {
     if (stored.empty()) return false;
-    if (stored[0] == '\\' || (stored.size() >= 2 && stored[1] == ':') || rooted.count(stored)) return true;
-    size_t i = 0;
-    while (i <= stored.size()) {
+    if (stored[0] == '\\' || (stored.size() >= 2 && stored[1] == ':')) return true;
+    for (size_t i = 0; i <= stored.size();) {
         size_t end = stored.find('\\', i);
         if (end == std::string::npos) end = stored.size();
-        const std::string part = stored.substr(i, end - i);
-        if (part == "..") return true;
-        // A directory on the way that is also stored as a file (or link).
-        if (end < stored.size() && files.count(stored.substr(0, end))) return true;
+        if (end - i == 2 && stored.compare(i, 2, "..") == 0) return true;
         i = end + 1;
     }
+    return false;
+}
+
+bool MemberSafety::unsafeName(const std::string& stored) const {
+    if (stored.empty()) return false;
+    if (leadsOutside(stored) || rooted.count(stored)) return true;
+    // A directory on the way that is also stored as a file (or link).
+    for (size_t end = stored.find('\\'); end != std::string::npos; end = stored.find('\\', end + 1))
+        if (files.count(stored.substr(0, end))) return true;
     return false;
 }
 

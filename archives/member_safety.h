@@ -16,15 +16,21 @@ public:
     explicit MemberSafety(const Archive& a);
     // The member's stored name ("\" separators, ".\" removed).
     static std::string storedName(const ArchiveEntry& e);
+    // The stored name is absolute ("\x", "C:x") or has a ".." component.
+    static bool leadsOutside(const std::string& stored);
     bool unsafe(const ArchiveEntry& e) const;
     bool unsafeName(const std::string& stored) const;
     // Members below directory `dir` (stored form, no trailing "\").
     std::vector<const ArchiveEntry*> membersUnder(const std::string& dir) const;
     // True when a member below dir is unsafe.
     bool unsafeUnder(const std::string& dir) const;
+    // True when no member lies below directory `dir` (stored form): only
+    // naming its own member brings it out.
+    bool emptyDirectory(const std::string& dir) const { return !filled.count(dir); }
 
 private:
     const Archive& archive;
     std::unordered_set<std::string> files;   // stored names of file members
     std::unordered_set<std::string> rooted;  // names of absolute members, as listed
+    std::unordered_set<std::string> filled;  // directories some member lies below
 };

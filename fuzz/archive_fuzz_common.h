@@ -36,6 +36,7 @@ inline void checkSafety(const Archive& a) {
             at = end + 1;
         }
         if (climbs && !safety.unsafe(e)) std::abort();
+        if (e.outside && !safety.unsafe(e)) std::abort();  // one not listed is never extracted either
     }
 }
 

@@ -65,6 +65,30 @@ bool archiveHasDirectory(ListingSource& a, const std::string& inner)
     return found;
 }
 
+// The entry of directory `dir` of an archive named `component` without
+// regard to case, spelled as the archive spells it (an exact match wins);
+// empty when the directory holds none. Names inside an archive are compared
+// byte for byte when it is listed, so the walk must use the stored spelling.
+std::string archiveSpelling(ListingSource& a, const std::string& dir, const std::string& component)
+{
+    std::string found;
+    DirEntry* e = nullptr;
+    unsigned rc = a.first(dir.c_str(), 0x37, &e);
+    while (rc == 0 && e) {
+        const bool exact = std::strcmp(e->name, component.c_str()) == 0;
+        if (!e->isDotDot() && (exact || (found.empty() && compareNational(e->name, component.c_str()) == 0)))
+            found = e->name;
+        freeDirEntry(e);
+        e = nullptr;
+        if (exact)
+            break;
+        rc = a.next(&e);
+    }
+    if (e)
+        freeDirEntry(e);
+    return found;
+}
+
 void releaseDownTo(ListingSource* from, ListingSource* stop)
 {
     while (from && from != stop) {
@@ -108,15 +132,20 @@ bool changeDirectory(PanelState& panel, const char* path)
         size_t end = target.find('\\', pos);
         if (end == std::string::npos)
             end = target.size();
-        const std::string component = target.substr(pos, end - pos);
+        std::string component = target.substr(pos, end - pos);
         pos = end;
-        std::string next = at.size() == 3 ? at + component : at + "\\" + component;
         bool ok = false;
+        std::string next;
         if (inner) {
             const std::string shown = displayPathOf(*inner);
-            std::string inside = next.size() > shown.size() ? next.substr(shown.size()) : std::string();
-            while (!inside.empty() && inside[0] == '\\')
-                inside.erase(0, 1);
+            std::string dir = at.size() > shown.size() ? at.substr(shown.size()) : std::string();
+            while (!dir.empty() && dir[0] == '\\')
+                dir.erase(0, 1);
+            const std::string spelled = archiveSpelling(*inner, dir, component);
+            if (!spelled.empty())
+                component = spelled;
+            next = at + "\\" + component;
+            const std::string inside = dir.empty() ? component : dir + "\\" + component;
             // A directory of the archive is walked into; any other member is
             // handed to the archive layer, which opens it as a nested source.
             if (archiveHasDirectory(*inner, inside)) {
@@ -126,6 +155,7 @@ bool changeDirectory(PanelState& panel, const char* path)
                 ok = true;
             }
         } else if (component.find_first_of("*?") == std::string::npos) {
+            next = at.size() == 3 ? at + component : at + "\\" + component;
             sys::FindHandle h = 0;
             sys::FindRecord rec;
             if (sys::findFirst(next, 0x37, h, rec) == 0) {

@@ -32,18 +32,6 @@
 
 namespace {
 
-// An archive file opened as a listing for a panel; none when it is no archive
-// a reader knows.
-ListingSource* openArchive(const char* file, ListingSource* outer)
-{
-    Archive* a = new Archive(file, static_cast<Archive*>(outer));
-    if (a->status != 0) {
-        delete a;
-        return nullptr;
-    }
-    return a;
-}
-
 // F3/F4 and the macros on a member: the copy taken out of the archive.
 int extractArchiveMember(PanelState& p, const char* name, Estring& out)
 {
@@ -73,7 +61,7 @@ void wireProgram(Session& session)
     // The file systems named in CaseFilter fold case: a target there is the
     // entry of any case that is there.
     sys::setCaseFoldingTest([](const std::string& fileSystemName) { return caseFilterNames(fileSystemName.c_str()); });
-    setListingOpener(openArchive);
+    setListingOpener(openArchiveFile);
     setMemberOpener(openMemberArchive);
     setArchiveDirectoryTotals(archiveDirectoryTotals);
     Archive::releaseTempDir = releaseArchiveTemp;

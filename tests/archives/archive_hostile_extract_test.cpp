@@ -2,6 +2,8 @@
 // "..", absolute names, a link pointing out and a member written through
 // it, names that look like options or shell code. Only the plain members
 // arrive, the user is told about the rest, and nothing else is touched.
+// Absolute and climbing members are not listed; one below a listed
+// directory is reached when the directory is extracted.
 #include "archive_ops_fixture.h"
 
 #include <cstdlib>
@@ -9,6 +11,11 @@
 
 namespace archive_ops_test {
 namespace {
+
+void expectNotListed(const PanelState& p, std::initializer_list<const char*> names) {
+    for (int i = 0; i < p.count; ++i)
+        for (const char* n : names) EXPECT_NE(std::string(p.entries[i]->name), n);
+}
 
 class HostileZip : public ArchiveOps {
 protected:
@@ -22,7 +29,7 @@ protected:
             "z.writestr('ok.txt','ok\\n')\n"
             "z.writestr('../evil.txt','evil')\n"
             "z.writestr('/abs-evil.txt','evil')\n"
-            "z.writestr('sub/../../evil2.txt','evil')\n"
+            "z.writestr('d/../../evil2.txt','evil')\n"
             "z.writestr('-minus','minus\\n')\n"
             "z.writestr('semi;$(touch pwned).txt','semi\\n')\n"
             "i=zipfile.ZipInfo('link'); i.external_attr=0xA1FF<<16; z.writestr(i,'/tmp')\n"
@@ -39,6 +46,7 @@ protected:
 TEST_F(HostileZip, OnlyPlainMembersArriveAndTheRestIsReported) {
     show(0, "bad.zip");
     show(1, "out");
+    expectNotListed(panels[0], {"abs-evil.txt", "evil.txt", "sub"});
     for (int i = 0; i < panels[0].count; ++i) setTag(panels[0], i, 1);
     ASSERT_GT(panels[0].taggedCount, 5);
     extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
@@ -62,7 +70,7 @@ TEST_F(HostileZip, OnlyPlainMembersArriveAndTheRestIsReported) {
     ASSERT_FALSE(errors.messages().empty());
     EXPECT_EQ(errors.messages().back(), "Not extracted: members that would be written outside the target");
     const std::string& told = errors.texts().back();
-    EXPECT_NE(told.find("abs-evil.txt"), std::string::npos) << told;
+    EXPECT_NE(told.find("d/../../evil2.txt"), std::string::npos) << told;
     EXPECT_NE(told.find("link"), std::string::npos) << told;
     EXPECT_NE(told.find("d/up"), std::string::npos) << told;
     expectNoWorkDirectories("out");
@@ -132,7 +140,7 @@ protected:
             "out+=blk(hdr(0,len(data),zlib.crc32(data),0o644)+name.encode()+b'\\0\\0')+data\n"
             "    return out+b'\\x60\\xea\\0\\0'\n"
             "m=[('ok.txt',b'ok\\n',0),('../evil.txt',b'evil',0),('/abs-evil.txt',b'evil',0),\n"
-            "   ('sub/../../evil2.txt',b'evil',0),('-minus',b'minus\\n',0),('semi;$(touch "
+            "   ('d/../../evil2.txt',b'evil',0),('-minus',b'minus\\n',0),('semi;$(touch "
             "pwned).txt',b'semi\\n',0),\n"
             "   ('d/fine.txt',b'fine\\n',0)]\n"
             "if sys.argv[1].endswith('.lzh'):\n"
@@ -159,6 +167,7 @@ protected:
 TEST_P(HostileOther, OnlyPlainMembersArriveAndTheRestIsReported) {
     show(0, GetParam().archive);
     show(1, "out");
+    expectNotListed(panels[0], {"abs-evil.txt", "evil.txt"});
     for (int i = 0; i < panels[0].count; ++i) setTag(panels[0], i, 1);
     extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
 
@@ -178,8 +187,7 @@ TEST_P(HostileOther, OnlyPlainMembersArriveAndTheRestIsReported) {
     ASSERT_FALSE(errors.messages().empty());
     EXPECT_EQ(errors.messages().back(), "Not extracted: members that would be written outside the target");
     const std::string& told = errors.texts().back();
-    EXPECT_NE(told.find("abs-evil.txt"), std::string::npos) << told;
-    EXPECT_NE(told.find("sub/../../evil2.txt"), std::string::npos) << told;
+    EXPECT_NE(told.find("d/../../evil2.txt"), std::string::npos) << told;
     if (*GetParam().addLinks) {
         EXPECT_NE(told.find("link/through.txt"), std::string::npos) << told;
     }

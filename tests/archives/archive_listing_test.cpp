@@ -32,6 +32,22 @@ TEST(ArchiveListing, DirectoryMemberAndItsFile) {
     EXPECT_EQ(listDir(*a, "dir\\"), (std::vector<Listed>{{"..", true, 0}, {"a.txt", false, 5}}));
 }
 
+// Names that lead outside the archive's directory are not listed anywhere,
+// nor do directories that only they lie in appear; they are counted.
+TEST(ArchiveListing, MembersLeadingOutsideAreLeftOut) {
+    TempDir t;
+    ZipBuilder z;
+    for (const char* name :
+         {"../x", "/abs", "/dir/abs", "C:drive", "a/../../y", "only/../z", "a/ok.txt", "top.txt"})
+        z.add(name, 1);
+    std::unique_ptr<Archive> a(open(t, z.bytes()));
+    ASSERT_EQ(a->status, 0);
+    EXPECT_EQ(listDir(*a, ""), (std::vector<Listed>{{"..", true, 0}, {"top.txt", false, 1}, {"a", true, 0}}));
+    EXPECT_EQ(listDir(*a, "a"), (std::vector<Listed>{{"..", true, 0}, {"ok.txt", false, 1}}));
+    EXPECT_TRUE(listDir(*a, "only").empty());
+    EXPECT_EQ(a->outsideCount(), 6);
+}
+
 TEST(ArchiveListing, ImplicitDirectories) {
     TempDir t;
     ZipBuilder z;

@@ -74,4 +74,43 @@ TEST_F(ChangeDirectoryArchive, OpensTheArchivesOnTheWayAndReleasesThemWhenLeft)
     EXPECT_EQ(p.archive, nullptr) << "released when left";
 }
 
+// Inside an archive a component typed in another letter case takes the
+// archive's spelling, as one on disk takes the file system's; with two
+// spellings stored, the exact one wins.
+TEST_F(ChangeDirectoryArchive, ComponentsInsideTheArchiveTakeTheArchivesSpelling)
+{
+    if (std::system("command -v zip >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "zip is not installed";
+    tree.file("src/docs/read.me", 10);
+    tree.file("src/docs/Deep/note.txt", 3);
+    tree.file("src/Twin/lower.txt", 1);
+    tree.file("src/TWIN/upper.txt", 1);
+    tree.dir("dl");
+    const std::string cmd = "cd '" + (tree.host / "src").string() + "' && zip -qr '" +
+                            (tree.host / "dl/pack.zip").string() + "' docs Twin TWIN";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    const struct {
+        const char* typed;
+        const char* reached;
+        const char* listed;
+    } cases[] = {
+        {"DL/PACK.ZIP/DOCS", "dl/pack.zip/docs", "Deep read.me"},
+        {"dl/pack.zip/dOcS/deep", "dl/pack.zip/docs/Deep", "note.txt"},
+        {"dl/pack.zip/TWIN", "dl/pack.zip/TWIN", "upper.txt"},
+        {"dl/pack.zip/Twin", "dl/pack.zip/Twin", "lower.txt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        PanelState& p = panels[0];
+        ASSERT_TRUE(changeDirectory(p, tree.sysPath("").c_str()));
+        ASSERT_TRUE(changeDirectory(p, tree.sysPath(c.typed).c_str()));
+        EXPECT_EQ(std::string(p.path), tree.sysPath(c.reached));
+        readPanel(p);
+        std::string names;
+        for (int i = 0; i < p.count; ++i)
+            names += std::string(p.entries[i]->name) + " ";
+        EXPECT_EQ(names, std::string(".. ") + c.listed + " ");
+    }
+}
+
 }  // namespace

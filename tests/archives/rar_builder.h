@@ -3,6 +3,7 @@
 // that unrar-free extracts them: a marker, an archive header, one file header
 // and the data per member, and an end block. A member's name field is its OEM
 // name, and with a Unicode name a zero byte and the name in RAR's encoding.
+// A directory member has the directory flag, a Unix directory mode and no data.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@ struct RarBuilder {
         std::string encodedName;  // the encoded Unicode name; empty for none
         std::string data;
         bool unicodeFlag = false;
+        bool directory = false;
     };
     std::vector<Item> items;
 
@@ -22,6 +24,8 @@ struct RarBuilder {
     void add(const std::string& oemName, const std::string& data) {
         items.push_back({oemName, "", data, false});
     }
+    // A directory member ("a/b" separated by "/").
+    void addDirectory(const std::string& name) { items.push_back({name, "", "", false, true}); }
     // A member whose Unicode name is given already encoded.
     void addEncoded(const std::string& oemName, const std::string& encoded, const std::string& data) {
         items.push_back({oemName, encoded, data, true});
@@ -87,9 +91,10 @@ struct RarBuilder {
             body += '\x1D';           // version 2.9 to extract
             body += '\x30';           // stored
             put16(body, static_cast<uint32_t>(name.size()));
-            put32(body, 0100644);
+            put32(body, it.directory ? 040755 : 0100644);
             body += name;
-            out += block(0x74, static_cast<uint16_t>(0x8000 | (it.unicodeFlag ? 0x200 : 0)), body) + it.data;
+            const unsigned flags = 0x8000 | (it.unicodeFlag ? 0x200 : 0) | (it.directory ? 0xE0 : 0);
+            out += block(0x74, static_cast<uint16_t>(flags), body) + it.data;
         }
         return out + block(0x7B, 0x4000, "");
     }

@@ -1,6 +1,9 @@
 // Archives browsed as directories in a real terminal: Ctrl-PgDn on an archive
 // made by a real archiver shows its top level, directories inside open with
 // Enter, ".." and Ctrl-PgUp lead back out to the directory holding the file.
+#include <fstream>
+
+#include "archives/zip_builder.h"
 #include "e2e/vn_session.h"
 
 using e2e::VnSession;
@@ -119,4 +122,66 @@ TEST(ArchivesCorpusE2E, RarAndAceOpenInThePanel) {
             EXPECT_TRUE(s.waitRow(2, std::string("\u2551") + c.inside)) << s.screen();
         }
     }
+}
+
+// "cd" typed with a directory of the archive in another letter case lists
+// that directory, spelled as the archive spells it.
+TEST(ArchivesCdE2E, CdIntoAnArchiveTakesTheArchivesSpelling) {
+    if (!have("zip")) GTEST_SKIP() << "zip is not installed";
+    VnSession s;
+    const e2e::fs::path tree = s.root / "tree";
+    makeTree(tree);
+    ASSERT_EQ(e2e::runProgram({"sh", "-c", "cd \"$0\" && zip -q -r -X \"$1\" docs readme.txt", tree.string(),
+                               (s.work / "pack.zip").string()}),
+              0);
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("cd " + e2e::systemPath(s.work / "pack.zip") + "\\DOCS");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("pack.zip\\docs\\ ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(3, "\u2551guide.txt    \u2502     120")) << s.screen();
+    s.literal("cd DEEP");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("pack.zip\\docs\\deep\\ ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(2, "\u2551note.txt     \u2502       7")) << s.screen();
+}
+
+// Members whose names lead outside the archive's directory are not listed;
+// entering the archive says how many and which, once.
+TEST(ArchivesOutsideE2E, EnteringSaysWhichMembersAreLeftOut) {
+    VnSession s;
+    archive_test::ZipBuilder two;
+    for (const char* name : {"../x", "/abs", "ok.txt", "docs/a.txt"}) two.add(name, 3);
+    std::ofstream(s.work / "two.zip", std::ios::binary) << two.bytes();
+    archive_test::ZipBuilder one;
+    for (const char* name : {"fine.txt", "sub/../../y"}) one.add(name, 3);
+    std::ofstream(s.work / "one.zip", std::ios::binary) << one.bytes();
+
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.stepUntilRow(21, "\u2551two.zip"));
+    s.keys({"C-NPage"});
+    ASSERT_TRUE(s.waitFor("2 members left out: their names lead outside the archive's directory"))
+        << s.screen();
+    EXPECT_TRUE(s.waitFor("/abs, ../x")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("left out")) << s.screen();
+    ASSERT_TRUE(s.waitFor("two.zip\\ ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(2, "\u2551docs ")) << s.screen();
+    EXPECT_TRUE(s.waitRow(3, "\u2551ok.txt ")) << s.screen();
+    EXPECT_EQ(s.screen().find("abs "), std::string::npos) << s.screen();
+
+    s.keys({"Down", "Enter"});  // into docs and back: no second notice
+    ASSERT_TRUE(s.waitFor("two.zip\\docs\\ ")) << s.screen();
+    s.keys({"Home", "Enter"});
+    ASSERT_TRUE(s.waitRow(2, "\u2551docs ")) << s.screen();
+    EXPECT_EQ(s.screen().find("left out"), std::string::npos) << s.screen();
+
+    s.keys({"C-PPage"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    ASSERT_TRUE(s.waitGone("two.zip\\ ")) << s.screen();
+    ASSERT_TRUE(s.stepUntilRow(21, "\u2551one.zip", "Up"));
+    s.keys({"C-NPage"});
+    ASSERT_TRUE(s.waitFor("1 member left out: its name leads outside the archive's directory")) << s.screen();
+    EXPECT_TRUE(s.waitFor("sub/../../y")) << s.screen();
 }
