@@ -35,8 +35,9 @@ struct MouseEvent {
 int readEvent(uint8_t* scan, MouseEvent* mouse);
 // The same, giving up after about timeoutMs milliseconds without an event
 // (KEY_NONE): a caller that watches something besides the keyboard (the
-// viewer following a file) looks at it between the waits. The idle work goes
-// on as in readEvent.
+// viewer following a file) looks at it between the waits. The clock is
+// drawn as in readEvent; the screen saver, which needs minutes of one wait,
+// does not start.
 int readEventWithin(uint8_t* scan, MouseEvent* mouse, int timeoutMs);
 
 // Hot keys: an Alt key code mapped back to the character on its key (Alt+A
