@@ -80,7 +80,10 @@ void resetInputState() {
     scrollLockOn = false;
 }
 
-int readEvent(uint8_t* scan, MouseEvent* mouse) {
+namespace {
+
+// timeoutMs < 0: wait as long as it takes.
+int waitForEvent(uint8_t* scan, MouseEvent* mouse, int timeoutMs) {
     EventSource& src = eventSource();
     InputHooks& hooks = inputHooks();
     int saver = hooks.saverMinutes ? hooks.saverMinutes() : 0;
@@ -89,13 +92,22 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
         state.allMotion = saver != 0;
         src.wantAllMotion(state.allMotion);
     }
-    int64_t idleStart = src.nowMs() / 1000;
+    const int64_t startMs = src.nowMs();
+    int64_t idleStart = startMs / 1000;
     if (state.pointerShown) showMousePointer();
 
     for (int passes = 1;; ++passes) {
         flushScreen();  // what was drawn, and the cursor
+        int waitMs = passes == 1 ? 0 : passes <= QUICK_PASSES ? QUICK_WAIT_MS : SLOW_WAIT_MS;
+        if (timeoutMs >= 0 && passes > 1) {
+            // A caller that comes back every few hundred milliseconds would
+            // never leave the quick passes: it waits the slow way, to its time.
+            const int64_t left = startMs + timeoutMs - src.nowMs();
+            if (left <= 0) return KEY_NONE;
+            waitMs = left < SLOW_WAIT_MS ? static_cast<int>(left) : SLOW_WAIT_MS;
+        }
         sys::InputEvent ev;
-        bool got = src.next(ev, passes == 1 ? 0 : passes <= QUICK_PASSES ? QUICK_WAIT_MS : SLOW_WAIT_MS);
+        bool got = src.next(ev, waitMs);
         int64_t now = src.nowMs() / 1000;
         if (now != state.lastSecond) {
             state.lastSecond = now;
@@ -174,6 +186,14 @@ int readEvent(uint8_t* scan, MouseEvent* mouse) {
             continue;
         }
     }
+}
+
+}  // namespace
+
+int readEvent(uint8_t* scan, MouseEvent* mouse) { return waitForEvent(scan, mouse, -1); }
+
+int readEventWithin(uint8_t* scan, MouseEvent* mouse, int timeoutMs) {
+    return waitForEvent(scan, mouse, timeoutMs < 0 ? 0 : timeoutMs);
 }
 
 bool escPressed() {

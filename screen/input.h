@@ -17,6 +17,7 @@ class EventSource;
 enum : int {
     KEY_SHIFT_CHANGE = 500,
     KEY_MOUSE = -1,
+    KEY_NONE = -2,                // readEventWithin: nothing came in time
     KEY_CTRL_KEYPAD = 300,        // + digit
     KEY_CTRL_SHIFT_KEYPAD = 400,  // + digit
 };
@@ -32,6 +33,12 @@ struct MouseEvent {
 // goes through `scan`, the shift state (and for -1 the mouse event) through
 // `mouse`. Either may be null.
 int readEvent(uint8_t* scan, MouseEvent* mouse);
+// The same, giving up after about timeoutMs milliseconds without an event
+// (KEY_NONE): a caller that watches something besides the keyboard (the
+// viewer following a file) looks at it between the waits. The clock is
+// drawn as in readEvent; the screen saver, which needs minutes of one wait,
+// does not start.
+int readEventWithin(uint8_t* scan, MouseEvent* mouse, int timeoutMs);
 
 // Hot keys: an Alt key code mapped back to the character on its key (Alt+A
 // 1030 -> 'a'; with a Shift key down, Alt+1 -> '!'); other codes unchanged.

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/errors.h"
+#include "platform/file_watch.h"
 #include "platform/files.h"
 #include "platform/stream_read.h"
 
@@ -40,7 +41,9 @@ unsigned readFully(int h, uint64_t offset, char* dest, uint32_t n, uint32_t& don
 
 }  // namespace
 
-RandomFile::RandomFile(const char* fileName, int shareIndex) {
+RandomFile::RandomFile(const char* fileName, int share) : shareIndex(share) { open(fileName); }
+
+void RandomFile::open(const char* fileName) {
     sys::FileHandle h = 0;
     openError = sys::openFile(fileName ? fileName : "", sys::OPEN_ACTION_FAIL_IF_NEW | sys::OPEN_ACTION_OPEN_IF_EXISTS,
                               sys::OPEN_ACCESS_READONLY | sys::OPEN_FLAGS_FAIL_ON_ERROR | sys::OPEN_FLAGS_NOINHERIT |
@@ -67,6 +70,23 @@ RandomFile::RandomFile(Bytes bytes)
 }
 
 RandomFile::~RandomFile() { close(); }
+
+unsigned RandomFile::reopen(const char* fileName) {
+    if (memory) return 0;
+    close();
+    length = position = 0;
+    pendingError = 0;
+    stream = streamEnded = false;
+    smallFill = 0;
+    readAheadOffset = noReadAhead;
+    readAheadCount = 0;
+    open(fileName);
+    return openError;
+}
+
+bool RandomFile::replacedAt(const char* fileName) const {
+    return handle != 0 && sys::pathReplaced(fileName ? fileName : "", handle);
+}
 
 unsigned RandomFile::readAt(uint64_t offset, char* dest, uint32_t n, uint32_t& done) {
     if (!memory) return readFully(handle, offset, dest, n, done);

@@ -68,6 +68,14 @@ public:
     // Frees the blocks, ends the worker and closes the file. Safe to call twice.
     void close();
 
+    // Closes the file and opens the one the name stands for now (a log that
+    // was rotated), from its start: nothing of the old file is kept. The
+    // result of the open, as `openError`.
+    unsigned reopen(const char* fileName);
+    // True when the name now stands for another file than the open one (it
+    // was renamed or deleted and created anew).
+    bool replacedAt(const char* fileName) const;
+
     bool isOpen() const { return handle != 0 || memory != nullptr; }
     // A regular file that became shorter than `length`: the cached blocks are
     // dropped and `length` is the new size, so nothing old is shown. True when
@@ -92,6 +100,7 @@ public:
     bool readAheadReady();
 
 private:
+    void open(const char* fileName);
     int byteAtSlow(uint64_t offset);
     int streamByteAt(uint64_t offset);
     void dropBlocks();
@@ -115,6 +124,7 @@ private:
     MutexSem fileLock;
     ThreadHandle workerThread;
 
+    int shareIndex = 0;
     int handle = 0;                    // platform file handle, 0 when closed
     const char* memory = nullptr;      // the bytes read instead of a file, not owned
     uint64_t memorySize = 0;

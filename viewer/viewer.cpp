@@ -22,6 +22,11 @@ namespace {
 
 ViewerHooks hooks;
 
+// How often a followed file is looked at: five times a second, so that a
+// line written shows within a fifth of a second. With inotify a look is one
+// read of its queue; without, a stat of the file and of its name.
+constexpr int followCheckMs = 200;
+
 // A press on the key bar, waiting for its release on the same label.
 struct KeyBarPress {
     int slot = -1;
@@ -69,7 +74,10 @@ public:
     void screenResized() override {
         v_.window.relocate(0, 0, screenCols - 1, screenRows - 1, colour(COLOUR_FILE_VIEWER));
         v_.drawKeyBar();
-        v_.redraw();
+        if (v_.following)
+            v_.showEnd();
+        else
+            v_.redraw();
         v_.drawStatus();
     }
 
@@ -90,8 +98,12 @@ void runSession(ViewerSession& v) {
             rows = screenRows;
             cols = screenCols;
             v.drawKeyBar();
-            v.redraw();
+            if (v.following)
+                v.showEnd();
+            else
+                v.redraw();
         }
+        if (v.following) v.followTick();
         v.drawStatus();
         int key = 0;
         if (autoKey) {
@@ -115,7 +127,8 @@ void runSession(ViewerSession& v) {
         } else {
             uint8_t scan = 0;
             MouseEvent mouse;
-            int code = readEvent(&scan, &mouse);
+            int code = v.following ? readEventWithin(&scan, &mouse, followCheckMs) : readEvent(&scan, &mouse);
+            if (code == KEY_NONE) continue;  // time to look at the followed file
             if (code == KEY_MOUSE) {
                 if (mouse.row == screenRows - 1) {
                     if (mouse.kind == 0 || mouse.kind == 1) {

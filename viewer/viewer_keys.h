@@ -1,7 +1,7 @@
 #pragma once
 // The key codes the viewer acts on (1000 + scan code for extended keys).
 enum : int {
-    VK_CTRL_L = 12, VK_ESC = 27, VK_SPACE = 32,
+    VK_CTRL_L = 12, VK_ESC = 27, VK_SPACE = 32, VK_FOLLOW = 'F', VK_FOLLOW_LOWER = 'f',
     VK_ALT_T = 1020, VK_ALT_O = 1024, VK_ALT_L = 1038, VK_ALT_C = 1046,
     VK_F1 = 1059, VK_F2 = 1060, VK_F4 = 1062, VK_F7 = 1065, VK_F8 = 1066, VK_F9 = 1067, VK_F10 = 1068,
     VK_HOME = 1071, VK_UP = 1072, VK_PGUP = 1073, VK_LEFT = 1075, VK_RIGHT = 1077,

@@ -84,12 +84,17 @@ void ViewerSession::drawStatus() {
     };
     put(0, "View: ");
     std::string name = fullName.c_str();
-    const int room = cols - 20;
+    // While following, "Follow" stands before the code page and the name
+    // makes room for it.
+    const char* followMark = "Follow";
+    const int markCells = following ? 7 : 0;
+    const int room = cols - 20 - markCells;
     if (room > 6 && displayWidth(name) > room) name = name.substr(0, 3) + "..." + name.substr(tailForCells(name, room - 6));
     unsigned cp = viewerShared().translationCodePage;
     char buf[32];
     std::snprintf(buf, sizeof buf, "CP%u", cp ? cp : systemCodePage());
     put(cols - 13, buf);
+    if (following) put(cols - 20, followMark);
     const double length = static_cast<double>(file.length);
     double shown = bottom < 0 ? length : static_cast<double>(bottom);
     double percent = length > 0 ? shown * 100.0 / length : 100.0;
@@ -98,8 +103,9 @@ void ViewerSession::drawStatus() {
     put(cols - 6, buf);
     videoBuffer().writeText(0, 0, line.data(), cols, colour(COLOUR_MENU_BAR));
     // The name goes in by itself: under UTF-8 its bytes are more than its cells.
-    if (cols > 19)
-        videoBuffer().writeText(0, 6, name.data(), static_cast<int>(fitCells(name, cols - 19)), colour(COLOUR_MENU_BAR));
+    if (cols > 19 + markCells)
+        videoBuffer().writeText(0, 6, name.data(), static_cast<int>(fitCells(name, cols - 19 - markCells)),
+                                colour(COLOUR_MENU_BAR));
 }
 
 bool ViewerSession::grewFrom(int64_t oldLength) {
@@ -195,10 +201,63 @@ bool ViewerSession::lineDown() {
 bool ViewerSession::goEnd() {
     const int64_t length = static_cast<int64_t>(file.length);
     if (!grewFrom(length) && bottom == length) return false;
+    showEnd();
+    return true;
+}
+
+void ViewerSession::showEnd() {
+    applySettings();
     top = static_cast<int64_t>(file.length);
+    // Following in hex, the rows stay on multiples of 16 as the file grows.
+    if (layout.hex && following) top = (top + 15) / 16 * 16;
     for (int i = 0; i < textRows() && top > 0; ++i) top = layout.prevLineStart(top, hint);
     redraw();
-    return true;
+}
+
+void ViewerSession::startFollowing() {
+    following = true;
+    watch.watch(fullName.c_str());
+    showEnd();
+}
+
+void ViewerSession::stopFollowing() {
+    following = false;
+    watch.stop();
+}
+
+void ViewerSession::followTick() {
+    if (!following) return;
+    // A pipe has no name to watch for: asking it costs one read that does not wait.
+    if (!watch.changed() && !file.isStream() && file.isOpen()) return;
+    bool renewed = false;
+    if (!file.isOpen() || (!file.isStream() && file.replacedAt(fullName))) {
+        // Rotated: the name stands for a new file, shown from its start.
+        file.reopen(fullName);
+        watch.watch(fullName.c_str());
+        hint = 0;
+        searchPosition = -1;
+        renewed = true;
+    } else if (file.checkShrunk()) {
+        if (hint > static_cast<int64_t>(file.length)) hint = 0;
+        searchPosition = -1;
+        renewed = true;
+    }
+    if (renewed || grewFrom(static_cast<int64_t>(file.length))) {
+        showEnd();
+        drawStatus();
+    }
+}
+
+bool ViewerSession::movesView(int key) const {
+    switch (key) {
+    case VK_HOME: case VK_F8: case VK_CTRL_PGUP:
+    case VK_PGUP: case VK_PGDN: case VK_SPACE: case VK_UP: case VK_DOWN:
+    case VK_LEFT: case VK_RIGHT: case VK_CTRL_LEFT: case VK_CTRL_RIGHT:
+    case VK_F7: case VK_SHIFT_F7: case VK_ALT_F7: case VK_ALT_L: case VK_ALT_O:
+        return true;
+    default:
+        return false;
+    }
 }
 
 bool ViewerSession::moveLeft(int step) {
@@ -227,7 +286,15 @@ bool ViewerSession::moveRight(int step) {
 
 bool ViewerSession::handleKey(int key) {
     bool did = true;
+    if (following && movesView(key)) stopFollowing();
     switch (key) {
+    case VK_FOLLOW:
+    case VK_FOLLOW_LOWER:
+        if (following)
+            stopFollowing();
+        else
+            startFollowing();
+        break;
     case VK_ESC:
     case VK_F10:
         leaving = true;
@@ -257,7 +324,12 @@ bool ViewerSession::handleKey(int key) {
     case VK_F9:
     case VK_CTRL_PGDN:
         searchPosition = -1;
-        did = goEnd();
+        // End at the end (or while following) follows the file.
+        if (following || bottom < 0 || bottom == static_cast<int64_t>(file.length)) {
+            if (!following) startFollowing();
+        } else {
+            did = goEnd();
+        }
         break;
     case VK_PGUP:
         searchPosition = -1;
@@ -300,6 +372,9 @@ bool ViewerSession::handleKey(int key) {
         }
         return false;
     }
+    // Keys that only lay the page out again (wrapping, hex, tabs, code page)
+    // keep it at the end of the file.
+    if (following && !leaving) showEnd();
     drawStatus();
     return did;
 }

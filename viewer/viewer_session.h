@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "foundation/estring.h"
+#include "platform/file_watch.h"
 #include "viewer/view_layout.h"
 
 class RandomFile;
@@ -23,6 +24,18 @@ public:
     void fileShrank();
     // Positions the screen for a match at m and paints the highlight.
     void showMatch(int64_t m, int highlightLength);
+
+    // Following: the view keeps to the end of the file and shows what is
+    // written to it; a file cut short or replaced under its name is read
+    // again from its new start. Any key that moves the view ends it.
+    void startFollowing();
+    void stopFollowing();
+    // Looks at the file while following (a few times a second): new bytes, a
+    // truncation or a replacement show at once.
+    void followTick();
+    // The last page: rows - 2 display lines back from the end of the file.
+    void showEnd();
+    bool following = false;
 
     bool leaving = false;
     int leaveKey = 0;
@@ -49,6 +62,7 @@ private:
     bool lineUp();
     bool lineDown();
     bool goEnd();
+    bool movesView(int key) const;
     bool moveLeft(int step);
     bool moveRight(int step);
     void search(bool withDialog, bool flip);
@@ -59,4 +73,5 @@ private:
     void runEditor();
     // True when a byte now exists at `oldLength` (the file grew).
     bool grewFrom(int64_t oldLength);
+    sys::FileWatch watch;
 };

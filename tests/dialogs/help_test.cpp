@@ -292,6 +292,7 @@ TEST(HelpText, EveryKeyOfTheCommandTablesHasALine) {
         {2, "Ctrl+PgUp"}, {2, "End"}, {2, "F9"}, {2, "Ctrl+PgDn"}, {2, "Up"}, {2, "Down"}, {2, "PgUp"}, {2, "PgDn"},
         {2, "Space"}, {2, "Left"}, {2, "Right"}, {2, "Ctrl+Left"}, {2, "Ctrl+Right"}, {2, "Alt+L"}, {2, "Alt+O"},
         {2, "Alt+C"}, {2, "Alt+T"}, {2, "Alt+1"}, {2, "Alt+8"}, {2, "Ctrl+L"}, {2, "Alt+F4"}, {2, "Esc"}, {2, "F10"},
+        {2, "F"},
         // The editor.
         {3, "F1"}, {3, "F2"}, {3, "F3"}, {3, "F4"}, {3, "Ctrl+X"}, {3, "Shift+Del"}, {3, "F5"}, {3, "Ctrl+Ins"},
         {3, "Ctrl+C"}, {3, "F6"}, {3, "Shift+Ins"}, {3, "Ctrl+V"}, {3, "Ins"}, {3, "F7"}, {3, "Shift+F7"},

@@ -141,6 +141,30 @@ TEST_F(RandomFileTest, FollowGrowthReadsAppendedBytes) {
     EXPECT_EQ(f.byteAt(103), -1);
 }
 
+// A rotated file: the name stands for a new file; reopening drops every
+// cached block of the old one and reads the new one from its start, with the
+// worker reading ahead again.
+TEST_F(RandomFileTest, ReopenTakesTheFileTheNameNowStandsFor) {
+    const std::string name = make("rot", 3 * B);
+    RandomFile f(name.c_str(), 0);
+    EXPECT_EQ(f.byteAt(2 * B), expected(2 * B));
+    EXPECT_FALSE(f.replacedAt(name.c_str()));
+    fs::rename(dir / "rot", dir / "rot.1");
+    EXPECT_FALSE(f.replacedAt(name.c_str()));  // nothing under the name yet
+    std::ofstream(dir / "rot", std::ios::binary) << std::string(2 * B, 'n');
+    EXPECT_TRUE(f.replacedAt(name.c_str()));
+    ASSERT_EQ(f.reopen(name.c_str()), 0u);
+    EXPECT_FALSE(f.replacedAt(name.c_str()));
+    EXPECT_EQ(f.length, 2u * B);
+    EXPECT_EQ(f.byteAt(0), 'n');
+    EXPECT_EQ(f.byteAt(2 * B), -1);
+    EXPECT_EQ(f.byteAt(B), 'n');
+    EXPECT_GT(f.readAheadRequests, 0u);
+    fs::remove(dir / "rot");
+    EXPECT_NE(f.reopen(name.c_str()), 0u);
+    EXPECT_EQ(f.byteAt(0), -1);
+}
+
 TEST_F(RandomFileTest, OpenFailuresLeaveEveryByteMissing) {
     RandomFile missing(sys("nothing-here").c_str(), 0);
     EXPECT_EQ(missing.openError, 2u);

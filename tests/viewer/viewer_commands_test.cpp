@@ -290,6 +290,26 @@ TEST_F(ViewerTest, GrowthIsFollowedByPageDownWhenTheEndIsShown) {
     EXPECT_EQ(row(3), "line 3");
 }
 
+// While following, the waits between keys look at the file: lines written
+// show without a key, at the bottom; Down ends following and later lines
+// wait for a key that shows them.
+TEST_F(ViewerTest, FollowingShowsAppendedLinesWithoutAKey) {
+    std::string f = make("follow.txt", numbered(1, 30));
+    const Step wait = ScriptedEventSource::idle();
+    view(f, {key('F'), key('x'), wait, wait, wait, wait, key('x'), key(DOWN), key('x'), wait, wait, wait, wait, key('x')},
+         -1, [this](int n) {
+             if (n == 1) append("follow.txt", "line 31\r\n");
+             if (n == 4) append("follow.txt", "line 32\r\n");
+         });
+    ASSERT_EQ(shots.size(), 7u);
+    EXPECT_EQ(shots[1][23], "line 30");
+    EXPECT_NE(shots[1][0].find("Follow"), std::string::npos);
+    EXPECT_EQ(shots[2][23], "line 31");  // came in the waits
+    EXPECT_EQ(shots[4][0].find("Follow"), std::string::npos);
+    EXPECT_EQ(shots[4][23], "line 31");
+    EXPECT_EQ(shots[5][23], "line 31");  // not following: the waits show nothing new
+}
+
 TEST_F(ViewerTest, MissingFileShowsTheSystemMessage) {
     std::string f = systemName("missing.txt");
     EXPECT_EQ(view(f, {}), 0);
