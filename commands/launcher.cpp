@@ -341,7 +341,7 @@ int runInTerminal(const std::vector<std::string>& argv, const std::string& displ
     return r;
 }
 
-int changeDirCommand(const char* command, int side, Estring& out, Estring* typed) {
+int changeDirCommand(const char* command, int side, Estring& out, Estring* typed, bool fromCurrent) {
     std::string text(command);
     text = text.size() > 2 ? text.substr(2) : std::string();
     size_t i = 0;
@@ -355,7 +355,7 @@ int changeDirCommand(const char* command, int side, Estring& out, Estring* typed
     }
     if (typed) *typed = target.c_str();
     Estring path(target.c_str());
-    if (resolvePath(path, &panels[side]) != 0) {
+    if (resolvePath(path, fromCurrent ? nullptr : &panels[side]) != 0) {
         askUser("Invalid path", target.c_str(), MB_OK);
         return -1;
     }

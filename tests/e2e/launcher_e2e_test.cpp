@@ -274,6 +274,26 @@ TEST(LauncherE2E, UserMenuFromTheMenuFileRunsTheChosenEntry)
     ASSERT_TRUE(waitForFile(s, s.work / "sub" / "a.out", "menu-a\n"));
 }
 
+// An entry of nothing but cd lines: the panel lists the directory it
+// changed to, and F3 there views the file under the cursor.
+TEST(LauncherE2E, UserMenuCdLinesChangeThePanelsDirectory)
+{
+    VnSession s;
+    std::ofstream(s.root / "vn.mnu") << "g: Go there\r\n  cd sub\r\n  cd inner dir\r\n";
+    fs::create_directories(s.work / "sub" / "inner dir");
+    std::ofstream(s.work / "sub" / "inner dir" / "seen.txt") << "text-of-the-file";
+    startIn(s);
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor("Go there"));
+    s.keys({"g"});
+    ASSERT_TRUE(s.waitFor("seen.txt")) << "the panel lists the directory the entry changed to";
+    EXPECT_NE(s.row(0).find("\\sub\\inner dir"), std::string::npos) << s.screen();
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "seen.txt"));
+    s.keys({"F3"});
+    ASSERT_TRUE(s.waitFor("text-of-the-file"));
+}
+
 TEST(LauncherE2E, ShiftF3ViewsATypedNameWithTheViewerSetting)
 {
     VnSession s;
