@@ -8,6 +8,7 @@
 #include <string>
 
 #include "commands/enter_command.h"
+#include "commands/macros.h"
 #include "panels/change_dir.h"
 #include "dialogs/message_box.h"
 #include "panels/change_directory.h"
@@ -465,7 +466,7 @@ void onEsc(Session&, int)
 {
     MainLoopState& s = loopState();
     if (ctrlHeld()) {
-        insertIntoCommandLine(Estring(panels[0].path).withBackslash());
+        insertIntoCommandLine(hostPathWord(Estring(panels[0].path).withBackslash()));
         return;
     }
     if (s.line.empty() && config().EscPanelSwitch) {
@@ -477,7 +478,7 @@ void onEsc(Session&, int)
     lineChanged();
 }
 
-void onCtrlRBracket(Session&, int) { insertIntoCommandLine(Estring(panels[1].path).withBackslash()); }
+void onCtrlRBracket(Session&, int) { insertIntoCommandLine(hostPathWord(Estring(panels[1].path).withBackslash())); }
 
 void onCtrlF(Session&, int)
 {
@@ -491,7 +492,7 @@ void onCtrlF(Session&, int)
     if (shiftHeld())
         sys::putClipboardText(full.c_str());
     else
-        insertIntoCommandLine(full);
+        insertIntoCommandLine(hostPathWord(full));
 }
 
 void onCtrlEnter(Session&, int)
@@ -512,7 +513,7 @@ void onCtrlEnter(Session&, int)
     if (shiftHeld())
         sys::putClipboardText(e->name);
     else
-        insertIntoCommandLine(e->name);
+        insertIntoCommandLine(hostNameWord(active(), e->name));
 }
 
 void onPanelOnOff(Session&, int code)
