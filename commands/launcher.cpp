@@ -188,9 +188,52 @@ int runProgram(const std::string& commandText, int flags, const std::string& dis
     return runWithRetry(sys::commandProcessorArgs(command), display, name);
 }
 
-// The cd target as a system path: quotes taken off; a host path ("/..." or
-// "~") through the drive table; anything else in the system's form.
+// The text from text[i] as the shell reads one word: quotes and escapes
+// taken off; up to the first unquoted blank with stopAtBlank (i is left
+// there), else to the end with the blanks kept.
+std::string shellWord(const std::string& text, size_t& i, bool stopAtBlank) {
+    std::string word;
+    bool single = false, dbl = false;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (single) {
+            if (c == '\'') single = false;
+            else word += c;
+        } else if (dbl) {
+            if (c == '"') dbl = false;
+            else if (c == '\\' && i + 1 < text.size() && std::strchr("\"\\$`", text[i + 1])) word += text[++i];
+            else word += c;
+        } else if (c == '\'') {
+            single = true;
+        } else if (c == '"') {
+            dbl = true;
+        } else if (c == '\\' && i + 1 < text.size()) {
+            word += text[++i];
+        } else if (stopAtBlank && (c == ' ' || c == '\t')) {
+            break;
+        } else {
+            word += c;
+        }
+    }
+    return word;
+}
+
+// The cd target as a system path. A host path ("/..." or "~", as the keys
+// that put paths on the command line quote it) is read as the shell reads
+// it and goes through the drive table; anything else is in the system's
+// form, where a backslash separates directories: only the quotes are taken off.
 std::string cdTarget(const std::string& text) {
+    size_t at = 0;
+    std::string host = shellWord(text, at, false);
+    while (!host.empty() && (host.back() == ' ' || host.back() == '\t')) host.pop_back();
+    if (!host.empty() && host[0] == '~' && (host.size() == 1 || host[1] == '/')) {
+        const char* home = std::getenv("HOME");
+        host = std::string(home ? home : "/") + host.substr(1);
+    }
+    if (!host.empty() && host[0] == '/') {
+        std::string system;
+        if (sys::toSystem(host, system)) return system;
+    }
     std::string word;
     bool single = false, dbl = false;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -210,14 +253,6 @@ std::string cdTarget(const std::string& text) {
         }
     }
     while (!word.empty() && (word.back() == ' ' || word.back() == '\t')) word.pop_back();
-    if (!word.empty() && word[0] == '~' && (word.size() == 1 || word[1] == '/')) {
-        const char* home = std::getenv("HOME");
-        word = std::string(home ? home : "/") + word.substr(1);
-    }
-    if (!word.empty() && word[0] == '/') {
-        std::string system;
-        if (sys::toSystem(word, system)) return system;
-    }
     std::string cp;
     if (sys::translate(word, 1208, sys::processCodePage(), cp) == 0) word = cp;
     for (char& c : word)
@@ -232,31 +267,9 @@ bool driveCommand(const char* command) {
 }  // namespace
 
 std::string firstWord(const std::string& text, std::string* rest) {
-    std::string word;
     size_t i = 0;
     while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool single = false, dbl = false;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        if (single) {
-            if (c == '\'') single = false;
-            else word += c;
-        } else if (dbl) {
-            if (c == '"') dbl = false;
-            else if (c == '\\' && i + 1 < text.size() && std::strchr("\"\\$`", text[i + 1])) word += text[++i];
-            else word += c;
-        } else if (c == '\'') {
-            single = true;
-        } else if (c == '"') {
-            dbl = true;
-        } else if (c == '\\' && i + 1 < text.size()) {
-            word += text[++i];
-        } else if (c == ' ' || c == '\t') {
-            break;
-        } else {
-            word += c;
-        }
-    }
+    std::string word = shellWord(text, i, true);
     if (rest) *rest = text.substr(i);
     return word;
 }
@@ -403,7 +416,7 @@ void writeOnUserScreen(const std::string& display, const std::string& text) {
     inTerminal(display, "", "", 0, write, false);
 }
 
-int changeDirCommand(const char* command, int side, Estring& out, Estring* typed) {
+int changeDirCommand(const char* command, int side, Estring& out, Estring* typed, bool fromCurrent) {
     std::string text(command);
     text = text.size() > 2 ? text.substr(2) : std::string();
     size_t i = 0;
@@ -417,7 +430,7 @@ int changeDirCommand(const char* command, int side, Estring& out, Estring* typed
     }
     if (typed) *typed = target.c_str();
     Estring path(target.c_str());
-    if (resolvePath(path, &panels[side]) != 0) {
+    if (resolvePath(path, fromCurrent ? nullptr : &panels[side]) != 0) {
         askUser("Invalid path", target.c_str(), MB_OK);
         return -1;
     }

@@ -46,10 +46,12 @@ int programType(const std::string& hostPath);
 // script, or a name the original ran (".exe", ".com", ".cmd", ".bat").
 bool runnableFile(const char* systemPath);
 
-// The built-in cd: the target after "cd", made a full system path relative
-// to the panel in `out` (and, when given, the target as typed in `typed`).
-// 0, or -1 after "Invalid path".
-int changeDirCommand(const char* command, int side, Estring& out, Estring* typed = nullptr);
+// The built-in cd: the target after "cd" (a host path, or one in the
+// system's form), made a full system path relative to the panel in `out`
+// (relative to the current directory with fromCurrent, as the lines of a menu
+// entry go on from where its cd lines led) and, when given, the target as
+// typed in `typed`. 0, or -1 after "Invalid path".
+int changeDirCommand(const char* command, int side, Estring& out, Estring* typed = nullptr, bool fromCurrent = false);
 // The built-in vcd: runs the directory changer and takes the directory it
 // hands back in "zo2cd.$$$".
 void visualCd(const char* command, int side);

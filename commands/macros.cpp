@@ -51,6 +51,21 @@ std::string toHostText(const std::string& text) {
 // "%NAME%" references in literal text: NAME runs to a blank, "%" or "\";
 // a set variable (as written, else in upper case) is replaced by its value
 // with the closing "%"; an unset one leaves the text as it is.
+// Where the name of a reference that starts at text[at] ends.
+size_t environmentNameEnd(const std::string& text, size_t at) {
+    while (at < text.size() && !isBlank(text[at]) && text[at] != '%' && text[at] != '\\') ++at;
+    return at;
+}
+
+// The value a reference to `name` stands for, or null when it stands for none.
+const char* environmentValue(const std::string& name) {
+    if (name.empty()) return nullptr;
+    if (const char* value = std::getenv(name.c_str())) return value;
+    std::string upper = name;
+    for (char& c : upper) c = static_cast<char>(upperCase[static_cast<unsigned char>(c)]);
+    return std::getenv(upper.c_str());
+}
+
 std::string replaceEnvironment(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
@@ -58,15 +73,8 @@ std::string replaceEnvironment(const std::string& text) {
             out += text[i];
             continue;
         }
-        size_t end = i + 1;
-        while (end < text.size() && !isBlank(text[end]) && text[end] != '%' && text[end] != '\\') ++end;
-        std::string name = text.substr(i + 1, end - i - 1);
-        const char* value = name.empty() ? nullptr : std::getenv(name.c_str());
-        if (!value && !name.empty()) {
-            std::string upper = name;
-            for (char& c : upper) c = static_cast<char>(upperCase[static_cast<unsigned char>(c)]);
-            value = std::getenv(upper.c_str());
-        }
+        const size_t end = environmentNameEnd(text, i + 1);
+        const char* value = environmentValue(text.substr(i + 1, end - i - 1));
         if (!value) {
             out += '%';
             continue;
@@ -377,6 +385,70 @@ int expandMacrosInString(Estring& command, const char* fileName, int side, int m
     if (r >= 0) command = text.c_str();
     return r;
 }
+
+bool commandLineWord(const std::string& before, const std::string& word, std::string& out) {
+    out.clear();
+    if (word.empty()) return false;
+    // The text before the cursor as the shell will read it: a "#" that begins
+    // the command is taken off first (executeCommand). Macros there expand to
+    // words that leave the shell where they found it.
+    const size_t start = before.find_first_not_of(' ');
+    std::string read = start == std::string::npos ? std::string() : before.substr(start);
+    if (!read.empty() && read[0] == '#') read.erase(0, 1);
+    sys::ShellContext shell;
+    shell.feed(read);
+    // A piece of the word ends after each "%" that a variable's name
+    // follows; an empty pair of quotes behind it keeps that name from being
+    // read as a reference.
+    std::string text;
+    for (size_t from = 0; from < word.size();) {
+        size_t percent = word.find('%', from);
+        while (percent != std::string::npos &&
+               !environmentValue(word.substr(percent + 1, environmentNameEnd(word, percent + 1) - percent - 1)))
+            percent = word.find('%', percent + 1);
+        const size_t end = percent == std::string::npos ? word.size() : percent + 1;
+        std::string quoted;
+        if (!shell.quote(word.substr(from, end - from), quoted)) return false;
+        shell.feed(quoted);
+        text += quoted;
+        if (percent != std::string::npos) {
+            const std::string gap = shell.emptyWord();
+            shell.feed(gap);
+            text += gap;
+        }
+        from = end;
+    }
+    // A space ends the word, unless a directory's path waits for a name or
+    // the user's quotes are still open around it.
+    if (word.back() != '/' && !shell.insideQuotes()) text += ' ';
+    std::string typed;
+    const char m = config().CmdChar;
+    for (char c : text) {
+        typed += c;
+        if (c == m) typed += c;
+    }
+    // Typed text is in the code page; the expansion converts it to the host's encoding.
+    bool ascii = true;
+    for (unsigned char c : typed)
+        if (c >= 0x80) ascii = false;
+    if (!ascii && sys::processCodePage() != 1208) {
+        std::string cp;
+        if (sys::translate(typed, 1208, sys::processCodePage(), cp) != 0 || toHostText(cp) != typed) return false;
+        typed = cp;
+    }
+    out = typed;
+    return true;
+}
+
+std::string hostPathWord(const char* systemPath) {
+    std::string host = hostPath(systemPath);
+    // A directory given with its trailing backslash keeps it, as a "/".
+    const size_t n = std::strlen(systemPath);
+    if (n > 0 && systemPath[n - 1] == '\\' && (host.empty() || host.back() != '/')) host += '/';
+    return host;
+}
+
+std::string hostNameWord(const PanelState& p, const char* name) { return nameWord(hostName(p, name)); }
 
 Estring doubleMacroChars(const char* text) {
     Estring out;

@@ -13,6 +13,8 @@
 
 #include "foundation/estring.h"
 
+struct PanelState;
+
 enum MacroMode : int {
     MACRO_RUN = 0,      // every macro expanded
     MACRO_FILE = 1,     // as 0 for a given file; a command without a macro gets it appended
@@ -33,6 +35,20 @@ struct MacroUse {
 int expandMacros(std::string& command, const char* fileName, int side, int mode, const char* target = nullptr,
                  MacroUse* use = nullptr);
 int expandMacrosInString(Estring& command, const char* fileName, int side, int mode);
+
+// Typing a file's name or path into a command line. `before` is the text up
+// to the cursor, `word` a host path or name; `out` gets the text that, put
+// in at the cursor, the expansion of the command and then the shell read as
+// exactly that word: quoted for the point it lands at (outside quotes, or
+// inside the user's own '...' or "..."), the macro character doubled, no "%"
+// left to start an environment reference, in the code page of typed text;
+// a space behind, unless the word ends in "/" or stands inside quotes.
+// False when the point is one where no quoting can keep it one word.
+bool commandLineWord(const std::string& before, const std::string& word, std::string& out);
+// The host forms a command line takes: of a system path, and of a name in
+// the panel's directory ("./-x" for a name that starts with "-").
+std::string hostPathWord(const char* systemPath);
+std::string hostNameWord(const PanelState& p, const char* name);
 
 // Every macro character doubled, so a later expansion keeps it literal.
 Estring doubleMacroChars(const char* text);

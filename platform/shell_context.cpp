@@ -276,11 +276,33 @@ bool ShellContext::quote(const std::string& word, std::string& out) const {
     text += form;
     // The word must leave the shell where it found it (the state of $'...'
     // becomes '...', which both readings of it agree on).
-    bool same = !probe.lost_ && !probe.pending() && probe.levels_.size() == levels_.size();
-    for (size_t i = 0; same && i < levels_.size(); ++i) same = probe.levels_[i].kind == levels_[i].kind;
-    if (!same) return unquoted();
+    if (!probe.sameLevelsAs(*this)) return unquoted();
     out = text;
     return true;
+}
+
+bool ShellContext::sameLevelsAs(const ShellContext& before) const {
+    bool same = !lost_ && !pending() && levels_.size() == before.levels_.size();
+    for (size_t i = 0; same && i < levels_.size(); ++i) same = levels_[i].kind == before.levels_[i].kind;
+    return same;
+}
+
+std::string ShellContext::emptyWord() const {
+    if (lost_ || pending() || top().kind == PARAMETER) return {};
+    std::string text;
+    if (top().state == OUTSIDE || top().state == SINGLE) text = "''";
+    else if (top().state == DOUBLE) text = "\"\"";
+    else return {};
+    text = escapeForBackquote(text);
+    ShellContext probe = *this;
+    probe.feed(text);
+    if (!probe.sameLevelsAs(*this) || probe.top().state != top().state) return {};
+    return text;
+}
+
+bool ShellContext::insideQuotes() const {
+    const State s = top().state;
+    return !lost_ && (s == SINGLE || s == DOUBLE || s == DOLLAR_SINGLE);
 }
 
 }  // namespace sys

@@ -30,6 +30,15 @@ public:
     // quoting (then `out` is empty).
     bool quote(const std::string& word, std::string& out) const;
 
+    // Text the shell reads as nothing at the current point, inside a word
+    // already begun: a pair of quotes that ends a name some reader before
+    // the shell may be scanning (a "%NAME" reference). Empty where there is
+    // none that leaves the shell where it was.
+    std::string emptyWord() const;
+
+    // The current point is inside quotes ('...', "...", $'...').
+    bool insideQuotes() const;
+
 private:
     enum State : unsigned char { OUTSIDE, SINGLE, DOUBLE, DOLLAR_SINGLE, COMMENT };
     enum Kind : unsigned char { COMMAND, SUBSTITUTION, BACKQUOTE, PARAMETER };
@@ -55,6 +64,7 @@ private:
     bool pending() const;
     std::string forState(const std::string& word) const;
     std::string escapeForBackquote(const std::string& text) const;
+    bool sameLevelsAs(const ShellContext& before) const;
 
     std::vector<Level> levels_;
     bool rawBackslash_ = false;   // a "\" inside `...`, before the backquote's own unescaping

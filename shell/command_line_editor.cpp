@@ -62,21 +62,6 @@ bool CommandLineEditor::insertText(const std::string& s)
     return true;
 }
 
-bool CommandLineEditor::insertQuoted(const std::string& s, char cmdChar)
-{
-    std::string doubled;
-    for (char c : s) {
-        doubled += c;
-        if (c == cmdChar)
-            doubled += c;
-    }
-    const bool quote = (!s.empty() && s[0] == '-') || s.find_first_of(" &%") != std::string::npos;
-    std::string piece = quote ? "\"" + doubled + "\"" : doubled;
-    if (s.empty() || s.back() != '\\')
-        piece += ' ';
-    return insertText(piece);
-}
-
 void CommandLineEditor::backspace()
 {
     if (cursor > 0 && cursor <= static_cast<int>(text.size())) {

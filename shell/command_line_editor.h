@@ -22,9 +22,6 @@ public:
     bool insertChar(char c);
     // The whole text at the cursor, or nothing when the line would grow past maxLength.
     bool insertText(const std::string& s);
-    // insertIntoCommandLine: quoted when it begins with '-' or holds a space,
-    // '&' or '%'; a space behind unless it ends in a backslash; cmdChar doubled.
-    bool insertQuoted(const std::string& s, char cmdChar);
 
     void backspace();
     void deleteAtCursor();

@@ -10,6 +10,7 @@
 #include "commands/enter_command.h"
 #include "commands/job_commands.h"
 #include "commands/jobs.h"
+#include "commands/macros.h"
 #include "commands/run_command.h"
 #include "panels/change_dir.h"
 #include "dialogs/message_box.h"
@@ -468,7 +469,7 @@ void onEsc(Session&, int)
 {
     MainLoopState& s = loopState();
     if (ctrlHeld()) {
-        insertIntoCommandLine(Estring(panels[0].path).withBackslash());
+        insertIntoCommandLine(hostPathWord(Estring(panels[0].path).withBackslash()));
         return;
     }
     if (s.line.empty() && config().EscPanelSwitch) {
@@ -480,7 +481,7 @@ void onEsc(Session&, int)
     lineChanged();
 }
 
-void onCtrlRBracket(Session&, int) { insertIntoCommandLine(Estring(panels[1].path).withBackslash()); }
+void onCtrlRBracket(Session&, int) { insertIntoCommandLine(hostPathWord(Estring(panels[1].path).withBackslash())); }
 
 void onCtrlF(Session&, int)
 {
@@ -494,7 +495,7 @@ void onCtrlF(Session&, int)
     if (shiftHeld())
         sys::putClipboardText(full.c_str());
     else
-        insertIntoCommandLine(full);
+        insertIntoCommandLine(hostPathWord(full));
 }
 
 void onCtrlEnter(Session&, int)
@@ -515,7 +516,7 @@ void onCtrlEnter(Session&, int)
     if (shiftHeld())
         sys::putClipboardText(e->name);
     else
-        insertIntoCommandLine(e->name);
+        insertIntoCommandLine(hostNameWord(active(), e->name));
 }
 
 void onPanelOnOff(Session&, int code)

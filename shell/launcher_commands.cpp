@@ -83,7 +83,11 @@ void onAltEnter(Session&, int) {
 }
 
 void onUserMenu(Session&, int code) {
-    userMenu(activeSide(), code == KEY_SHIFT_F2);
+    const int side = activeSide();
+    userMenu(side, code == KEY_SHIFT_F2);
+    // A cd line of the entry leaves the panel in another directory, re-read
+    // but not yet drawn when no program ran to hide and show the panels.
+    refreshPanel(side);
     redrawAll();
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "commands/enter_command.h"
+#include "commands/macros.h"
 #include "fileops/property_commands.h"
 #include "panels/change_dir.h"
 #include "shell/menus.h"
@@ -181,9 +182,12 @@ std::string commandPrompt()
     return std::string(dir.c_str()) + ">";
 }
 
-void insertIntoCommandLine(const char* text)
+void insertIntoCommandLine(const std::string& hostWord)
 {
-    if (state.line.insertQuoted(text ? text : "", config().CmdChar))
+    CommandLineEditor& l = state.line;
+    l.cursor = std::clamp(l.cursor, 0, static_cast<int>(l.text.size()));
+    std::string typed;
+    if (commandLineWord(l.text.substr(0, static_cast<size_t>(l.cursor)), hostWord, typed) && l.insertText(typed))
         state.redrawLevel = std::max(state.redrawLevel, 1);
 }
 

@@ -48,8 +48,10 @@ void prepareScreen();
 // F9, then the command table.
 void dispatchKey(int code);
 
-// insertIntoCommandLine of the main loop.
-void insertIntoCommandLine(const char* text);
+// insertIntoCommandLine of the main loop: a host path or name put in at the
+// cursor as the command's shell will read it (commandLineWord); nothing when
+// it cannot be quoted there or the line would pass its length.
+void insertIntoCommandLine(const std::string& hostWord);
 // The prompt of the command line ("C:\WORK>").
 std::string commandPrompt();
 

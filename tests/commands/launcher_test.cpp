@@ -466,6 +466,43 @@ TEST_F(LauncherTest, VisualCdTakesTheHandedBackDirectory) {
     EXPECT_EQ(prompts[0], "Changed to \"" + inner + "\"|");
 }
 
+// A path or name typed into the command line by the keys (commandLineWord)
+// reaches the program as exactly that path or name, whether the cursor is
+// outside quotes or inside the user's own '...' or "..." or $(...), and
+// never runs.
+TEST_F(LauncherTest, WordsPutOnTheCommandLineReachTheProgramAsTheyAre) {
+    setenv("VN_TEST_SET", "replaced", 1);
+    struct Context { const char* before; const char* after; };
+    const Context contexts[] = {
+        {"printf '[%s]' ", ""}, {"printf '[%s]' \"", "\""}, {"printf '[%s]' '", "'"},
+        {"printf '[%s]' x", ""}, {"printf '[%s]' \"$(printf %s ", ")\""}, {"#printf '[%s]' ", ""},
+    };
+    std::vector<std::string> words(std::begin(hostileNames), std::end(hostileNames));
+    words.push_back("50%VN_TEST_SET%x");
+    words.push_back("%vn_test_set");
+    words.push_back((tree.host / "d$(touch pwned)").string() + "/");
+    for (const std::string& word : words)
+        for (const Context& c : contexts) {
+            std::string typed;
+            ASSERT_TRUE(commandLineWord(c.before, word, typed)) << word << " after " << c.before;
+            std::filesystem::remove(tree.host / "out");
+            std::string command = c.before + typed + c.after + " > out";
+            EXPECT_GE(expandMacros(command, nullptr, 0, MACRO_RUN), 0) << command;
+            EXPECT_EQ(executeCommand(command.c_str(), 0, "", 0), 0) << command;
+            const std::string prefix = std::string(c.before).find(" x") != std::string::npos ? "x" : "";
+            EXPECT_EQ(slurp(tree.host / "out"), "[" + prefix + word + "]") << command;
+        }
+    EXPECT_FALSE(std::filesystem::exists(tree.host / "pwned"));
+    unsetenv("VN_TEST_SET");
+    std::string typed;
+    ASSERT_TRUE(commandLineWord("ls ", "/tmp/dir/", typed));
+    EXPECT_EQ(typed, "/tmp/dir/") << "a directory waits for a name behind it";
+    ASSERT_TRUE(commandLineWord("ls \"", "a b", typed));
+    EXPECT_EQ(typed, "a b") << "no space inside the user's quotes";
+    ASSERT_TRUE(commandLineWord("ls ", "wow!", typed));
+    EXPECT_EQ(typed, "'wow!!' ") << "the macro character is doubled";
+}
+
 TEST_F(LauncherTest, BuiltInCdAndDriveLetter) {
     tree.dir("sub dir/deeper");
     read();
@@ -476,6 +513,19 @@ TEST_F(LauncherTest, BuiltInCdAndDriveLetter) {
     EXPECT_EQ(executeCommand(("cd " + sys::quoteForShell((tree.host / "sub dir" / "deeper").string())).c_str(), 0, "", 0), 0);
     EXPECT_EQ(std::string(panels[0].path), tree.sysPath("sub dir/deeper"));
     EXPECT_EQ(executeCommand("c:", 0, "", 0), 0);
+    // The keys put host paths on the command line quoted for the shell; the
+    // system's form keeps its backslashes.
+    tree.dir("it's $(x) \"q\"");
+    const std::string odd = (tree.host / "it's $(x) \"q\"").string();
+    for (const std::string& before : {std::string("cd "), std::string("cd \""), std::string("cd '")}) {
+        std::string typed;
+        ASSERT_TRUE(commandLineWord(before, odd, typed));
+        const std::string line = before + typed + (before == "cd " ? "" : before.substr(3));
+        EXPECT_EQ(executeCommand(line.c_str(), 0, "", 0), 0) << line;
+        EXPECT_EQ(std::string(panels[0].path), tree.sysPath("it's $(x) \"q\"")) << line;
+        EXPECT_EQ(executeCommand(("cd \"" + tree.sysPath("sub dir") + "\"").c_str(), 0, "", 0), 0);
+        EXPECT_EQ(std::string(panels[0].path), tree.sysPath("sub dir"));
+    }
 }
 
 // The panel's tree, as nodes for every component of the directories given.

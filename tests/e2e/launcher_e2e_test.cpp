@@ -274,6 +274,26 @@ TEST(LauncherE2E, UserMenuFromTheMenuFileRunsTheChosenEntry)
     ASSERT_TRUE(waitForFile(s, s.work / "sub" / "a.out", "menu-a\n"));
 }
 
+// An entry of nothing but cd lines: the panel lists the directory it
+// changed to, and F3 there views the file under the cursor.
+TEST(LauncherE2E, UserMenuCdLinesChangeThePanelsDirectory)
+{
+    VnSession s;
+    std::ofstream(s.root / "vn.mnu") << "g: Go there\r\n  cd sub\r\n  cd inner dir\r\n";
+    fs::create_directories(s.work / "sub" / "inner dir");
+    std::ofstream(s.work / "sub" / "inner dir" / "seen.txt") << "text-of-the-file";
+    startIn(s);
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor("Go there"));
+    s.keys({"g"});
+    ASSERT_TRUE(s.waitFor("seen.txt")) << "the panel lists the directory the entry changed to";
+    EXPECT_NE(s.row(0).find("\\sub\\inner dir"), std::string::npos) << s.screen();
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "seen.txt"));
+    s.keys({"F3"});
+    ASSERT_TRUE(s.waitFor("text-of-the-file"));
+}
+
 TEST(LauncherE2E, ShiftF3ViewsATypedNameWithTheViewerSetting)
 {
     VnSession s;
@@ -342,6 +362,70 @@ TEST(LauncherE2E, MacrosInsideTheUsersQuotesKeepNamesNames)
         EXPECT_FALSE(fs::exists(s.work / made)) << made;
         EXPECT_FALSE(fs::exists(s.root / made)) << made;
     }
+}
+
+// Ctrl-F, Ctrl-Enter, Ctrl-] and Ctrl-[ put host paths and names on the
+// command line, quoted for the shell: the program gets them as they are, and
+// no name runs.
+TEST(LauncherE2E, KeysPutHostPathsOnTheCommandLine)
+{
+    VnSession s;
+    const std::string hostile = "$(touch PWNED)", right = "right $(touch PWNED2)";
+    e2e::writeFile(s.work / hostile, 1);
+    e2e::writeFile(s.work / "sp ace", 1);
+    fs::create_directories(s.work / right);
+    s.writeIni("Confirmations=8\r\n");
+    ASSERT_TRUE(s.start(80, 25, {"/r", (s.work / right).string()}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("printf '[%s]\\n' ");
+    ASSERT_TRUE(s.stepUntilRow(21, "PWNED)"));
+    s.keys({"C-f"});
+    s.keys({"C-Enter"});
+    ASSERT_TRUE(s.stepUntilRow(21, "sp ace"));
+    s.keys({"C-f"});
+    s.keys({"C-Enter"});
+    s.keys({"C-]"});
+    s.literal(" ");
+    s.bytes("\x1b[27;5;91~");  // Ctrl-[ (an Esc without Ctrl empties the line)
+    ASSERT_TRUE(s.waitUntil(
+        [](const std::string& scr) {
+            const std::string line = VnSession::rowOf(scr, 23);
+            return line.size() > 5 && line.compare(line.size() - 5, 5, "work/") == 0;
+        },
+        "the left panel's directory at the end of the command line"));
+    s.literal("> ../out.txt");
+    s.keys({"Enter"});
+    const std::string w = s.work.string();
+    EXPECT_TRUE(waitForFile(s, s.root / "out.txt",
+                            "[" + w + "/" + hostile + "]\n[" + hostile + "]\n[" + w + "/sp ace]\n[sp ace]\n[" + w + "/" + right + "/]\n[" +
+                                w + "/]\n"));
+    for (const fs::path& dir : {s.root, s.work, s.work / right}) {
+        EXPECT_FALSE(fs::exists(dir / "PWNED")) << dir;
+        EXPECT_FALSE(fs::exists(dir / "PWNED2")) << dir;
+    }
+}
+
+// The built-in cd takes a host path (as Ctrl-F puts it, or typed) and the
+// drive-letter form.
+TEST(LauncherE2E, CdTakesHostPathsAndDriveLetterPaths)
+{
+    VnSession s;
+    const std::string odd = "it's $(touch PWNED)";
+    fs::create_directories(s.work / odd);
+    e2e::writeFile(s.work / odd / "in-odd.txt", 1);
+    fs::create_directories(s.work / "sub dir");
+    e2e::writeFile(s.work / "sub dir" / "in-sub.txt", 1);
+    startIn(s);
+    s.literal("cd ");
+    ASSERT_TRUE(s.stepUntilRow(21, "it's"));
+    s.keys({"C-f"});
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("in-odd.txt")) << "cd with the path Ctrl-F put in";
+    run(s, "cd \"" + e2e::systemPath(s.work / "sub dir") + "\"");
+    ASSERT_TRUE(s.waitFor("in-sub.txt")) << "cd with a drive-letter path";
+    run(s, "cd " + (s.work / odd).string().substr(0, s.work.string().size()) + "/it\\'s\\ \\$\\(touch\\ PWNED\\)");
+    ASSERT_TRUE(s.waitFor("in-odd.txt")) << "cd with a typed host path";
+    EXPECT_FALSE(fs::exists(s.work / "PWNED"));
 }
 
 TEST(LauncherE2E, DirectorySwitchHandsTheDirectoryBack)

@@ -62,25 +62,6 @@ TEST(CommandLineEditorTest, NothingIsInsertedPast511Characters)
     EXPECT_TRUE(e.insertText("ab"));
 }
 
-TEST(CommandLineEditorTest, InsertIntoCommandLineQuotesAndDoublesTheMacroCharacter)
-{
-    struct Case {
-        const char* in;
-        const char* out;
-    };
-    const Case cases[] = {
-        {"a.txt", "a.txt "},        {"my file", "\"my file\" "}, {"-x", "\"-x\" "},
-        {"a&b", "\"a&b\" "},        {"50%", "\"50%\" "},         {"C:\\DIR\\", "C:\\DIR\\"},
-        {"wow!", "wow!! "},
-    };
-    for (const Case& c : cases) {
-        CommandLineEditor e;
-        e.insertQuoted(c.in, '!');
-        EXPECT_EQ(e.text, c.out) << c.in;
-        EXPECT_EQ(e.cursor, static_cast<int>(e.text.size()));
-    }
-}
-
 TEST(CommandLineEditorTest, HistoryWalksNewestFirstAndWraps)
 {
     EstringStore h;
