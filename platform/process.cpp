@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <time.h>
@@ -92,6 +93,19 @@ void resetSignalsInChild() {
     dfl.sa_handler = SIG_DFL;
     for (int sig = 1; sig < NSIG; ++sig)
         if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &dfl, nullptr);
+#if defined(__linux__) && defined(__x86_64__)
+    // glibc's sigaction refuses the two signals it keeps for itself (32 and
+    // 33); ignored by whoever started us, the program would inherit them
+    // ignored. The kernel's own call sets them to their default.
+    struct KernelSigaction {
+        void (*handler)(int);
+        unsigned long flags;
+        void (*restorer)();
+        unsigned long mask;
+    } kernelDefault{SIG_DFL, 0, nullptr, 0};
+    for (int sig = 32; sig <= 33; ++sig)
+        (void)syscall(SYS_rt_sigaction, sig, &kernelDefault, nullptr, sizeof kernelDefault.mask);
+#endif
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
