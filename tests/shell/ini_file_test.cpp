@@ -14,6 +14,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/program.h"
 #include "foundation/config.h"
 
@@ -88,9 +89,10 @@ TEST_F(IniFile, MissingFileGivesDefaultsSilently) {
     const TCONFIG& c = config();
     EXPECT_EQ(c.Hidden, 0);
     EXPECT_STREQ(c.LeftFilter, "*");
-    EXPECT_STREQ(c.Viewer2, "list");
-    EXPECT_STREQ(c.Background, "start /f");
-    EXPECT_STREQ(c.CaseFilter, "FAT CDFS NETWARE");
+    EXPECT_STREQ(c.Viewer2, sys::pagerCommand().c_str());
+    EXPECT_STREQ(c.Editor2, sys::editorCommand().c_str());
+    EXPECT_STREQ(c.Background, sys::sessionPrefix().c_str());
+    EXPECT_STREQ(c.CaseFilter, "vfat msdos exfat iso9660 udf ntfs ntfs3 cifs smb3");
     EXPECT_EQ(c.TimeMode, 12);
     EXPECT_EQ(c.CmdChar, '!');
     EXPECT_EQ(c.StartupSide, 'L');
@@ -260,7 +262,8 @@ TEST_F(IniFile, SaveWritesSectionsInOrderWithCrLf) {
               0u)
         << t;
     EXPECT_NE(t.find("\r\n\r\n[Archiver:RAR]\r\n"), std::string::npos);
-    EXPECT_NE(t.find("\r\n[General Options]\r\nAutoIndent=off\r\nAutoSave=off\r\nBackground=start /f\r\n"),
+    EXPECT_NE(t.find("\r\n[General Options]\r\nAutoIndent=off\r\nAutoSave=off\r\nBackground=" +
+                     std::string(config().Background.c_str()) + "\r\n"),
               std::string::npos);
     EXPECT_NE(t.find("\r\nHidden=on\r\n"), std::string::npos);
     EXPECT_NE(t.find("\r\nRightSort=unsorted\r\n"), std::string::npos);
