@@ -419,8 +419,50 @@ TEST(LauncherE2E, WaitDosPausesUntilAKey)
     ASSERT_TRUE(s.waitFor("10Quit"));
 }
 
-// Alt-Enter puts the Background prefix ("start /f") in front: inside tmux the
-// command runs in a new window and vn does not wait for it.
+// Alt-F3 and Alt-F4 run the host's pager and editor ($PAGER; $VISUAL before
+// $EDITOR) on the cursor file. They are the settings' defaults, which the
+// configuration dialog shows and Shift-F9 writes under the old keys, with the
+// session prefix (a tmux window, as vn runs inside tmux) and the Linux file
+// systems that fold case.
+TEST(LauncherE2E, AltF3AndAltF4RunThePagerAndTheEditorOfTheEnvironment)
+{
+    VnSession s;
+    std::ofstream(s.work / "f.txt") << "text";
+    const std::string pager = "sh -c 'cat \"$1\" > paged.out' pager";
+    const std::string visual = "sh -c 'cat \"$1\" > edited.out' visual";
+    s.extraEnvironment = {"PAGER=" + pager, "VISUAL=" + visual, "EDITOR=false"};
+    startIn(s);
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "f.txt"));
+    s.keys({"M-F3"});
+    ASSERT_TRUE(waitForFile(s, s.work / "paged.out", "text"));
+    ASSERT_TRUE(s.waitFor("paged.out"));
+    s.keys({"M-F4"});
+    ASSERT_TRUE(waitForFile(s, s.work / "edited.out", "text"));
+    ASSERT_TRUE(s.waitFor("edited.out"));
+
+    s.keys({"F9"});
+    s.keys({"o"});
+    ASSERT_TRUE(s.waitFor("Confirmations"));
+    s.keys({"c"});
+    ASSERT_TRUE(s.waitFor(" Configuration "));
+    EXPECT_NE(s.screen().find("[X]  System clipboard"), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find("Separate Session Prefix: tmux new-window"), std::string::npos) << s.screen();
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone(" Configuration "));
+    s.keys({"S-F9"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("Viewer2=") != std::string::npos; },
+                            "the written ini file"));
+    const std::string ini = slurp(s.root / "vn.ini");
+    for (const std::string& line : {"Viewer2=" + pager, "Editor2=" + visual, std::string("Background=tmux new-window"),
+                                   std::string("CaseFilter=vfat msdos exfat iso9660 udf ntfs ntfs3 cifs smb3"),
+                                   std::string("PMClip=on")})
+        EXPECT_NE(ini.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << ini;
+}
+
+// Alt-Enter puts the Background prefix (inside tmux "tmux new-window") in
+// front: the command runs in a new window in the panel's directory and vn
+// does not wait for it.
 TEST(LauncherE2E, AltEnterStartsTheCommandInANewTmuxWindow)
 {
     VnSession s;
@@ -435,11 +477,42 @@ TEST(LauncherE2E, AltEnterStartsTheCommandInANewTmuxWindow)
     s.literal("echo in-window > bg.txt; sleep 30");
     s.keys({"M-Enter"});
     ASSERT_TRUE(waitForFile(s, s.work / "bg.txt", "in-window\n"));
+    // "start" opens a window of its own in the same way.
+    s.tmux({"select-window", "-t", "vn:0"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("start /f echo started > st.txt; sleep 30");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "st.txt", "started\n"));
     std::string windows;
     s.tmux({"list-windows", "-t", "vn"}, &windows);
-    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 2) << windows;
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 3) << windows;
     s.tmux({"select-window", "-t", "vn:0"});
     ASSERT_TRUE(s.waitFor("10Quit")) << "vn goes on while the command runs";
+}
+
+// Outside tmux and without a desktop there is no session to open: the
+// Background prefix is empty and Alt-Enter, like "start", runs the command here.
+TEST(LauncherE2E, WithoutTmuxOrADesktopAltEnterRunsTheCommandHere)
+{
+    VnSession s;
+    s.writeIni("Confirmations=8\r\n");
+    const std::string vn = s.program.string();
+    s.program = "/usr/bin/env";
+    ASSERT_TRUE(s.start(80, 25, {"-u", "TMUX", vn}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("echo here > here.txt");
+    s.keys({"M-Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "here.txt", "here\n"));
+    ASSERT_TRUE(waitBack(s, "echo here", "here.txt"));
+    run(s, "start /f echo started > started.txt");
+    ASSERT_TRUE(waitForFile(s, s.work / "started.txt", "started\n"));
+    ASSERT_TRUE(waitBack(s, "echo started", "started.txt"));
+    std::string windows;
+    s.tmux({"list-windows", "-t", "vn"}, &windows);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
+    s.keys({"S-F9"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("\r\nBackground=\r\n") != std::string::npos; },
+                            "Background= in the written ini file"));
 }
 
 // F11: the .LONGNAME extended attribute of the cursor entry, edited in place.
