@@ -421,9 +421,8 @@ TEST(LauncherE2E, WaitDosPausesUntilAKey)
 
 // Alt-F3 and Alt-F4 run the host's pager and editor ($PAGER; $VISUAL before
 // $EDITOR) on the cursor file. They are the settings' defaults, which the
-// configuration dialog shows and Shift-F9 writes under the old keys, with the
-// session prefix (a tmux window, as vn runs inside tmux) and the Linux file
-// systems that fold case.
+// configuration dialog shows with the session prefix (a tmux window, as vn
+// runs inside tmux); Shift-F9 writes the Linux file systems that fold case.
 TEST(LauncherE2E, AltF3AndAltF4RunThePagerAndTheEditorOfTheEnvironment)
 {
     VnSession s;
@@ -448,16 +447,19 @@ TEST(LauncherE2E, AltF3AndAltF4RunThePagerAndTheEditorOfTheEnvironment)
     ASSERT_TRUE(s.waitFor(" Configuration "));
     EXPECT_NE(s.screen().find("[X]  System clipboard"), std::string::npos) << s.screen();
     EXPECT_NE(s.screen().find("Separate Session Prefix: tmux new-window"), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find("Alternate Viewer: sh -c 'cat \"$1\" > pa"), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find("Alternate Editor: sh -c 'cat \"$1\" > ed"), std::string::npos) << s.screen();
     s.keys({"Escape"});
     ASSERT_TRUE(s.waitGone(" Configuration "));
     s.keys({"S-F9"});
-    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("Viewer2=") != std::string::npos; },
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("WaitDOS=") != std::string::npos; },
                             "the written ini file"));
     const std::string ini = slurp(s.root / "vn.ini");
-    for (const std::string& line : {"Viewer2=" + pager, "Editor2=" + visual, std::string("Background=tmux new-window"),
-                                   std::string("CaseFilter=vfat msdos exfat iso9660 udf ntfs ntfs3 cifs smb3"),
-                                   std::string("PMClip=on")})
-        EXPECT_NE(ini.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << ini;
+    for (const char* line : {"CaseFilter=vfat msdos exfat iso9660 udf ntfs ntfs3 cifs smb3\r\n", "PMClip=on\r\n"})
+        EXPECT_NE(ini.find(std::string("\r\n") + line), std::string::npos) << line << "\n" << ini;
+    // At the host's defaults these follow the host at the next start.
+    for (const char* key : {"Viewer2=", "Editor2=", "Background="})
+        EXPECT_EQ(ini.find(std::string("\r\n") + key), std::string::npos) << key << "\n" << ini;
 }
 
 // Alt-Enter puts the Background prefix (inside tmux "tmux new-window") in
@@ -510,9 +512,6 @@ TEST(LauncherE2E, WithoutTmuxOrADesktopAltEnterRunsTheCommandHere)
     std::string windows;
     s.tmux({"list-windows", "-t", "vn"}, &windows);
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
-    s.keys({"S-F9"});
-    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("\r\nBackground=\r\n") != std::string::npos; },
-                            "Background= in the written ini file"));
 }
 
 // F11: the .LONGNAME extended attribute of the cursor entry, edited in place.
