@@ -134,7 +134,9 @@ bool isStart(const std::string& command, std::string& rest) {
 }
 
 // A command that begins with the Background prefix (Alt-Enter puts it in
-// front): the prefix opens the session, the rest runs in it.
+// front): the prefix opens the session, the rest runs in it. An option after
+// the prefix ("tmux new-window -d ...") belongs to the prefix's program: that
+// command was typed for it and runs as it is.
 bool isBackground(const std::string& command, std::string& prefix, std::string& rest) {
     prefix = config().Background.c_str();
     const size_t first = prefix.find_first_not_of(' '), last = prefix.find_last_not_of(' ');
@@ -144,7 +146,7 @@ bool isBackground(const std::string& command, std::string& prefix, std::string& 
     if (command.size() > prefix.size() && command[prefix.size()] != ' ') return false;
     const size_t from = command.find_first_not_of(' ', prefix.size());
     rest = from == std::string::npos ? std::string() : command.substr(from);
-    return true;
+    return rest.empty() || rest[0] != '-';
 }
 
 int runProgram(const std::string& commandText, int flags, const std::string& display) {

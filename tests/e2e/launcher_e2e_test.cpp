@@ -485,9 +485,15 @@ TEST(LauncherE2E, AltEnterStartsTheCommandInANewTmuxWindow)
     s.literal("start /f echo started > st.txt; sleep 30");
     s.keys({"Enter"});
     ASSERT_TRUE(waitForFile(s, s.work / "st.txt", "started\n"));
+    // The prefix followed by an option is a tmux command typed as it is.
+    s.tmux({"select-window", "-t", "vn:0"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("tmux new-window -d 'echo typed > typed.txt; sleep 30'");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "typed.txt", "typed\n"));
     std::string windows;
     s.tmux({"list-windows", "-t", "vn"}, &windows);
-    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 3) << windows;
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 4) << windows;
     s.tmux({"select-window", "-t", "vn:0"});
     ASSERT_TRUE(s.waitFor("10Quit")) << "vn goes on while the command runs";
 }
