@@ -520,6 +520,32 @@ TEST(LauncherE2E, WithoutTmuxOrADesktopAltEnterRunsTheCommandHere)
     EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
 }
 
+// On a desktop outside tmux the prefix is the terminal named by $TERMINAL
+// with -e: the whole command line runs in its window, in the panel's
+// directory, and vn goes on.
+TEST(LauncherE2E, OnADesktopAltEnterOpensTheTerminalOfTERMINAL)
+{
+    VnSession s;
+    const fs::path term = s.root / "fake-term";
+    std::ofstream(term) << "#!/bin/sh\n[ \"$1\" = -e ] && shift\npwd > \"$HOME/term.pwd\"\nexec \"$@\"\n";
+    fs::permissions(term, fs::perms::owner_all);
+    fs::create_directories(s.root / "home");
+    s.extraEnvironment = {"DISPLAY=:99", "TERMINAL=" + term.string()};
+    s.writeIni("Confirmations=8\r\n");
+    const std::string vn = s.program.string();
+    s.program = "/usr/bin/env";
+    ASSERT_TRUE(s.start(80, 25, {"-u", "TMUX", vn}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("echo one > t.txt; echo two >> t.txt; sleep 3");
+    s.keys({"M-Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "t.txt", "one\ntwo\n"));
+    EXPECT_EQ(slurp(s.root / "home" / "term.pwd"), s.work.string() + "\n");
+    ASSERT_TRUE(s.waitFor("10Quit")) << "vn goes on while the command runs";
+    s.literal("echo more > more.txt");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "more.txt", "more\n"));
+}
+
 // F11: the .LONGNAME extended attribute of the cursor entry, edited in place.
 TEST(LauncherE2E, F11EditsTheLongName)
 {
