@@ -388,6 +388,7 @@ bool startSession(const std::string& prefix, const std::string& commandText, con
     const size_t start = prefix.find_first_not_of(" \t");
     if (start == std::string::npos) return false;
     std::string program = prefix.substr(start, prefix.find_first_of(" \t", start) - start);
+    // (sessionPrefix quotes a $TERMINAL that needs it)
     if (program.size() >= 2 && program.front() == '\'' && program.back() == '\'') program = program.substr(1, program.size() - 2);
     if (findOnPath(program).empty()) return false;
     // A tmux client that is not attached opens the window in its own
