@@ -142,18 +142,36 @@ bool isStart(const std::string& command, std::string& rest) {
     return true;
 }
 
+// A command that begins with the Background prefix (Alt-Enter puts it in
+// front): the prefix opens the session, the rest runs in it. An option after
+// the prefix ("tmux new-window -d ...") belongs to the prefix's program: that
+// command was typed for it and runs as it is.
+bool isBackground(const std::string& command, std::string& prefix, std::string& rest) {
+    prefix = config().Background.c_str();
+    const size_t first = prefix.find_first_not_of(' '), last = prefix.find_last_not_of(' ');
+    if (first == std::string::npos) return false;
+    prefix = prefix.substr(first, last - first + 1);
+    if (command.compare(0, prefix.size(), prefix) != 0) return false;
+    if (command.size() > prefix.size() && command[prefix.size()] != ' ') return false;
+    const size_t from = command.find_first_not_of(' ', prefix.size());
+    rest = from == std::string::npos ? std::string() : command.substr(from);
+    return rest.empty() || rest[0] != '-';
+}
+
 int runProgram(const std::string& commandText, int flags, const std::string& display) {
     std::string command = commandText;
     if (!command.empty() && command[0] == '#')
         return runWithRetry(sys::commandProcessorArgs(command.substr(1)), display, sys::commandProcessor());
-    std::string sessionCommand;
-    if (isStart(command, sessionCommand)) {
+    std::string sessionCommand, prefix;
+    const bool start = isStart(command, sessionCommand);
+    if (start) prefix = sys::sessionPrefix();
+    if (start || isBackground(command, prefix, sessionCommand)) {
         if (sessionCommand.empty()) return 0;
         Estring dir;
         currentDirectory(dir, 0);
         std::string hostDir;
         sys::toHost(dir.c_str(), hostDir);
-        if (sys::startSession(sessionCommand, hostDir)) return 0;
+        if (sys::startSession(prefix, sessionCommand, hostDir)) return 0;
         command = sessionCommand;   // no window to open: run it here
     }
     std::string rest;

@@ -94,7 +94,7 @@ int VNEditor::saveAs() {
     modified = 0;
     if (std::strcmp(target.c_str(), fileName.c_str()) != 0) {
         fileName = target;
-        shortName = shortenPath(fileName, screenCols / 2 - 6);
+        shortName = shortenPath(fileName, statusNameWidth());
         positionIndex = editPositions().find(fileName);
     }
     return 0;

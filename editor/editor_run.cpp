@@ -75,7 +75,7 @@ bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength)
 
     drawKeyBar(keyBarLabels);
     keyBarShift = 0;
-    shortName = shortenPath(fileName, screenCols / 2 - 6);
+    shortName = shortenPath(fileName, statusNameWidth());
     config().Clock = 0;
 
     if (unsigned rc = lines.reserve(); rc != 0) {
@@ -144,7 +144,9 @@ bool VNEditor::load(const char* name, int64_t startOffset, int32_t markedLength)
         ++topLine;
         --cursorRow;
     }
-    unixLineEnds = !loader.sawCR && lineCount > 1;
+    // A text keeps CR LF when it has a CR in a line end; a new text, and one
+    // without any line end yet, gets the host's LF.
+    unixLineEnds = !loader.sawCR;
     modified = fromBackup ? 1 : 0;
     loadBuffer();
     if (startFound) byteToColumn();
@@ -186,7 +188,7 @@ public:
     explicit EditorResize(VNEditor& e) : e_(e) {}
     void screenResized() override {
         e_.relocate(0, 0, screenCols - 1, screenRows - 1, editorTextColour());
-        e_.shortName = shortenPath(e_.fileName, screenCols / 2 - 6);
+        e_.shortName = shortenPath(e_.fileName, VNEditor::statusNameWidth());
         while (e_.cursorRow > e_.lastTextRow() && e_.cursorRow > 0) {
             ++e_.topLine;
             --e_.cursorRow;

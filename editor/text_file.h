@@ -9,8 +9,9 @@
 class Estring;
 class RandomFile;
 
-// Process-wide: the text last loaded had only LF line ends (status mark "U");
-// also the line end saveText writes.
+// Process-wide: the text last loaded had no CR in its line ends (a new text,
+// or one with no line end yet, counts as LF); the status line shows "LF" or
+// "CRLF", and saveText writes that line end.
 extern bool unixLineEnds;
 
 enum : int32_t { MAX_LINE_BYTES = 65535 };

@@ -252,6 +252,10 @@ void VNEditor::keepCursorVisible() {
     }
 }
 
+// Room for the line ends' field ("LF" or "CRLF") is taken from the name, so
+// the line still fits 80 columns.
+int VNEditor::statusNameWidth() { return screenCols >= 132 ? screenCols / 2 - 6 : screenCols / 2 - 10; }
+
 void VNEditor::drawStatus() {
     char under[16];
     if (cursorByte < lineLength) {
@@ -270,10 +274,10 @@ void VNEditor::drawStatus() {
     int cp = editorTranslationCodePage() > 0 ? int(editorTranslationCodePage()) : int(sys::processCodePage());
     // The name's field is measured in cells (its bytes may be more), as is the line.
     std::string name = shortName.c_str();
-    const int field = screenCols >= 132 ? 60 : 34;
+    const int field = screenCols >= 132 ? 60 : statusNameWidth();
     if (displayWidth(name) < field) name.append(static_cast<size_t>(field - displayWidth(name)), ' ');
     char text[128];
-    std::snprintf(text, sizeof text, " %c%c%c%c Line %-5d Col %-4d %-7s CP%d", unixLineEnds ? 'U' : ' ',
+    std::snprintf(text, sizeof text, " %-4s %c%c%c Line %-5d Col %-4d %-7s CP%d", unixLineEnds ? "LF" : "CRLF",
                   config().AutoIndent ? 'I' : ' ', modified ? '*' : ' ', literalNext ? '"' : ' ',
                   int(cursorLine() + 1), int(cursorCol + leftColumn + 1), under, cp);
     print(0, 0, padCells("Edit: " + name + text, screenCols).c_str(), editorStatusColour());

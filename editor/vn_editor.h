@@ -57,6 +57,8 @@ public:
     // Screen.
     void keepCursorVisible();
     void drawStatus();
+    // The file name's width in the status line, in cells.
+    static int statusNameWidth();
     void drawRow(int32_t row);
     void drawUtf8Row(int32_t row, const char* text, uint8_t normal, uint8_t marked);
     void drawText();

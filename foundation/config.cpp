@@ -1,6 +1,11 @@
 #include "foundation/config.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/process.h"
+#include "platform/volume.h"
 
 const char* const colourNames[COLOUR_SLOT_COUNT] = {
     "Panel", "Highlight", "Tagged", "Highlight-Tagged", "Directories", "Directory High",
@@ -15,13 +20,16 @@ const uint8_t defaultColours[COLOUR_SLOT_COUNT] = {
 
 const char* const archiverNames[ARCHIVER_COUNT] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
 
+// The alternate viewer and editor and the session prefix are the host's own
+// (its pager and editor, a tmux or terminal window); the case-folding list
+// names the Linux file systems that ignore case in names.
 TCONFIG::TCONFIG()
-    : Viewer2("list"),
-      Editor2("e"),
-      Background("start /f"),
+    : Viewer2(sys::pagerCommand().c_str()),
+      Editor2(sys::editorCommand().c_str()),
+      Background(sys::sessionPrefix().c_str()),
       LeftFilter("*"),
       RightFilter("*"),
-      CaseFilter("FAT CDFS NETWARE"),
+      CaseFilter("vfat msdos exfat iso9660 udf ntfs ntfs3 cifs smb3"),
       CaseMod("ll"),
       CMPMask("*") {
     for (int i = 0; i < COLOUR_SLOT_COUNT; ++i) Colours[i] = defaultColours[i];
@@ -99,9 +107,19 @@ void resetConfig() {
 }
 
 bool caseFilterNames(const char* fileSystemName) {
-    // A substring test, as the setting lists names separated by blanks.
-    const Estring name = Estring(fileSystemName).upper();
-    return !name.empty() && std::strstr(config().CaseFilter.upper().c_str(), name.c_str()) != nullptr;
+    // The setting lists names separated by blanks or commas: Linux types
+    // ("vfat", "iso9660", "cifs"), or the names the drive information gives
+    // them ("FAT", "CDFS", "LAN"), in any case.
+    const std::string name = Estring(fileSystemName).upper().c_str();
+    if (name.empty()) return false;
+    const std::string list = config().CaseFilter.c_str();
+    for (size_t at = 0; (at = list.find_first_not_of(" \t,;", at)) != std::string::npos;) {
+        const size_t end = std::min(list.find_first_of(" \t,;", at), list.size());
+        const std::string word = list.substr(at, end - at);
+        if (Estring(word.c_str()).upper().c_str() == name || sys::fileSystemNameOfType(word) == name) return true;
+        at = end;
+    }
+    return false;
 }
 
 ArchiverProgram& archiverProgram(int index) {

@@ -151,9 +151,10 @@ TCONFIG& config();
 // Panel rows and the ini path are kept.
 void resetConfig();
 
-// True when a file-system name occurs in the CaseFilter setting (a list of
-// names, compared in upper case): names there are case-converted in panels,
-// and the file system is taken to fold case when a target is named.
+// True when the CaseFilter setting names a file system (fileSystemName's name
+// such as "FAT", or one of the Linux types that give it, such as "vfat";
+// without regard to case): names there are case-converted in panels, and the
+// file system is taken to fold case when a target is named.
 bool caseFilterNames(const char* fileSystemName);
 
 // Convenience for drawing code: the attribute byte of a named colour.

@@ -538,19 +538,48 @@ unsigned runDetached(const std::vector<std::string>& argv) {
     return got == static_cast<ssize_t>(sizeof err) ? fromErrno(err, argv[0]) : 0;
 }
 
-bool startSession(const std::string& commandText, const std::string& hostDir) {
-    std::vector<std::string> argv;
-    if (insideTmux() && !findOnPath("tmux").empty()) {
-        argv = {"tmux", "new-window", "-c", hostDir, commandProcessor(), "-c", commandText};
-    } else if (desktopRunning()) {
-        const char* t = std::getenv("TERMINAL");
-        std::string term = t && *t ? findOnPath(t) : std::string();
-        if (term.empty()) term = findOnPath("x-terminal-emulator");
-        if (term.empty()) return false;
-        argv = {term, "-e", commandProcessor(), "-c", commandText};
-    } else {
-        return false;
-    }
+namespace {
+
+std::string environmentText(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : std::string();
+}
+
+}  // namespace
+
+std::string pagerCommand() {
+    const std::string pager = environmentText("PAGER");
+    return pager.empty() ? "less" : pager;
+}
+
+std::string editorCommand() {
+    for (const char* name : {"VISUAL", "EDITOR"})
+        if (std::string e = environmentText(name); !e.empty()) return e;
+    return "vi";
+}
+
+std::string sessionPrefix() {
+    if (insideTmux() && !findOnPath("tmux").empty()) return "tmux new-window";
+    if (!desktopRunning()) return {};
+    const std::string named = environmentText("TERMINAL");
+    if (!named.empty() && !findOnPath(named).empty()) return quoteForShell(named) + " -e";
+    if (!findOnPath("x-terminal-emulator").empty()) return "x-terminal-emulator -e";
+    return {};
+}
+
+bool startSession(const std::string& prefix, const std::string& commandText, const std::string& hostDir) {
+    // The prefix's program is looked for first: the shell that runs it is
+    // detached and could not tell that it is missing.
+    const size_t start = prefix.find_first_not_of(" \t");
+    if (start == std::string::npos) return false;
+    std::string program = prefix.substr(start, prefix.find_first_of(" \t", start) - start);
+    // (sessionPrefix quotes a $TERMINAL that needs it)
+    if (program.size() >= 2 && program.front() == '\'' && program.back() == '\'') program = program.substr(1, program.size() - 2);
+    if (findOnPath(program).empty()) return false;
+    // A tmux client that is not attached opens the window in its own
+    // directory, and a terminal starts its program there.
+    const std::vector<std::string> argv = commandProcessorArgs(prefix + " " + quoteForShell(commandProcessor()) + " -c " +
+                                                               quoteForShell(commandText));
     std::string old;
     if (char* cwd = getcwd(nullptr, 0)) old = cwd, std::free(cwd);
     const bool moved = !hostDir.empty() && ::chdir(hostDir.c_str()) == 0;

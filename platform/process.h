@@ -111,11 +111,24 @@ void releaseInterrupts();
 // on /dev/null) and does not wait. 0, or the original error number.
 unsigned runDetached(const std::vector<std::string>& argv);
 
-// Starts the command text (for the command processor) as a separate session:
-// inside tmux a new tmux window in hostDir; with a desktop the terminal from
-// $TERMINAL or x-terminal-emulator. False when neither is there (the caller
-// then runs it in this terminal).
-bool startSession(const std::string& commandText, const std::string& hostDir);
+// The host's own programs for looking at and changing a text: $PAGER, else
+// less; $VISUAL, else $EDITOR, else vi.
+std::string pagerCommand();
+std::string editorCommand();
+
+// How this environment opens a separate session, as a command prefix (shell
+// text the program and its arguments follow): inside tmux "tmux new-window";
+// with a desktop the terminal named by $TERMINAL, else x-terminal-emulator,
+// followed by "-e"; "" when there is none of these (or its program is not on
+// PATH).
+std::string sessionPrefix();
+
+// Starts the command text (for the command processor) as a separate session
+// through prefix, in hostDir: the prefix gets the command processor, "-c" and
+// the text as its last arguments, and runs detached. False when the prefix is
+// empty or its program is not on PATH (the caller then runs the text in this
+// terminal).
+bool startSession(const std::string& prefix, const std::string& commandText, const std::string& hostDir);
 
 // Prints the prompt and waits for one key on the terminal (cooked modes kept
 // otherwise); for the pause after a program when the user asked for one.

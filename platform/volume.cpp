@@ -233,6 +233,12 @@ unsigned fileSystemName(char letter, std::string& name) {
     return name.empty() ? ERROR_NOT_READY : NO_ERROR;
 }
 
+std::string fileSystemNameOfType(const std::string& linuxType) {
+    std::string type = linuxType;
+    for (char& c : type) c = char(std::tolower((unsigned char)c));
+    return systemTypeName(type);
+}
+
 std::string fileSystemNameAt(const std::string& hostPath) {
     Mount m;
     return mountOf(hostPath, m) ? systemTypeName(m.type) : std::string();

@@ -25,6 +25,9 @@ unsigned fileSystemName(char letter, std::string& name);
 // The same name for the file system holding a host path; empty when the path
 // cannot be reached.
 std::string fileSystemNameAt(const std::string& hostPath);
+// The name fileSystemName gives a file system of a Linux type ("vfat" gives
+// "FAT", "ntfs3" "NTFS3"), so that a list of Linux types can be matched.
+std::string fileSystemNameOfType(const std::string& linuxType);
 // True when two system paths lie on one file system (a path that does not
 // exist yet counts by the nearest directory above it that does). Drive letters
 // do not tell: every mount below the root is on drive C:.

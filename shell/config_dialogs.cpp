@@ -81,7 +81,7 @@ void configurationDialog() {
     d.addCheckBox(51, 1, true, c.AutoSave, "Auto Save", true);
     d.addCheckBox(51, 2, false, numLock, "Num Lock", true);
     d.addCheckBox(51, 3, false, c.Use132, "Use 132 columns", true);
-    d.addCheckBox(51, 4, false, c.PMClip, "Use PM clipboard", true);
+    d.addCheckBox(51, 4, false, c.PMClip, "System clipboard", true);
     d.addCheckBox(51, 5, false, c.CtrlRDriveChng, "Ctrl-R Drv Change", true);
     d.addCheckBox(51, 6, false, c.EscPanelSwitch, "ESC Panel Switch", true);
     d.addCheckBox(51, 7, false, c.SizeCountPause, "Size Count Pause", true);

@@ -232,9 +232,18 @@ Estring iniText() {
     }
     writeLine(out, "[General Options]");
     const TCONFIG& c = config();
+    // The settings whose defaults come from the host (its pager and editor,
+    // its way of opening a session) are written only when they differ from
+    // it, so that the next start, outside tmux or with another $EDITOR,
+    // follows the host again.
+    const TCONFIG host;
+    auto hostDefault = [&](const ConfigKey& k) {
+        return (k.text == &TCONFIG::Viewer2 || k.text == &TCONFIG::Editor2 || k.text == &TCONFIG::Background) &&
+               std::strcmp((c.*k.text).c_str(), (host.*k.text).c_str()) == 0;
+    };
     for (int i = 0; i < configKeyCount; ++i) {
         const ConfigKey& k = configKeys[i];
-        if (k.type == ConfigKeyType::IGNORED) continue;
+        if (k.type == ConfigKeyType::IGNORED || hostDefault(k)) continue;
         writeLine(out, k.name, "=", writeConfigValue(c, k));
     }
     writeLine(out, "");

@@ -61,14 +61,14 @@ protected:
         ADD_FAILURE() << "asked about another file:\n" << shown;
         return false;
     }
-    // The CaseFilter setting that makes the session's own file system fold case.
+    // The CaseFilter setting that makes the session's own file system fold
+    // case: the default list with its Linux type added, as a user would.
     void foldCaseHere() {
         std::string type;
         if (e2e::runProgram({"findmnt", "-n", "-o", "FSTYPE", "-T", s.root.string()}, &type) != 0 || type.empty())
             GTEST_SKIP() << "findmnt cannot name the file system of " << s.root;
         while (!type.empty() && (type.back() == '\n' || type.back() == ' ')) type.pop_back();
-        for (char& c : type) c = char(std::toupper((unsigned char)c));
-        s.writeIni("CaseFilter=FAT CDFS NETWARE " + type + "\r\n");
+        s.writeIni("CaseFilter=vfat msdos exfat iso9660 udf ntfs ntfs3 cifs smb3 " + type + "\r\n");
     }
 
     VnSession s;

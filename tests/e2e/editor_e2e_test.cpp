@@ -2,6 +2,7 @@
 // editor's blocks, replace and Save As checked on disk, in the real program.
 #include "vn_session.h"
 
+#include <algorithm>
 #include <csignal>
 #include <sys/stat.h>
 
@@ -250,6 +251,73 @@ TEST(EditorE2E, ACharacterTheCodePageLacksIsRefusedWithAMessage)
     EXPECT_EQ(readFile(s.work / "n.txt"), "\xE6" "b");
 }
 
+
+// A new file written in the editor is saved with LF line ends, so a shell
+// script made that way runs; the status line says "LF".
+TEST(EditorE2E, AShellScriptWrittenInTheEditorRuns)
+{
+    VnSession s;
+    s.writeIni("Confirmations=8\r\n");
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"S-F4"});
+    ASSERT_TRUE(s.waitFor("Edit the file:"));
+    s.keys({"C-y"});
+    s.literal("run.sh");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("File does not exist, Create?"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    s.literal("#!/bin/sh");
+    s.keys({"Enter"});
+    s.literal("echo ok");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Line 3 "));
+    EXPECT_EQ(s.row(0).substr(37, 5), "LF   ") << s.row(0);
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return readFile(s.work / "run.sh") == "#!/bin/sh\necho ok\n"; },
+                            "run.sh saved with LF"));
+    s.keys({"F10"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("chmod +x run.sh && ./run.sh");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("chmod +x"));
+    s.keys({"C-o"});
+    auto trimmed = [](std::string line) {
+        line.erase(line.find_last_not_of(' ') + 1);
+        return line.erase(0, line.find_first_not_of(' '));
+    };
+    ASSERT_TRUE(s.waitUntil(
+        [&](const std::string&) {
+            const std::vector<std::string> all = s.lines();
+            return std::any_of(all.begin(), all.end(), [&](const std::string& l) { return trimmed(l) == "ok"; });
+        },
+        "the script's \"ok\" on the user screen"))
+        << s.screen();
+    s.keys({"C-o"});
+    s.keys({"F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+}
+
+// A file with CR LF line ends keeps them after an edit, also for the lines
+// added; the status line says "CRLF".
+TEST(EditorE2E, ACrLfFileKeepsCrLfAfterAnEdit)
+{
+    VnSession s;
+    writeText(s.work / "dos.txt", "one\r\ntwo\r\n");
+    ASSERT_TRUE(s.start(80, 25, {"/e", "dos.txt"}));
+    ASSERT_TRUE(s.waitFor("Edit: "));
+    ASSERT_TRUE(s.waitFor("CRLF"));
+    EXPECT_EQ(s.row(0).substr(37, 5), "CRLF ") << s.row(0);
+    EXPECT_EQ(s.row(0).size(), 80u) << s.row(0);
+    s.keys({"End"});
+    s.literal("!");
+    s.keys({"Enter"});
+    s.literal("new");
+    s.keys({"S-F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    EXPECT_EQ(readFile(s.work / "dos.txt"), "one!\r\nnew\r\ntwo\r\n");
+}
 
 // Hidden temporaries beside a file, of the names a save makes (".f.vnXXXXXX").
 std::vector<std::string> hiddenCopies(const fs::path& dir, const std::string& leaf)

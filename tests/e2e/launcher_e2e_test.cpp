@@ -503,8 +503,52 @@ TEST(LauncherE2E, WaitDosPausesUntilAKey)
     ASSERT_TRUE(s.waitFor("10Quit"));
 }
 
-// Alt-Enter puts the Background prefix ("start /f") in front: inside tmux the
-// command runs in a new window and vn does not wait for it.
+// Alt-F3 and Alt-F4 run the host's pager and editor ($PAGER; $VISUAL before
+// $EDITOR) on the cursor file. They are the settings' defaults, which the
+// configuration dialog shows with the session prefix (a tmux window, as vn
+// runs inside tmux); Shift-F9 writes the Linux file systems that fold case.
+TEST(LauncherE2E, AltF3AndAltF4RunThePagerAndTheEditorOfTheEnvironment)
+{
+    VnSession s;
+    std::ofstream(s.work / "f.txt") << "text";
+    const std::string pager = "sh -c 'cat \"$1\" > paged.out' pager";
+    const std::string visual = "sh -c 'cat \"$1\" > edited.out' visual";
+    s.extraEnvironment = {"PAGER=" + pager, "VISUAL=" + visual, "EDITOR=false"};
+    startIn(s);
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "f.txt"));
+    s.keys({"M-F3"});
+    ASSERT_TRUE(waitForFile(s, s.work / "paged.out", "text"));
+    ASSERT_TRUE(s.waitFor("paged.out"));
+    s.keys({"M-F4"});
+    ASSERT_TRUE(waitForFile(s, s.work / "edited.out", "text"));
+    ASSERT_TRUE(s.waitFor("edited.out"));
+
+    s.keys({"F9"});
+    s.keys({"o"});
+    ASSERT_TRUE(s.waitFor("Confirmations"));
+    s.keys({"c"});
+    ASSERT_TRUE(s.waitFor(" Configuration "));
+    EXPECT_NE(s.screen().find("[X]  System clipboard"), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find("Separate Session Prefix: tmux new-window"), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find("Alternate Viewer: sh -c 'cat \"$1\" > pa"), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find("Alternate Editor: sh -c 'cat \"$1\" > ed"), std::string::npos) << s.screen();
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone(" Configuration "));
+    s.keys({"S-F9"});
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("WaitDOS=") != std::string::npos; },
+                            "the written ini file"));
+    const std::string ini = slurp(s.root / "vn.ini");
+    for (const char* line : {"CaseFilter=vfat msdos exfat iso9660 udf ntfs ntfs3 cifs smb3\r\n", "PMClip=on\r\n"})
+        EXPECT_NE(ini.find(std::string("\r\n") + line), std::string::npos) << line << "\n" << ini;
+    // At the host's defaults these follow the host at the next start.
+    for (const char* key : {"Viewer2=", "Editor2=", "Background="})
+        EXPECT_EQ(ini.find(std::string("\r\n") + key), std::string::npos) << key << "\n" << ini;
+}
+
+// Alt-Enter puts the Background prefix (inside tmux "tmux new-window") in
+// front: the command runs in a new window in the panel's directory and vn
+// does not wait for it.
 TEST(LauncherE2E, AltEnterStartsTheCommandInANewTmuxWindow)
 {
     VnSession s;
@@ -519,11 +563,71 @@ TEST(LauncherE2E, AltEnterStartsTheCommandInANewTmuxWindow)
     s.literal("echo in-window > bg.txt; sleep 30");
     s.keys({"M-Enter"});
     ASSERT_TRUE(waitForFile(s, s.work / "bg.txt", "in-window\n"));
+    // "start" opens a window of its own in the same way.
+    s.tmux({"select-window", "-t", "vn:0"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("start /f echo started > st.txt; sleep 30");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "st.txt", "started\n"));
+    // The prefix followed by an option is a tmux command typed as it is.
+    s.tmux({"select-window", "-t", "vn:0"});
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("tmux new-window -d 'echo typed > typed.txt; sleep 30'");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "typed.txt", "typed\n"));
     std::string windows;
     s.tmux({"list-windows", "-t", "vn"}, &windows);
-    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 2) << windows;
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 4) << windows;
     s.tmux({"select-window", "-t", "vn:0"});
     ASSERT_TRUE(s.waitFor("10Quit")) << "vn goes on while the command runs";
+}
+
+// Outside tmux and without a desktop there is no session to open: the
+// Background prefix is empty and Alt-Enter, like "start", runs the command here.
+TEST(LauncherE2E, WithoutTmuxOrADesktopAltEnterRunsTheCommandHere)
+{
+    VnSession s;
+    s.writeIni("Confirmations=8\r\n");
+    const std::string vn = s.program.string();
+    s.program = "/usr/bin/env";
+    ASSERT_TRUE(s.start(80, 25, {"-u", "TMUX", vn}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("echo here > here.txt");
+    s.keys({"M-Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "here.txt", "here\n"));
+    ASSERT_TRUE(waitBack(s, "echo here", "here.txt"));
+    run(s, "start /f echo started > started.txt");
+    ASSERT_TRUE(waitForFile(s, s.work / "started.txt", "started\n"));
+    ASSERT_TRUE(waitBack(s, "echo started", "started.txt"));
+    std::string windows;
+    s.tmux({"list-windows", "-t", "vn"}, &windows);
+    EXPECT_EQ(std::count(windows.begin(), windows.end(), '\n'), 1) << windows;
+}
+
+// On a desktop outside tmux the prefix is the terminal named by $TERMINAL
+// with -e: the whole command line runs in its window, in the panel's
+// directory, and vn goes on.
+TEST(LauncherE2E, OnADesktopAltEnterOpensTheTerminalOfTERMINAL)
+{
+    VnSession s;
+    const fs::path term = s.root / "fake-term";
+    std::ofstream(term) << "#!/bin/sh\n[ \"$1\" = -e ] && shift\npwd > \"$HOME/term.pwd\"\nexec \"$@\"\n";
+    fs::permissions(term, fs::perms::owner_all);
+    fs::create_directories(s.root / "home");
+    s.extraEnvironment = {"DISPLAY=:99", "TERMINAL=" + term.string()};
+    s.writeIni("Confirmations=8\r\n");
+    const std::string vn = s.program.string();
+    s.program = "/usr/bin/env";
+    ASSERT_TRUE(s.start(80, 25, {"-u", "TMUX", vn}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.literal("echo one > t.txt; echo two >> t.txt; sleep 3");
+    s.keys({"M-Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "t.txt", "one\ntwo\n"));
+    EXPECT_EQ(slurp(s.root / "home" / "term.pwd"), s.work.string() + "\n");
+    ASSERT_TRUE(s.waitFor("10Quit")) << "vn goes on while the command runs";
+    s.literal("echo more > more.txt");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitForFile(s, s.work / "more.txt", "more\n"));
 }
 
 // F11: the .LONGNAME extended attribute of the cursor entry, edited in place.

@@ -279,6 +279,7 @@ public:
                                         "XDG_CONFIG_HOME=" + home + "/.config",
                                         "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache",
                                         "XDG_RUNTIME_DIR", "VN_DRIVES", "DISPLAY", "WAYLAND_DISPLAY", "TMUX", "ESCDELAY",
+                                        "PAGER", "VISUAL", "EDITOR", "TERMINAL",
                                         "COLORTERM", "TERM=tmux-256color"};
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         return env;

@@ -14,8 +14,9 @@ protected:
         e.run();
         e.storeLine();
     }
-    // The marks and the position of the status line: "UI*\" Line 1 Col 1 ...".
-    static std::string statusTail() { return screenText(41, 0, 79, 0); }
+    // The line ends, the marks and the position of the status line:
+    // "CRLF I*\" Line 1 Col 1 ...".
+    static std::string statusTail() { return screenText(37, 0, 79, 0); }
 };
 
 TEST_F(EditingTest, ScreenShowsTextTabsAndStatus) {
@@ -28,7 +29,7 @@ TEST_F(EditingTest, ScreenShowsTextTabsAndStatus) {
             text = screenText(0, 1, 19, 4);
         }
     });
-    EXPECT_EQ(status, "U    Line 2     Col 17   EOL     CP437 ");
+    EXPECT_EQ(status, "LF       Line 2     Col 17   EOL     CP437 ");
     EXPECT_EQ(text,
               "one                 \n"
               "        tab bell    \n"
@@ -44,7 +45,7 @@ TEST_F(EditingTest, TypingInsertsAndOverstrikeReplaces) {
     runOn(e, "f.txt", text("xy") + keys({Ins}) + text("Z") + keys({Ins, End}) + text("!"),
           [&](int n) { if (n == 2) status = statusTail(); });
     EXPECT_EQ(textOf(e), "xyZbc!\n");
-    EXPECT_EQ(status.substr(0, 4), "  * ");
+    EXPECT_EQ(status.substr(0, 8), "CRLF  * ");
     EXPECT_EQ(e.undoStack.size(), 4);
 }
 
@@ -380,7 +381,7 @@ TEST_F(Utf8EditingTest, StatusLineMeasuresTheNameInCells) {
             head = screenText(0, 0, 40, 0);
         }
     });
-    EXPECT_EQ(status, "U    Line 1     Col 2    EOL     CP1208");
+    EXPECT_EQ(status, "LF       Line 1     Col 2    EOL     CP1208");
     EXPECT_EQ(head.rfind("Edit: ", 0), 0u) << head;
     EXPECT_NE(head.find(name + " "), std::string::npos) << head;
 }

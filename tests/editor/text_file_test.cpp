@@ -37,8 +37,8 @@ TEST_F(TextFileTest, LineEndsLoadAndSaveBack) {
         {"CR CR is two", "a\r\rb", {"a", "", "b"}, false, "a\r\n\r\nb", "line ends will be written as CRLF"},
         {"CR LF mixed with LF", "a\r\nb\nc", {"a", "b", "c"}, false, "a\r\nb\r\nc", "line ends will be written as CRLF"},
         {"NUL ends a line", std::string("a\0b", 3), {"a", "b"}, true, "a\nb", "NUL bytes were dropped"},
-        {"empty file", "", {""}, false, "", nullptr},
-        {"one line", "hello", {"hello"}, false, "hello", nullptr},
+        {"empty file", "", {""}, true, "", nullptr},
+        {"one line", "hello", {"hello"}, true, "hello", nullptr},
         {"tabs kept", "\tx\ty\n", {"\tx\ty", ""}, true, "\tx\ty\n", nullptr},
         {"a line of exactly the limit", std::string(65535, 'y') + "\n", {std::string(65535, 'y'), ""}, true,
          std::string(65535, 'y') + "\n", nullptr},
@@ -64,6 +64,31 @@ TEST_F(TextFileTest, LineEndsLoadAndSaveBack) {
         EXPECT_EQ(unixLineEnds, c.unix);
         ASSERT_EQ(l->editor.save(), 0);
         EXPECT_EQ(read("f.txt"), c.saved);
+    }
+}
+
+// Lines added to a text take its line ends: LF for a new text and for one
+// without a line end yet, CR LF where the text had it, even on its one line.
+TEST_F(TextFileTest, AddedLinesTakeTheTextsLineEnds) {
+    const struct {
+        const char* what;
+        const char* bytes;  // null: a new file
+        std::string saved;
+    } cases[] = {
+        {"new file", nullptr, "#!/bin/sh\necho ok\n"},
+        {"empty file", "", "#!/bin/sh\necho ok\n"},
+        {"one line without a line end", "x", "#!/bin/sh\necho ok\nx"},
+        {"one line with CR LF", "x\r\n", "#!/bin/sh\r\necho ok\r\nx\r\n"},
+        {"LF lines", "x\ny\n", "#!/bin/sh\necho ok\nx\ny\n"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string name = "s" + std::to_string(++n) + ".sh";  // each from the text's start
+        if (c.bytes) make(name, c.bytes);
+        edit(name, (c.bytes ? std::vector<Step>{} : keys({Enter})) + text("#!/bin/sh") + keys({Enter}) +
+                       text("echo ok") + keys({Enter, F2, F10}));
+        EXPECT_EQ(read(name), c.saved);
     }
 }
 

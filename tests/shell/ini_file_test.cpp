@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/files.h"
+#include "platform/process.h"
 #include "platform/program.h"
 #include "foundation/config.h"
 
@@ -88,9 +90,10 @@ TEST_F(IniFile, MissingFileGivesDefaultsSilently) {
     const TCONFIG& c = config();
     EXPECT_EQ(c.Hidden, 0);
     EXPECT_STREQ(c.LeftFilter, "*");
-    EXPECT_STREQ(c.Viewer2, "list");
-    EXPECT_STREQ(c.Background, "start /f");
-    EXPECT_STREQ(c.CaseFilter, "FAT CDFS NETWARE");
+    EXPECT_STREQ(c.Viewer2, sys::pagerCommand().c_str());
+    EXPECT_STREQ(c.Editor2, sys::editorCommand().c_str());
+    EXPECT_STREQ(c.Background, sys::sessionPrefix().c_str());
+    EXPECT_STREQ(c.CaseFilter, "vfat msdos exfat iso9660 udf ntfs ntfs3 cifs smb3");
     EXPECT_EQ(c.TimeMode, 12);
     EXPECT_EQ(c.CmdChar, '!');
     EXPECT_EQ(c.StartupSide, 'L');
@@ -260,7 +263,7 @@ TEST_F(IniFile, SaveWritesSectionsInOrderWithCrLf) {
               0u)
         << t;
     EXPECT_NE(t.find("\r\n\r\n[Archiver:RAR]\r\n"), std::string::npos);
-    EXPECT_NE(t.find("\r\n[General Options]\r\nAutoIndent=off\r\nAutoSave=off\r\nBackground=start /f\r\n"),
+    EXPECT_NE(t.find("\r\n[General Options]\r\nAutoIndent=off\r\nAutoSave=off\r\nBriefWordRight=on\r\n"),
               std::string::npos);
     EXPECT_NE(t.find("\r\nHidden=on\r\n"), std::string::npos);
     EXPECT_NE(t.find("\r\nRightSort=unsorted\r\n"), std::string::npos);
@@ -304,6 +307,52 @@ TEST_F(IniFile, SaveThenLoadRoundTrips) {
     EXPECT_STREQ(c.CMPMask, "{a,b}*");
     ASSERT_EQ(associations().count, 1);
     EXPECT_STREQ(associations().at(0)->value, "unzip -l !");
+}
+
+// Viewer2, Editor2 and Background default to the host's programs: at their
+// default they are left out of the file, so that a later start follows
+// $PAGER, $EDITOR and tmux again; a value of the user's own is written, also
+// an empty prefix where the host's is not.
+TEST_F(IniFile, HostDefaultsAreWrittenOnlyWhenChanged) {
+    struct Kept {
+        const char* name;
+        std::optional<std::string> value;
+    } kept[] = {{"PAGER", {}}, {"VISUAL", {}}, {"EDITOR", {}}, {"TMUX", {}}, {"DISPLAY", {}}, {"WAYLAND_DISPLAY", {}}};
+    for (Kept& k : kept) {
+        if (const char* v = std::getenv(k.name)) k.value = v;
+        unsetenv(k.name);
+    }
+    setenv("EDITOR", "nano", 1);
+    resetConfig();
+    ASSERT_EQ(saveConfig(), 0u);
+    std::string t = readIni();
+    for (const char* key : {"\r\nViewer2=", "\r\nEditor2=", "\r\nBackground="})
+        EXPECT_EQ(t.find(key), std::string::npos) << key << "\n" << t;
+    setenv("EDITOR", "vim", 1);
+    resetConfig();
+    loadConfig(false);
+    EXPECT_STREQ(config().Editor2, "vim");
+
+    config().Editor2 = "emacs";
+    config().Background = "xterm -e";
+    ASSERT_EQ(saveConfig(), 0u);
+    t = readIni();
+    EXPECT_NE(t.find("\r\nEditor2=emacs\r\n"), std::string::npos) << t;
+    EXPECT_NE(t.find("\r\nBackground=xterm -e\r\n"), std::string::npos) << t;
+    resetConfig();
+    loadConfig(false);
+    EXPECT_STREQ(config().Editor2, "emacs");
+    if (!sys::findOnPath("tmux").empty()) {
+        setenv("TMUX", "/tmp/none,1,0", 1);
+        config().Background = "";
+        ASSERT_EQ(saveConfig(), 0u);
+        EXPECT_NE(readIni().find("\r\nBackground=\r\n"), std::string::npos) << "no session, chosen inside tmux";
+    }
+    for (const Kept& k : kept) {
+        if (k.value) setenv(k.name, k.value->c_str(), 1);
+        else unsetenv(k.name);
+    }
+    resetConfig();
 }
 
 // The new ini file is renamed over the old one (a second name of the old file
