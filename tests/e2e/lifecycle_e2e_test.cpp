@@ -77,6 +77,8 @@ TEST(LifecycleE2E, AStartDirectoryTakesItsLetterCaseFromTheDisk)
     EXPECT_EQ(slurp(exitFile), "C:\r\ncd \"" + dir.substr(2) + "\"\r\n");
 }
 
+// With no ini file beside the program, the setup is saved in the XDG
+// configuration directory, made when missing.
 TEST(LifecycleE2E, ShiftF9SavesTheSettings)
 {
     VnSession s;
@@ -89,13 +91,14 @@ TEST(LifecycleE2E, ShiftF9SavesTheSettings)
                                                                   scr.find("\u2567") != std::string::npos; },
                             "the brief style"));
     s.keys({"S-F9"});
-    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return e2e::fs::exists(s.root / "vn.ini"); }, "vn.ini"));
-    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("LeftStyle=brief") !=
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return e2e::fs::exists(s.configDir() / "vn.ini"); }, "vn.ini"));
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.configDir() / "vn.ini").find("LeftStyle=brief") !=
                                                              std::string::npos; },
                             "the written ini file"));
-    const std::string ini = slurp(s.root / "vn.ini");
+    const std::string ini = slurp(s.configDir() / "vn.ini");
     EXPECT_NE(ini.find("LeftSort=size"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[General Options]\r\n"), std::string::npos) << ini;
+    EXPECT_FALSE(e2e::fs::exists(s.root / "vn.ini")) << "nothing is written beside the program";
 }
 
 TEST(LifecycleE2E, ResizeRedrawsForTheNewSize)
