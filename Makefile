@@ -121,5 +121,21 @@ bench: deps-bench
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && $$b; done; true
 
+# Where vn keeps a user's settings (platform/README.md). Settings that an older
+# vn kept beside the program in $(BUILD) are moved there before the build
+# directory goes; where a file of that name is there already, clean stops and
+# says so, and nothing is removed.
+VN_CONFIG_DIR := $(if $(filter /%,$(XDG_CONFIG_HOME)),$(XDG_CONFIG_HOME),$(HOME)/.config)/vn
+VN_STATE_DIR  := $(if $(filter /%,$(XDG_STATE_HOME)),$(XDG_STATE_HOME),$(HOME)/.local/state)/vn
+
 clean:
+	@for entry in "vn.ini $(VN_CONFIG_DIR)" "vn.mnu $(VN_CONFIG_DIR)" "vn.hst $(VN_STATE_DIR)"; do \
+	  name=$${entry%% *}; dir=$${entry#* }; \
+	  [ -f "$(BUILD)/$$name" ] || continue; \
+	  if [ -e "$$dir/$$name" ]; then \
+	    echo "$(BUILD)/$$name holds settings and $$dir/$$name exists: move one of them away, then make clean again."; \
+	    exit 1; \
+	  fi; \
+	  mkdir -p "$$dir" && mv "$(BUILD)/$$name" "$$dir/$$name" && echo "Moved $(BUILD)/$$name to $$dir/$$name" || exit 1; \
+	done
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)
