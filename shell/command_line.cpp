@@ -18,7 +18,7 @@ const char* const usageText =
     "\t/x: at exit, write a shell command that changes to the active panel's directory\n"
     "\t-P: at exit, write the active panel's directory\n"
     "\tdirectory: start the left panel there, a second one the right panel\n"
-    "\t--help: print this text and exit\n"
+    "\t--help: print the usage text and exit\n"
     "\t--version: print the version and exit\n";
 const char* const noFileText = "No file specified\n";
 const char* const versionText = "vn 2.12\n";
