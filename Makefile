@@ -1,5 +1,6 @@
-# make run   - install what is missing, build, start vn in this terminal
-# make test  - install what is missing, build, run every test
+# make run   - install what is missing, build vn, the installer and the help
+#              file (quietly), start vn in this terminal
+# make test  - install what is missing, build everything, run every test
 # make bench - build and run the benchmarks
 # make install - build and install vn, vn-install, the help file and the
 #                manual page under PREFIX (default /usr/local)
@@ -25,7 +26,7 @@ BUILD_PKGS := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev
 TEST_PKGS  := tmux clang libclang-rt-14-dev zip unzip arj jlha-utils unrar-free unace file zsh fish
 BENCH_PKGS := mc
 
-.PHONY: all build run test unit asan fuzz fuzz-build fuzz-long bench deps deps-test deps-bench clean install
+.PHONY: all configure build run test unit asan fuzz fuzz-build fuzz-long bench deps deps-test deps-bench clean install
 
 all: build
 
@@ -54,15 +55,23 @@ deps-test: deps
 deps-bench: deps
 	$(call ensure_packages,$(BENCH_PKGS))
 
-build: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+build: configure
 	cmake --build $(BUILD) -j $(JOBS)
 
 install: build
 	cmake --install $(BUILD) --prefix $(PREFIX)
 
-run: build
-	./$(BUILD)/vn
+# Only what vn needs to run: the tests are built by `make test`. The compiler's
+# lines go to a log that is shown only when the build fails.
+RUN_TARGETS := vn vn_installer vn_help
+run: configure
+	@echo "Building vn in $(BUILD) ..."
+	@cmake --build $(BUILD) -j $(JOBS) --target $(RUN_TARGETS) >$(BUILD)/run-build.log 2>&1 || \
+	  { tail -n 40 $(BUILD)/run-build.log; echo "The whole build output is in $(BUILD)/run-build.log."; exit 1; }
+	@$(abspath $(BUILD))/vn
 
 test: deps-test build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
@@ -112,5 +121,21 @@ bench: deps-bench
 	cmake --build build-bench -j $(JOBS)
 	@for b in build-bench/bench/bench_*; do [ -x "$$b" ] && echo "== $$b" && $$b; done; true
 
+# Where vn keeps a user's settings (platform/README.md). Settings that an older
+# vn kept beside the program in $(BUILD) are moved there before the build
+# directory goes; where a file of that name is there already, clean stops and
+# says so, and nothing is removed.
+VN_CONFIG_DIR := $(if $(filter /%,$(XDG_CONFIG_HOME)),$(XDG_CONFIG_HOME),$(HOME)/.config)/vn
+VN_STATE_DIR  := $(if $(filter /%,$(XDG_STATE_HOME)),$(XDG_STATE_HOME),$(HOME)/.local/state)/vn
+
 clean:
+	@for entry in "vn.ini $(VN_CONFIG_DIR)" "vn.mnu $(VN_CONFIG_DIR)" "vn.hst $(VN_STATE_DIR)"; do \
+	  name=$${entry%% *}; dir=$${entry#* }; \
+	  [ -f "$(BUILD)/$$name" ] || continue; \
+	  if [ -e "$$dir/$$name" ]; then \
+	    echo "$(BUILD)/$$name holds settings and $$dir/$$name exists: move one of them away, then make clean again."; \
+	    exit 1; \
+	  fi; \
+	  mkdir -p "$$dir" && mv "$(BUILD)/$$name" "$$dir/$$name" && echo "Moved $(BUILD)/$$name to $$dir/$$name" || exit 1; \
+	done
 	rm -rf $(BUILD) $(BUILD_ASAN) $(BUILD_FUZZ)

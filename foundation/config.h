@@ -85,7 +85,7 @@ struct TCONFIG {
     uint8_t PathPrompt = 1;     // full path in the command prompt
     uint8_t Colours[COLOUR_SLOT_COUNT] = {};
     uint32_t Confirmations = 0; // bits switch confirmations off
-    Estring TreeDir;            // empty: beside the program
+    Estring TreeDir;            // empty: the user's cache directory
     int32_t CodePage = 0;       // 0: leave the system's
     uint8_t LeftShowing = 1;
     uint8_t RightShowing = 1;

@@ -3,8 +3,14 @@
 // extension is appended (build/vn -> build/vn.ini); a name that has an extension
 // has it replaced. Unlike the original the directory is not lower-cased: host
 // paths are case-sensitive and a lower-cased directory could name another one.
-// When the program's directory cannot be written, the ini, menu and history files
-// go to the configuration directory (platform.md).
+//
+// Where the settings live: a program with its ini file beside it is a portable
+// copy and keeps its ini, menu and history files beside it (or in the
+// configuration directory when that directory cannot be written); any other
+// keeps them in the user's XDG directories, the ini and menu files in
+// $XDG_CONFIG_HOME/vn and the history in $XDG_STATE_HOME/vn, so that a build
+// directory or an installation holds no user's settings. The help file and the
+// manual are the program's own and are always looked for beside it.
 #include "foundation/os_services.h"
 
 #include "platform/files.h"
@@ -48,12 +54,11 @@ Estring programFile(int kind) {
         if (!iniOverride.empty()) return Estring(withExtension(iniOverride, extensions[kind]).c_str());
     }
     std::string name = withExtension(base, extensions[kind]);
-    if (kind >= MENU_FILE_KIND && !sys::directoryWritable(directoryOf(name)) && !sys::pathExists(name)) {
-        std::string config = sys::configDirectory();
-        if (!config.empty()) {
-            size_t slash = name.find_last_of('\\');
-            name = config + "\\" + name.substr(slash + 1);
-        }
-    }
+    if (kind < MENU_FILE_KIND) return Estring(name.c_str());
+    const bool portable = sys::pathExists(withExtension(base, extensions[INI_FILE_KIND]));
+    if (portable && (sys::directoryWritable(directoryOf(name)) || sys::pathExists(name)))
+        return Estring(name.c_str());
+    const std::string dir = !portable && kind == HISTORY_FILE_KIND ? sys::stateDirectory() : sys::configDirectory();
+    if (!dir.empty()) name = dir + "\\" + name.substr(name.find_last_of('\\') + 1);
     return Estring(name.c_str());
 }

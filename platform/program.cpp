@@ -34,12 +34,16 @@ void setProgramPathForTest(const std::string& systemPath) {
 
 namespace {
 
-// base/vn, made (mode 0700) when missing; system form or "".
+// base/vn, made (mode 0700, with the missing directories above it) when
+// missing; system form or "". A variable that is not an absolute path is
+// ignored, as the XDG base directory rules say.
 std::string ownDirectory(const char* variable, const char* fallback) {
     std::string base;
     if (const char* x = std::getenv(variable); x && *x == '/') base = x;
     else if (const char* h = std::getenv("HOME"); h && *h == '/') base = std::string(h) + fallback;
     else return {};
+    for (size_t at = base.find('/', 1); at != std::string::npos; at = base.find('/', at + 1))
+        ::mkdir(base.substr(0, at).c_str(), 0700);
     ::mkdir(base.c_str(), 0700);
     std::string dir = base + "/vn";
     struct stat st;
@@ -51,6 +55,8 @@ std::string ownDirectory(const char* variable, const char* fallback) {
 }  // namespace
 
 std::string configDirectory() { return ownDirectory("XDG_CONFIG_HOME", "/.config"); }
+
+std::string stateDirectory() { return ownDirectory("XDG_STATE_HOME", "/.local/state"); }
 
 std::string cacheDirectory() { return ownDirectory("XDG_CACHE_HOME", "/.cache"); }
 

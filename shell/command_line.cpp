@@ -13,8 +13,15 @@ const char* const usageText =
     "\t/v: invoke internal viewer\n"
     "\t/e: invoke internal editor\n"
     "\t/l: specify left panel's directory\n"
-    "\t/r: specify right panel's directory\n";
+    "\t/r: specify right panel's directory\n"
+    "\tvn [ini_file] [/x|-P file] [directory [directory]]\n"
+    "\t/x: at exit, write a shell command that changes to the active panel's directory\n"
+    "\t-P: at exit, write the active panel's directory\n"
+    "\tdirectory: start the left panel there, a second one the right panel\n"
+    "\t--help: print the usage text and exit\n"
+    "\t--version: print the version and exit\n";
 const char* const noFileText = "No file specified\n";
+const char* const versionText = "vn 2.12\n";
 
 namespace {
 
@@ -53,27 +60,51 @@ bool directoryListable(const char* path)
     return rc == 0 || rc == sys::ERROR_FILE_NOT_FOUND || rc == sys::ERROR_NO_MORE_FILES;
 }
 
-int parseCommandLine(int argc, const char* const* argv, CommandLine& out, const char** message)
+CommandLineResult parseCommandLine(int argc, const char* const* argv, CommandLine& out, const char** message)
 {
     *message = nullptr;
+    bool switches = true;
+    int directories = 0;
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
-        char letter = switchLetter(arg);
+        if (switches && arg[0] == '-' && arg[1] == '-') {
+            if (std::strcmp(arg, "--") == 0) {
+                switches = false;
+                continue;
+            }
+            if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "--version") == 0) {
+                *message = arg[2] == 'h' ? usageText : versionText;
+                return COMMAND_LINE_SHOWN;
+            }
+            *message = usageText;
+            return COMMAND_LINE_ERROR;
+        }
+        char letter = switches ? switchLetter(arg) : 0;
         if (!letter) {
             Estring full = commandLinePath(arg);
             if (full.empty())
                 full = arg;
-            if (!directoryListable(full))
+            if (!directoryListable(full)) {
                 out.iniFile = full;
+                continue;
+            }
+            if (directories == 2) {
+                *message = usageText;
+                return COMMAND_LINE_ERROR;
+            }
+            (directories++ == 0 ? out.leftDir : out.rightDir) = arg;
             continue;
         }
         const char* next = i + 1 < argc ? argv[i + 1] : nullptr;
         switch (letter) {
+        case 'h':
+            *message = usageText;
+            return COMMAND_LINE_SHOWN;
         case 'v':
         case 'e':
             if (!next) {
                 *message = noFileText;
-                return 1;
+                return COMMAND_LINE_ERROR;
             }
             if (letter == 'v') {
                 out.view = true;
@@ -108,8 +139,8 @@ int parseCommandLine(int argc, const char* const* argv, CommandLine& out, const 
         }
         default:
             *message = usageText;
-            return 1;
+            return COMMAND_LINE_ERROR;
         }
     }
-    return 0;
+    return COMMAND_LINE_RUN;
 }

@@ -24,19 +24,18 @@ Estring exitDirectory(const PanelState& p)
     return dir;
 }
 
-Estring exitFileText(const char* directory)
+unsigned exitFileText(const char* directory, std::string& text)
 {
-    Estring text;
-    const char* rest = directory;
-    if (directory[0] && directory[1] == ':') {
-        text += directory[0];
-        text += ':';
-        rest = directory + 2;
-    }
-    text += "\r\ncd \"";
-    text += rest;
-    text += "\"\r\n";
-    return text;
+    std::string host;
+    if (unsigned rc = sys::toHost(directory, host))
+        return rc;
+    // Single quotes keep every byte as it is; a quote inside ends them, is
+    // written escaped, and opens them again.
+    text = "cd -- '";
+    for (char c : host)
+        text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    text += "'\n";
+    return 0;
 }
 
 namespace {
@@ -79,8 +78,10 @@ unsigned replaceWhole(const char* fileName, const std::string& text)
 
 unsigned writeExitFile(const char* fileName, const PanelState& active)
 {
-    const Estring text = exitFileText(exitDirectory(active));
-    return replaceWhole(fileName, std::string(text.c_str(), size_t(text.length())));
+    std::string text;
+    if (unsigned rc = exitFileText(exitDirectory(active).c_str(), text))
+        return rc;
+    return replaceWhole(fileName, text);
 }
 
 unsigned writeDirectoryFile(const char* fileName, const PanelState& active)

@@ -113,14 +113,16 @@ int runVn(int argc, const char* const* argv)
     allocatePanels();
     buildCaseTables();
 
-    // The command line is read before the screen is taken over: a usage error
-    // prints its text to standard output and draws nothing.
+    // The command line is read before the screen is taken over: --help and
+    // --version print to standard output, a usage error to standard error, and
+    // neither draws anything.
     CommandLine cl;
     const char* message = nullptr;
-    if (parseCommandLine(argc, argv, cl, &message) != 0) {
-        std::fputs(message, stdout);
-        std::fflush(stdout);
-        return 1;
+    if (const CommandLineResult result = parseCommandLine(argc, argv, cl, &message); result != COMMAND_LINE_RUN) {
+        std::FILE* stream = result == COMMAND_LINE_SHOWN ? stdout : stderr;
+        std::fputs(message, stream);
+        std::fflush(stream);
+        return result == COMMAND_LINE_SHOWN ? 0 : 2;
     }
     // The exit file is named relative to the directory vn was started in; the
     // panels may change the current directory before it is written.

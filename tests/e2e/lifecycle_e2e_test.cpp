@@ -52,8 +52,52 @@ TEST(LifecycleE2E, QuitWithoutConfirmationWritesTheExitFile)
     ASSERT_TRUE(s.waitFor("\\src>"));
     s.keys({"F10"});
     EXPECT_EQ(s.waitExit(), 0);
-    std::string dir = e2e::systemPath(s.work / "src").substr(2);
-    EXPECT_EQ(slurp(exitFile), "C:\r\ncd \"" + dir + "\"\r\n");
+    EXPECT_EQ(slurp(exitFile), "cd -- '" + (s.work / "src").string() + "'\n");
+}
+
+// The exit file is a line a POSIX shell sources to get there, whatever the
+// directory's name holds.
+TEST(LifecycleE2E, TheExitFileTakesAShellIntoTheLastDirectory)
+{
+    VnSession s;
+    const e2e::fs::path odd = s.work / "it's $HOME `x` \"q\"";
+    e2e::fs::create_directories(odd);
+    s.writeIni("Confirmations=8\r\n");
+    const e2e::fs::path exitFile = s.root / "out.sh";
+    ASSERT_TRUE(s.start(80, 25, {"/l", odd.string(), "/x", exitFile.string()}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"F10"});
+    EXPECT_EQ(s.waitExit(), 0);
+    std::string where;
+    EXPECT_EQ(e2e::runProgram({"sh", "-c", ". \"$0\" && pwd", exitFile.string()}, &where), 0) << slurp(exitFile);
+    EXPECT_EQ(where, odd.string() + "\n") << slurp(exitFile);
+}
+
+// Directories named on the command line start the left and the right panel;
+// one alone starts the left panel.
+TEST(LifecycleE2E, DirectoryArgumentsStartThePanelsThere)
+{
+    for (int count : {1, 2}) {
+        VnSession s;
+        e2e::fs::create_directories(s.work / "alpha");
+        e2e::fs::create_directories(s.work / "beta");
+        std::vector<std::string> args = {(s.work / "alpha").string()};
+        if (count == 2)
+            args.push_back("beta");
+        ASSERT_TRUE(s.start(80, 25, args));
+        ASSERT_TRUE(s.waitFor("10Quit"));
+        const std::string top = s.row(0);
+        // Each panel's title is its directory; the columns are counted in
+        // characters, the frame being multibyte.
+        const size_t right = top.find("\u2557\u2554");
+        ASSERT_NE(right, std::string::npos) << top;
+        EXPECT_NE(top.substr(0, right).find("\\alpha"), std::string::npos) << top;
+        if (count == 2)
+            EXPECT_NE(top.substr(right).find("\\beta"), std::string::npos) << top;
+        else
+            EXPECT_NE(top.substr(right).find("\\work"), std::string::npos) << top;
+        EXPECT_TRUE(s.waitRow(23, "\\alpha>"));
+    }
 }
 
 // A start directory typed in other letter case is shown and handed back with
@@ -74,9 +118,11 @@ TEST(LifecycleE2E, AStartDirectoryTakesItsLetterCaseFromTheDisk)
     EXPECT_NE(s.row(0).find("\\small\\sub1\\ "), std::string::npos) << s.row(0);
     s.keys({"F10"});
     EXPECT_EQ(s.waitExit(), 0);
-    EXPECT_EQ(slurp(exitFile), "C:\r\ncd \"" + dir.substr(2) + "\"\r\n");
+    EXPECT_EQ(slurp(exitFile), "cd -- '" + (s.work / "small" / "sub1").string() + "'\n");
 }
 
+// With no ini file beside the program, the setup is saved in the XDG
+// configuration directory, made when missing.
 TEST(LifecycleE2E, ShiftF9SavesTheSettings)
 {
     VnSession s;
@@ -89,13 +135,14 @@ TEST(LifecycleE2E, ShiftF9SavesTheSettings)
                                                                   scr.find("\u2567") != std::string::npos; },
                             "the brief style"));
     s.keys({"S-F9"});
-    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return e2e::fs::exists(s.root / "vn.ini"); }, "vn.ini"));
-    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.root / "vn.ini").find("LeftStyle=brief") !=
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return e2e::fs::exists(s.configDir() / "vn.ini"); }, "vn.ini"));
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return slurp(s.configDir() / "vn.ini").find("LeftStyle=brief") !=
                                                              std::string::npos; },
                             "the written ini file"));
-    const std::string ini = slurp(s.root / "vn.ini");
+    const std::string ini = slurp(s.configDir() / "vn.ini");
     EXPECT_NE(ini.find("LeftSort=size"), std::string::npos) << ini;
     EXPECT_NE(ini.find("[General Options]\r\n"), std::string::npos) << ini;
+    EXPECT_FALSE(e2e::fs::exists(s.root / "vn.ini")) << "nothing is written beside the program";
 }
 
 TEST(LifecycleE2E, ResizeRedrawsForTheNewSize)
@@ -492,7 +539,7 @@ TEST(LifecycleE2E, AnUnknownSwitchPrintsTheUsageOnARestoredTerminal)
 {
     VnSession s;
     ASSERT_TRUE(s.start(80, 25, {"/q"}));
-    EXPECT_EQ(s.waitExit(), 1);
+    EXPECT_EQ(s.waitExit(), 2);
     EXPECT_TRUE(s.waitFor("Usage:  vn [ini_file] [/v|/e file_name] [/l|/r directory]"));
     EXPECT_EQ(s.screen().find("10Quit"), std::string::npos);
     expectTerminalRestored(s);

@@ -151,9 +151,9 @@ TEST(ToolsE2E, ConfigurationDialogChangesTheViewerAndABoxAndShiftF9WritesThem)
     ASSERT_TRUE(s.waitGone(" Configuration "));
     s.keys({"S-F9"});
     ASSERT_TRUE(s.waitUntil([&](const std::string&) {
-        return slurp(s.root / "vn.ini").find("Viewer=myviewer -x\r\n") != std::string::npos;
+        return slurp(s.configDir() / "vn.ini").find("Viewer=myviewer -x\r\n") != std::string::npos;
     }, "the written ini file"));
-    const std::string ini = slurp(s.root / "vn.ini");
+    const std::string ini = slurp(s.configDir() / "vn.ini");
     EXPECT_NE(ini.find("AutoSave=on\r\n"), std::string::npos) << ini;
 }
 

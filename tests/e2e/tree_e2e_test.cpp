@@ -34,7 +34,7 @@ TEST_F(TreeE2E, TreePanelShowsTheDriveAndEnterChangesTheOtherPanel)
     ASSERT_TRUE(s.waitRow(3, "\u2502 \u251c\u2500one"));
     EXPECT_TRUE(s.waitRow(4, "\u2502 \u2514\u2500two"));
     EXPECT_TRUE(s.waitRow(7, "  \u2514\u2500proj"));
-    EXPECT_TRUE(e2e::fs::exists(s.root / "home/.cache/vn/zo2treeT.dat")) << "the scanned tree is written";
+    EXPECT_TRUE(e2e::fs::exists(s.cacheDir() / "zo2treeT.dat")) << "the scanned tree is written";
     s.keys({"Tab"});
     s.keys({"Down"});
     ASSERT_TRUE(s.waitRow(21, "T:\\alpha"));

@@ -1,8 +1,11 @@
 #pragma once
 // One run of the vn program in a private tmux server, for the end-to-end
 // tests. Each session gets a fresh directory holding a copy of the program
-// (its ini file and other data files sit beside it), a home directory and a
-// work directory the panels start in. tmux runs through fork/exec with an
+// (with the help file beside it), a home directory, the XDG base directories
+// (under xdg/, so that no test touches the user's own settings) and a work
+// directory the panels start in. With no ini file beside the copy its settings
+// live in the XDG directories; writeIni makes it a portable copy that keeps
+// them beside itself. tmux runs through fork/exec with an
 // argument vector; screens are waited for by polling capture-pane.
 #include <gtest/gtest.h>
 
@@ -276,14 +279,28 @@ public:
     {
         const std::string home = (root / "home").string();
         std::vector<std::string> env = {"HOME=" + home, "LANG=C.UTF-8", "LC_ALL", "TZ=UTC",
-                                        "XDG_CONFIG_HOME=" + home + "/.config",
-                                        "XDG_DATA_HOME=" + home + "/.local/share", "XDG_CACHE_HOME=" + home + "/.cache",
-                                        "XDG_RUNTIME_DIR", "VN_DRIVES", "DISPLAY", "WAYLAND_DISPLAY", "TMUX", "ESCDELAY",
-                                        "PAGER", "VISUAL", "EDITOR", "TERMINAL",
+                                        "XDG_DATA_HOME=" + home + "/.local/share", "XDG_RUNTIME_DIR", "VN_DRIVES",
+                                        "DISPLAY", "WAYLAND_DISPLAY", "TMUX", "ESCDELAY", "PAGER", "VISUAL", "EDITOR",
+                                        "TERMINAL",
                                         "COLORTERM", "TERM=tmux-256color"};
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME"})
+            env.push_back(xdgUnset ? std::string(name) : std::string(name) + "=" + xdgHome(name).string());
         env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
         return env;
     }
+
+    // The session's XDG base directory named by the variable ("XDG_STATE_HOME").
+    fs::path xdgHome(const std::string& variable) const
+    {
+        std::string kind = variable.substr(4, variable.size() - 9);  // CONFIG, STATE, CACHE
+        for (char& c : kind)
+            c = char(c - 'A' + 'a');
+        return root / "xdg" / kind;
+    }
+    // Where vn keeps the settings of a copy with no ini file beside it.
+    fs::path configDir() const { return xdgHome("XDG_CONFIG_HOME") / "vn"; }
+    fs::path stateDir() const { return xdgHome("XDG_STATE_HOME") / "vn"; }
+    fs::path cacheDir() const { return xdgHome("XDG_CACHE_HOME") / "vn"; }
 
     // Hands the session's directories to `user` and runs vn as that user
     // (for tests about permissions when the tests run as root).
@@ -313,6 +330,7 @@ public:
     fs::path root, work, program;
     std::string shellBefore;  // shell commands run before vn, each ending in ";" ("ulimit -f 1024;")
     std::vector<std::string> extraEnvironment;  // after the defaults, so it wins ("VN_DRIVES=T=...")
+    bool xdgUnset = false;  // XDG_CONFIG_HOME, XDG_STATE_HOME and XDG_CACHE_HOME left unset
     std::string socket;
     std::string runAs;
 };

@@ -40,7 +40,8 @@ TEST(WheelE2E, ListMovesThreeEntriesPerNotch)
 {
     VnSession s;
     {
-        std::ofstream menu(s.root / "vn.mnu", std::ios::binary);
+        e2e::fs::create_directories(s.configDir());
+        std::ofstream menu(s.configDir() / "vn.mnu", std::ios::binary);
         for (char k = 'a'; k <= 'j'; ++k)
             menu << k << ": Entry " << k << "\r\n  echo " << k << " > " << k << ".out\r\n";
     }

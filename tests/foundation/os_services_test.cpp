@@ -177,24 +177,46 @@ TEST(CaseTables, NationalMappingAndNameOrder) {
     EXPECT_LT(compareNames("a", "a_"), 0);
 }
 
-TEST_F(OsServices, ProgramFilesSitBesideTheProgram) {
+TEST_F(OsServices, SettingsFilesLiveInTheXdgDirectoriesUnlessAnIniFileIsBesideTheProgram) {
+    setenv("XDG_STATE_HOME", (root / "state").string().c_str(), 1);
+    // No ini file beside the program: the settings go to the user's directories,
+    // named after the program; the help file and the manual stay beside it.
     sys::setProgramPathForTest("T:\\sub\\vn");
-    EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\sub\\vn.ini");
+    EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\config\\vn\\vn.ini");
+    EXPECT_STREQ(programFile(MENU_FILE_KIND), "T:\\config\\vn\\vn.mnu");
+    EXPECT_STREQ(programFile(HISTORY_FILE_KIND), "T:\\state\\vn\\vn.hst");
     EXPECT_STREQ(programFile(HELP_FILE_KIND), "T:\\sub\\vn.vnh");
-    std::filesystem::create_directories(root / "sub.d");
-    sys::setProgramPathForTest("T:\\sub.d\\VN.EXE");
-    EXPECT_STREQ(programFile(HISTORY_FILE_KIND), "T:\\sub.d\\VN.hst");
+    EXPECT_STREQ(programFile(MANUAL_KIND), "T:\\sub\\vn.inf");
+    EXPECT_TRUE(std::filesystem::is_directory(root / "state" / "vn"));
+    // An ini file named on the command line takes the menu and history along.
     setIniFileOverride("T:\\cfg.d\\my.cfg");
     EXPECT_STREQ(programFile(MENU_FILE_KIND), "T:\\cfg.d\\my.mnu");
     EXPECT_STREQ(programFile(HISTORY_FILE_KIND), "T:\\cfg.d\\my.hst");
-    EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\sub.d\\VN.ini");
-    EXPECT_STREQ(programFile(MANUAL_KIND), "T:\\sub.d\\VN.inf");
-    // A program directory that cannot be written sends the settings to the
-    // configuration directory; the help file is still looked for beside the program.
-    setIniFileOverride("");
-    sys::setProgramPathForTest("T:\\gone\\vn");
     EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\config\\vn\\vn.ini");
-    EXPECT_STREQ(programFile(HELP_FILE_KIND), "T:\\gone\\vn.vnh");
+    setIniFileOverride("");
+
+    // Unset variables (and relative ones, which the rules ignore) mean the
+    // defaults under HOME, made with the directories above them.
+    unsetenv("XDG_CONFIG_HOME");
+    setenv("XDG_STATE_HOME", "relative/state", 1);
+    const std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    setenv("HOME", (root / "home").string().c_str(), 1);
+    std::filesystem::create_directories(root / "home");
+    EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\home\\.config\\vn\\vn.ini");
+    EXPECT_STREQ(programFile(HISTORY_FILE_KIND), "T:\\home\\.local\\state\\vn\\vn.hst");
+    EXPECT_TRUE(std::filesystem::is_directory(root / "home/.local/state/vn"));
+    setenv("HOME", savedHome.c_str(), 1);
+    unsetenv("XDG_STATE_HOME");
+
+    // An ini file beside the program makes it a portable copy: everything stays
+    // beside it, named after it.
+    std::filesystem::create_directories(root / "sub.d");
+    std::ofstream(root / "sub.d" / "VN.ini") << "";
+    sys::setProgramPathForTest("T:\\sub.d\\VN.EXE");
+    EXPECT_STREQ(programFile(INI_FILE_KIND), "T:\\sub.d\\VN.ini");
+    EXPECT_STREQ(programFile(MENU_FILE_KIND), "T:\\sub.d\\VN.mnu");
+    EXPECT_STREQ(programFile(HISTORY_FILE_KIND), "T:\\sub.d\\VN.hst");
+    EXPECT_STREQ(programFile(HELP_FILE_KIND), "T:\\sub.d\\VN.vnh");
 }
 
 TEST(Threads, HandleSemaphoresAndTranslation) {

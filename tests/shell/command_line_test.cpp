@@ -42,47 +42,95 @@ TEST(CommandLine, Switches)
 {
     sys::resetDrives();
     Parsed a = parse({"-V", "notes.txt"});
-    EXPECT_EQ(a.rc, 0);
+    EXPECT_EQ(a.rc, COMMAND_LINE_RUN);
     EXPECT_TRUE(a.cl.view);
     EXPECT_STREQ(a.cl.viewFile.c_str(), "notes.txt");
 
     Parsed b = parse({"/e"});
-    EXPECT_EQ(b.rc, 1);
+    EXPECT_EQ(b.rc, COMMAND_LINE_ERROR);
     EXPECT_STREQ(b.message, "No file specified\n");
 
     Parsed c = parse({"/v"});
-    EXPECT_EQ(c.rc, 1);
+    EXPECT_EQ(c.rc, COMMAND_LINE_ERROR);
     EXPECT_STREQ(c.message, noFileText);
 
     Parsed d = parse({"/q"});
-    EXPECT_EQ(d.rc, 1);
+    EXPECT_EQ(d.rc, COMMAND_LINE_ERROR);
     EXPECT_STREQ(d.message, usageText);
 
     Parsed e = parse({"/l", "D:\\ONE", "-L", "D:\\TWO", "/r", "x", "/x", "out.cmd"});
-    EXPECT_EQ(e.rc, 0);
+    EXPECT_EQ(e.rc, COMMAND_LINE_RUN);
     EXPECT_STREQ(e.cl.leftDir.c_str(), "D:\\TWO");
     EXPECT_STREQ(e.cl.rightDir.c_str(), "x");
     EXPECT_TRUE(e.cl.exitFileGiven);
     EXPECT_STREQ(e.cl.exitFile.c_str(), "out.cmd");
 
     Parsed f = parse({"/l"});
-    EXPECT_EQ(f.rc, 0);
+    EXPECT_EQ(f.rc, COMMAND_LINE_RUN);
     EXPECT_TRUE(f.cl.leftDir.empty());
     Parsed g = parse({"/x"});
     EXPECT_TRUE(g.cl.exitFileGiven);
     EXPECT_TRUE(g.cl.exitFile.empty());
 
     Parsed h = parse({"-"});
-    EXPECT_EQ(h.rc, 1);
+    EXPECT_EQ(h.rc, COMMAND_LINE_ERROR);
     EXPECT_STREQ(h.message, usageText);
 }
 
-TEST(CommandLine, UsageTextIsExact)
+TEST(CommandLine, LongOptionsAndTheEndOfSwitches)
 {
-    EXPECT_STREQ(usageText,
-                 "Usage:\tvn [ini_file] [/v|/e file_name] [/l|/r directory]\n\t/v: invoke internal viewer\n"
-                 "\t/e: invoke internal editor\n\t/l: specify left panel's directory\n"
-                 "\t/r: specify right panel's directory\n");
+    sys::resetDrives();
+    const struct {
+        std::vector<const char*> args;
+        CommandLineResult rc;
+        const char* message;
+    } cases[] = {
+        {{"--help"}, COMMAND_LINE_SHOWN, usageText},
+        {{"-h"}, COMMAND_LINE_SHOWN, usageText},
+        {{"/l", "x", "--version", "/q"}, COMMAND_LINE_SHOWN, versionText},
+        {{"--helpful"}, COMMAND_LINE_ERROR, usageText},
+        {{"--frobnicate"}, COMMAND_LINE_ERROR, usageText},
+        {{"/q", "--help"}, COMMAND_LINE_ERROR, usageText},
+        {{"--", "--help"}, COMMAND_LINE_RUN, nullptr},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(c.args);
+        EXPECT_EQ(p.rc, c.rc) << c.args[0];
+        EXPECT_EQ(p.message, c.message) << c.args[0];
+    }
+    // After "--" a name that looks like a switch is the ini file's.
+    Parsed named = parse({"--", "-v"});
+    EXPECT_FALSE(named.cl.view);
+    EXPECT_NE(std::string(named.cl.iniFile.c_str()).find("\\-v"), std::string::npos) << named.cl.iniFile.c_str();
+}
+
+TEST(CommandLine, DirectoryArgumentsStartTheLeftThenTheRightPanel)
+{
+    sys::resetDrives();
+    const std::string tmp = std::filesystem::temp_directory_path().string();
+    Parsed one = parse({"C:\\"});
+    EXPECT_EQ(one.rc, COMMAND_LINE_RUN);
+    EXPECT_STREQ(one.cl.leftDir.c_str(), "C:\\");
+    EXPECT_TRUE(one.cl.rightDir.empty());
+    EXPECT_TRUE(one.cl.iniFile.empty()) << "a directory is not taken for the ini file";
+    Parsed two = parse({tmp.c_str(), "C:\\"});
+    EXPECT_STREQ(two.cl.leftDir.c_str(), tmp.c_str());
+    EXPECT_STREQ(two.cl.rightDir.c_str(), "C:\\");
+    Parsed overridden = parse({tmp.c_str(), "/l", "C:\\"});
+    EXPECT_STREQ(overridden.cl.leftDir.c_str(), "C:\\") << "the later one wins";
+    Parsed three = parse({tmp.c_str(), "C:\\", tmp.c_str()});
+    EXPECT_EQ(three.rc, COMMAND_LINE_ERROR);
+    EXPECT_STREQ(three.message, usageText);
+}
+
+TEST(CommandLine, UsageTextBeginsWithTheOriginalLines)
+{
+    EXPECT_EQ(std::string(usageText).rfind(
+                  "Usage:\tvn [ini_file] [/v|/e file_name] [/l|/r directory]\n\t/v: invoke internal viewer\n"
+                  "\t/e: invoke internal editor\n\t/l: specify left panel's directory\n"
+                  "\t/r: specify right panel's directory\n\tvn [ini_file] [/x|-P file]",
+                  0),
+              0u);
 }
 
 TEST(CommandLine, IniArgument)
@@ -92,10 +140,8 @@ TEST(CommandLine, IniArgument)
     std::string sysTmp;
     ASSERT_TRUE(sys::toSystem(tmp.string(), sysTmp));
 
-    Parsed dir = parse({"C:\\"});
-    EXPECT_TRUE(dir.cl.iniFile.empty()) << "a listable directory is ignored";
     Parsed hostDir = parse({tmp.c_str()});
-    EXPECT_TRUE(hostDir.cl.iniFile.empty());
+    EXPECT_TRUE(hostDir.cl.iniFile.empty()) << "a listable directory is a start directory";
 
     std::string host = (tmp / "vn-h4-none" / "setup.ini").string();
     Parsed missing = parse({host.c_str()});
@@ -108,10 +154,25 @@ TEST(CommandLine, IniArgument)
     EXPECT_STREQ(rel.cl.iniFile.c_str(), expected.c_str());
 }
 
-TEST(ExitFile, TwoLinesWithDriveAndQuotedDirectory)
+TEST(ExitFile, OneShellLineWithTheHostPathInSingleQuotes)
 {
-    EXPECT_STREQ(exitFileText("E:\\SRC\\LIB").c_str(), "E:\r\ncd \"\\SRC\\LIB\"\r\n");
-    EXPECT_STREQ(exitFileText("C:\\").c_str(), "C:\r\ncd \"\\\"\r\n");
+    sys::resetDrives();
+    const struct {
+        const char* directory;
+        const char* text;
+    } cases[] = {
+        {"C:\\SRC\\LIB", "cd -- '/SRC/LIB'\n"},
+        {"C:\\", "cd -- '/'\n"},
+        {"C:\\it's $HOME", "cd -- '/it'\\''s $HOME'\n"},
+        {"C:\\-x\\a\"b`c`", "cd -- '/-x/a\"b`c`'\n"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        ASSERT_EQ(exitFileText(c.directory, text), 0u) << c.directory;
+        EXPECT_EQ(text, c.text) << c.directory;
+    }
+    std::string text;
+    EXPECT_NE(exitFileText("Q:\\nowhere", text), 0u) << "a drive with no host directory";
 }
 
 TEST(ExitFile, WrittenForTheActivePanel)
@@ -128,7 +189,7 @@ TEST(ExitFile, WrittenForTheActivePanel)
     std::ifstream in(dir / "out.cmd", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "C:\r\ncd \"" + sysDir.substr(2) + "\\SRC\"\r\n");
+    EXPECT_EQ(text.str(), "cd -- '" + (dir / "SRC").string() + "'\n");
     EXPECT_NE(writeExitFile((sysDir + "\\missing\\out.cmd").c_str(), p), 0u);
     // The directory file replaces a longer old one whole, and leaves nothing beside it.
     std::ofstream(dir / "dir.out") << std::string(500, 'x');
@@ -155,8 +216,9 @@ TEST(Startup, PanelRowsAndDateFormat)
     EXPECT_STREQ(c.dateFormat, "%02d.%02d.%02d");
 }
 
-// The built program on its command line: usage and missing-file errors print and
-// end with 1 before anything is drawn.
+// The built program on its command line: --help and --version print to
+// standard output and end with 0, usage and missing-file errors print to
+// standard error and end with 2, before anything is drawn.
 TEST(Startup, ProgramExitCodes)
 {
     std::string vn = std::string(VN_BINARY_DIR) + "/vn";
@@ -167,23 +229,29 @@ TEST(Startup, ProgramExitCodes)
     struct Case {
         const char* args;
         int code;
-        std::string text;
+        std::string out, err;
     } cases[] = {
-        {"/q", 1, usageText},
-        {"/e", 1, noFileText},
-        {"-v", 1, noFileText},
+        {"--help", 0, usageText, ""},
+        {"--version", 0, versionText, ""},
+        {"/q", 2, "", usageText},
+        {"--bogus", 2, "", usageText},
+        {"/e", 2, "", noFileText},
+        {"-v", 2, "", noFileText},
+    };
+    auto slurpFile = [](const std::filesystem::path& p) {
+        std::ifstream in(p);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
     };
     for (const Case& c : cases) {
         std::string cmd = "setsid timeout 20 " + vn + " " + c.args + " </dev/null > " + out.string() + " 2>" + err.string();
         int status = std::system(cmd.c_str());
         EXPECT_EQ(status >> 8, c.code) << c.args;
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str(), c.text) << c.args;
         // The command line is read before the screen is touched: no complaint
         // about a missing terminal either.
-        EXPECT_EQ(std::filesystem::file_size(err), 0u) << c.args;
+        EXPECT_EQ(slurpFile(out), c.out) << c.args;
+        EXPECT_EQ(slurpFile(err), c.err) << c.args;
     }
     std::filesystem::remove(out);
     std::filesystem::remove(err);
@@ -214,7 +282,7 @@ TEST(Startup, NormalRunReadsTheIniFileAndWritesTheExitFile)
     std::ifstream exitFile(dir / "out.cmd", std::ios::binary);
     std::stringstream text;
     text << exitFile.rdbuf();
-    EXPECT_EQ(text.str(), sysLeft.substr(0, 2) + "\r\ncd \"" + sysLeft.substr(2) + "\"\r\n");
+    EXPECT_EQ(text.str(), "cd -- '" + (dir / "left").string() + "'\n");
 
     std::ifstream ini(dir / "t.ini", std::ios::binary);
     std::string first;

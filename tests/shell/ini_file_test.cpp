@@ -446,7 +446,9 @@ TEST_F(IniFile, ReadOnlyIniStaysAndNewSettingsStayInTemp) {
 }
 
 TEST_F(IniFile, NamedFileOrDefaultBesideProgram) {
-    sys::setProgramPathForTest(systemDir + "\\VN.EXE");
+    // A portable copy: its own ini file stands beside it.
+    writeIni("");
+    sys::setProgramPathForTest(systemDir + "\\vn");
     const Estring besideProgram = (systemDir + "\\vn.ini").c_str();
     config().iniPath = "";
     EXPECT_EQ(iniPath(false), besideProgram);
@@ -454,7 +456,6 @@ TEST_F(IniFile, NamedFileOrDefaultBesideProgram) {
     config().iniPath = (systemDir + "\\work.ini").c_str();
     EXPECT_EQ(iniPath(true), config().iniPath);
     EXPECT_EQ(iniPath(false), besideProgram);  // reading falls back while it does not exist
-    writeIni("");
     fs::rename(dir / "vn.ini", dir / "work.ini");
     EXPECT_EQ(iniPath(false), config().iniPath);
 }
