@@ -153,6 +153,7 @@ TEST_F(CodePageTest, ACharacterTheTextsCodePageLacksIsRefused) {
 // for each byte, and every typed byte is refused. A fresh process, so that
 // no converter is at hand already.
 TEST_F(CodePageTest, AFailedTranslationIsToldOnceForTheWholeTable) {
+    SKIP_WHERE_SANITIZERS_NEED_FILES();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

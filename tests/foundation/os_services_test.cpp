@@ -273,6 +273,7 @@ uint8_t tellPrompt(const char* message, const char* detail, int) {
 // was; one whose source cannot be read, or an unknown code page, only gives
 // the result. A fresh process, so that no converter is at hand already.
 TEST(Translation, AFailureBackFromUnicodeIsToldOnce) {
+    SKIP_WHERE_SANITIZERS_NEED_FILES();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

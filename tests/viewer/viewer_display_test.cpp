@@ -258,6 +258,7 @@ TEST_F(ViewerTest, Utf8SearchFoldsCase) {
 // shows the bytes as they are. A fresh process, so that no converter is at
 // hand already.
 TEST(ViewerCodePage, AFailedTableIsToldOnce) {
+    SKIP_WHERE_SANITIZERS_NEED_FILES();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
