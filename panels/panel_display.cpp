@@ -121,15 +121,15 @@ Estring nameField(const DirEntry& e, int width, int offset, bool markHidden) {
     std::string scratch;
     const char* name = shownName(e.name, scratch);
     int len = displayWidth(name);
+    // A link's mark takes the last cell, so the name has one cell less.
+    const char mark = linkMark(e);
+    const int room = mark && width > 1 ? width - 1 : width;
     if (offset > 0) {
-        while (offset > 0 && len - offset < width) --offset;
+        while (offset > 0 && len - offset < room) --offset;
         const size_t skip = byteAtCell(name, offset);
         len -= cellsBefore(name, skip);
         name += skip;
     }
-    // A link's mark takes the last cell, so the name has one cell less.
-    const char mark = linkMark(e);
-    const int room = mark && width > 1 ? width - 1 : width;
     Estring field;
     if (len > room) {
         field = fitted(name, room - 1);
