@@ -11,11 +11,13 @@ const char* const colourNames[COLOUR_SLOT_COUNT] = {
     "Panel", "Highlight", "Tagged", "Highlight-Tagged", "Directories", "Directory High",
     "Command Line", "Messages", "Errors", "Input Fields", "Screen Saver", "Menu",
     "Menu Bar", "Menu Highlight", "Menu Quick Key", "Disabled Menu", "File Viewer", "Clock",
+    "Links",
 };
 
 const uint8_t defaultColours[COLOUR_SLOT_COUNT] = {
     0x1B, 0x30, 0x1E, 0x3E, 0x1A, 0x20, 0x07, 0x70, 0x4F,
     0x30, 0x03, 0x3F, 0x30, 0x0F, 0x0E, 0x07, 0x1B, 0x30,
+    0x1F,
 };
 
 const char* const archiverNames[ARCHIVER_COUNT] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};

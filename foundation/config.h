@@ -28,10 +28,11 @@ enum ColourSlot : int {
     COLOUR_DISABLED_MENU,
     COLOUR_FILE_VIEWER,
     COLOUR_CLOCK,
+    COLOUR_LINKS,  // symbolic links in the panels; last, so that older Colours lines still read
     COLOUR_SLOT_COUNT
 };
 
-// Captions of the colour dialog, indexed by ColourSlot ("Panel" ... "Clock").
+// Captions of the colour dialog, indexed by ColourSlot ("Panel" ... "Links").
 extern const char* const colourNames[COLOUR_SLOT_COUNT];
 extern const uint8_t defaultColours[COLOUR_SLOT_COUNT];
 

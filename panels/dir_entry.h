@@ -19,9 +19,11 @@ struct DirEntry {
     uint8_t previouslyTagged;   // the tag a file operation cleared
     uint8_t sizeKnown;          // directory size computed; tree listings: the entry's level
     char sortGroup;             // 'A' directory, 'B' hidden non-directory, 'C' other file
+    uint8_t link;               // sys::LinkKind: a symbolic link, or one whose target is missing
     char name[1];               // NUL-terminated, continues past the struct
 
     bool isDirectory() const { return (attributes & 0x10) != 0; }
+    bool isLink() const { return link != 0; }
     bool isDotDot() const { return name[0] == '.' && name[1] == '.' && name[2] == 0; }
 };
 

@@ -62,6 +62,7 @@ DirEntry* Directory::deliver(const void* raw)
     e->previouslyTagged = 0;
     e->sizeKnown = 0;
     e->sortGroup = 0;
+    e->link = rec.link;
     return e;
 }
 

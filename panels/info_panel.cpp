@@ -12,6 +12,7 @@
 #include "panels/panel_display.h"
 #include "panels/panel_hooks.h"
 #include "panels/read_panel.h"
+#include "panels/unix_details.h"
 #include "platform/drive_attachment.h"
 #include "platform/memory_info.h"
 #include "screen/window.h"
@@ -25,6 +26,10 @@ constexpr char kBottomLeft = '\xC8', kBottomRight = '\xBC';
 
 // Sides switched on only to show the info panel; they go off again with it.
 bool onForInfo[2] = {false, false};
+// Where each side's page shows the other panel's cursor entry (-1: nowhere),
+// so that a cursor move redraws only those rows.
+int cursorEntryRow[2] = {-1, -1};
+constexpr int kCursorEntryRows = 2;
 
 // Places on the page, in rows and columns inside the frame.
 struct InfoPage {
@@ -144,7 +149,34 @@ std::vector<Estring> volumeBlock(const PanelState& o) {
     return lines;
 }
 
+// The other panel's cursor entry from `row` on: its name ("name -> target"
+// for a symbolic link), then its mode as ls -l writes it, owner and group.
+void drawCursorEntry(const InfoPage& page, const PanelState& o, int row) {
+    const uint8_t plain = colour(COLOUR_PANEL);
+    for (int r = row; r < row + kCursorEntryRows; ++r) page.text(0, r, Estring(page.width, ' '), plain);
+    const DirEntry* e = o.panelType == PANEL_FILES ? o.current() : nullptr;
+    sys::UnixEntry u;
+    if (!e || !entryUnixDetails(o, *e, u)) return;
+    Estring name(e->name);
+    if (u.link != sys::LINK_NONE) name += (" -> " + u.target).c_str();
+    page.centred(row, shortenPath(name.c_str(), page.width), plain);
+    const Estring owner = (sys::modeText(u.mode) + "  " + u.owner + " " + u.group).c_str();
+    page.centred(row + 1, Estring(owner).left(static_cast<unsigned>(fitCells(owner.c_str(), page.width))), plain);
+}
+
+InfoPage pageOf(PanelState& p) {
+    const int width = panelWidthOf(p.side) - 2;
+    const int k = width >= 64 ? 13 : 0;
+    return InfoPage{*p.window, width, k + 12, panelRowsNow() + 2};
+}
+
 }  // namespace
+
+void drawInfoCursorEntry(PanelState& p) {
+    if (!p.showing || !p.window || p.window->hidden || p.panelType != PANEL_INFO) return;
+    const int row = cursorEntryRow[p.side & 1];
+    if (row >= 0) drawCursorEntry(pageOf(p), otherPanel(p), row);
+}
 
 void drawInfo(PanelState& p) {
     if (!p.showing || !p.window || p.window->hidden) return;
@@ -152,10 +184,11 @@ void drawInfo(PanelState& p) {
     Win& win = *p.window;
     win.clear();
     drawBorders(p);
+    cursorEntryRow[p.side & 1] = -1;
 
     const int width = panelWidthOf(p.side) - 2;
     const int k = width >= 64 ? 13 : 0;
-    const InfoPage page{win, width, k + 12, panelRowsNow() + 2};
+    const InfoPage page = pageOf(p);
     const uint8_t plain = colour(COLOUR_PANEL);
 
     page.centred(0, Estring("Dudoro/2, Version 2.12"), plain);
@@ -204,6 +237,11 @@ void drawInfo(PanelState& p) {
             page.centred(row, shortenPath(resource.c_str(), width), plain);
             ++row;
         }
+    }
+    if (!o.archive && row + kCursorEntryRows < page.lastRow) {
+        cursorEntryRow[p.side & 1] = row;
+        drawCursorEntry(page, o, row);
+        row += kCursorEntryRows + 1;
     }
     page.line(row);
 }

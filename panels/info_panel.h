@@ -6,6 +6,9 @@
 // Draws the info page into p's window about the panel on the other side;
 // nothing when p is off or its window is missing or hidden.
 void drawInfo(PanelState& p);
+// Redraws only the rows of p's info page about the other panel's cursor entry
+// (after that cursor moved); nothing when p shows no info page.
+void drawInfoCursorEntry(PanelState& p);
 
 // Ctrl-L: an active info panel returns to files; otherwise the other panel
 // switches between files and the info panel. A panel that was off comes on for

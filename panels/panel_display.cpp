@@ -20,6 +20,7 @@
 #include "panels/associations.h"
 #include "panels/info_panel.h"
 #include "panels/listing_source.h"
+#include "panels/unix_details.h"
 
 PanelViewHooks panelViewHooks;
 
@@ -120,20 +121,25 @@ Estring nameField(const DirEntry& e, int width, int offset, bool markHidden) {
     std::string scratch;
     const char* name = shownName(e.name, scratch);
     int len = displayWidth(name);
+    // A link's mark takes the last cell, so the name has one cell less.
+    const char mark = linkMark(e);
+    const int room = mark && width > 1 ? width - 1 : width;
     if (offset > 0) {
-        while (offset > 0 && len - offset < width) --offset;
+        while (offset > 0 && len - offset < room) --offset;
         const size_t skip = byteAtCell(name, offset);
         len -= cellsBefore(name, skip);
         name += skip;
     }
     Estring field;
-    if (len > width) {
-        field = fitted(name, width - 1);
+    if (len > room) {
+        field = fitted(name, room - 1);
         field += kMore;
     } else {
-        field = fitted(name, width);
+        field = fitted(name, room);
     }
-    if (markHidden && (e.attributes & 0x06) && width > 0) {
+    if (room < width) {
+        field += mark;
+    } else if (markHidden && (e.attributes & 0x06) && width > 0) {
         // The shade takes the last cell.
         field = fitted(field, width - 1);
         field += kShade;
@@ -146,7 +152,7 @@ int sizeChars(const DirEntry& e, const Geometry& g, char* out) {
     const bool w = g.wideSize;
     int n = 0;
     if (e.isDirectory() && !e.sizeKnown) {
-        const char* word = e.isDotDot() ? "UP-DIR" : "SUBDIR";
+        const char* word = e.isDotDot() ? "UP-DIR" : e.isLink() ? "DIRLNK" : "SUBDIR";
         out[n++] = kMore;
         if (w) out[n++] = ' ';
         for (const char* c = word; *c; ++c) out[n++] = *c;
@@ -195,7 +201,8 @@ void treeCells(CellRow& row, const DirEntry& e, int width) {
 }
 
 // A name field of `width` cells from the name's start: cut with the arrow
-// where it is longer, the shade in the last cell of a hidden entry's.
+// where it is longer, the shade in the last cell of a hidden entry's, a
+// link's mark in the last cell of a link's (the mark wins over the shade).
 void nameCells(CellRow& row, const DirEntry& e, int width, int offset) {
     if (width <= 0) return;
     if (offset > 0) {
@@ -203,15 +210,19 @@ void nameCells(CellRow& row, const DirEntry& e, int width, int offset) {
         row.text(field.c_str(), field.length());
         return;
     }
+    const char mark = linkMark(e);
+    const int room = mark && width > 1 ? width - 1 : width;
     const int start = row.size();
-    if (!row.name(e.name, width)) {
-        row.cut(start + width - 1);
-        row.blanks(start + width - 1 - row.size());
+    if (!row.name(e.name, room)) {
+        row.cut(start + room - 1);
+        row.blanks(start + room - 1 - row.size());
         row.glyph(kMore);
     } else {
-        row.blanks(start + width - row.size());
+        row.blanks(start + room - row.size());
     }
-    if (e.attributes & 0x06) {
+    if (room < width) {
+        row.glyph(mark);
+    } else if (e.attributes & 0x06) {
         row.cut(start + width - 1);
         row.glyph(kShade);
     }
@@ -250,6 +261,12 @@ Estring emptyLine(int style, const Geometry& g) {
 }
 
 uint8_t panelColour() { return colour(COLOUR_PANEL); }
+
+// Before the [Colours] list: links, then directories, then the rest.
+uint8_t untaggedColour(const DirEntry& e) {
+    if (e.isLink()) return colour(COLOUR_LINKS);
+    return e.isDirectory() ? colour(COLOUR_DIRECTORIES) : panelColour();
+}
 
 }  // namespace
 
@@ -295,7 +312,7 @@ Estring entryLine(const DirEntry& e, int style, int nameOffset, int width) {
 
 uint8_t entryColour(const PanelState&, const DirEntry& e) {
     if (e.tagged) return colour(COLOUR_TAGGED);
-    uint8_t c = e.isDirectory() ? colour(COLOUR_DIRECTORIES) : panelColour();
+    uint8_t c = untaggedColour(e);
     Estring phrase;
     if (colourAssociations().lookupEntry(e, phrase)) c = parseColour(phrase, c);
     return c;
@@ -304,7 +321,7 @@ uint8_t entryColour(const PanelState&, const DirEntry& e) {
 void drawEntry(Win& w, const DirEntry& e, int style, uint8_t colourArg, int nameOffset) {
     uint8_t c = colourArg;
     if (c == 0) {
-        c = e.tagged ? colour(COLOUR_TAGGED) : e.isDirectory() ? colour(COLOUR_DIRECTORIES) : panelColour();
+        c = e.tagged ? colour(COLOUR_TAGGED) : untaggedColour(e);
         Estring phrase;
         if (!e.tagged && colourAssociations().lookupEntry(e, phrase)) c = parseColour(phrase, c);
     }
@@ -433,7 +450,8 @@ void drawStatus(PanelState& p) {
             w.printAtCursor(fitted(shortenPath(path, n), n), panelColour());
         } else {
             std::string scratch;
-            w.printAtCursor(fitted(shownName(e->name, scratch), n), panelColour());
+            const Estring name = e->isLink() ? nameWithTarget(p, *e) : Estring(e->name);
+            w.printAtCursor(fitted(shownName(name.c_str(), scratch), n), panelColour());
         }
         return;
     }
@@ -523,6 +541,7 @@ void drawCursor(PanelState* both, int side, bool on) {
     }
     drawEntry(*p.window, *e, p.style, c, offset);
     drawStatus(p);
+    if (on) drawInfoCursorEntry(both[side ^ 1]);
 }
 
 void fitPanelPage(PanelState& p) {

@@ -103,6 +103,7 @@ struct FindRecord {
     uint16_t creationDate = 0, creationTime = 0;
     uint16_t accessDate = 0, accessTime = 0;
     uint32_t attributes = 0;
+    uint8_t link = 0;  // LinkKind (unix_entry.h): a symbolic link, or one whose target is missing
 };
 
 using FindHandle = unsigned;  // 0 is never a valid handle

@@ -16,6 +16,7 @@
 #include "platform/drives.h"
 #include "platform/errors.h"
 #include "platform/parallel_parts.h"
+#include "platform/unix_entry.h"
 
 #include <cerrno>
 #include <cstring>
@@ -48,6 +49,8 @@ struct Prepared {
     std::string name;  // code page
     struct stat st;
     uint32_t extra = 0;
+    unsigned char type = DT_UNKNOWN;  // as the directory record gives it
+    uint8_t link = LINK_NONE;
 };
 
 struct FindState {
@@ -121,7 +124,7 @@ bool attributesMatch(uint32_t a, unsigned wanted) {
     return (a & mustHave) == mustHave;
 }
 
-void fill(const struct stat& st, uint32_t attributes, FindRecord& rec) {
+void fill(const struct stat& st, uint32_t attributes, FindRecord& rec, uint8_t link = LINK_NONE) {
     toPacked(st.st_mtime, rec.writeDate, rec.writeTime);
     rec.creationDate = rec.writeDate;
     rec.creationTime = rec.writeTime;
@@ -134,18 +137,22 @@ void fill(const struct stat& st, uint32_t attributes, FindRecord& rec) {
     rec.size = S_ISDIR(st.st_mode) ? 0 : uint64_t(st.st_size);
     rec.allocated = uint64_t(st.st_blocks) * 512;
     rec.attributes = attributes;
+    rec.link = link;
 }
 
 // The fields of a record, the inode and the change time (the key of the
-// remembered attributes), following a symbolic link and else the link itself.
-bool statEntry(int dirFd, const char* name, struct stat& st) {
+// remembered attributes), following a symbolic link and else the link itself:
+// 1 when followed, 2 when only the entry itself could be asked, 0 when gone.
+int statEntry(int dirFd, const char* name, struct stat& st) {
 #if defined(STATX_BASIC_STATS)
     const unsigned mask = STATX_TYPE | STATX_MODE | STATX_INO | STATX_SIZE | STATX_BLOCKS | STATX_ATIME |
                           STATX_MTIME | STATX_CTIME;
     struct statx x;
-    if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &x) != 0 &&
-        ::statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &x) != 0)
-        return false;
+    int how = 1;
+    if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT, mask, &x) != 0) {
+        how = 2;
+        if (::statx(dirFd, name, AT_STATX_SYNC_AS_STAT | AT_SYMLINK_NOFOLLOW, mask, &x) != 0) return 0;
+    }
     std::memset(&st, 0, sizeof st);
     st.st_dev = makedev(x.stx_dev_major, x.stx_dev_minor);
     st.st_ino = x.stx_ino;
@@ -155,10 +162,27 @@ bool statEntry(int dirFd, const char* name, struct stat& st) {
     st.st_atim = {time_t(x.stx_atime.tv_sec), long(x.stx_atime.tv_nsec)};
     st.st_mtim = {time_t(x.stx_mtime.tv_sec), long(x.stx_mtime.tv_nsec)};
     st.st_ctim = {time_t(x.stx_ctime.tv_sec), long(x.stx_ctime.tv_nsec)};
-    return true;
+    return how;
 #else
-    return ::fstatat(dirFd, name, &st, 0) == 0 || ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (::fstatat(dirFd, name, &st, 0) == 0) return 1;
+    return ::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 ? 2 : 0;
 #endif
+}
+
+// What a stat'ed entry is to symbolic links: the directory record says so
+// where it knows the type; otherwise the entry itself is asked.
+uint8_t linkKind(int dirFd, const char* name, unsigned char type, int how, const struct stat& st) {
+    if (how == 2) return S_ISLNK(st.st_mode) ? LINK_BROKEN : LINK_NONE;
+    if (type == DT_LNK) return LINK_SYMBOLIC;
+    if (type != DT_UNKNOWN) return LINK_NONE;
+    struct stat own;
+    return ::fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(own.st_mode) ? LINK_SYMBOLIC : LINK_NONE;
+}
+
+// The mode the attributes are taken from: a link whose target is missing
+// lists as a plain file, not as a system file that only the Hidden option shows.
+mode_t listedMode(mode_t mode, uint8_t link) {
+    return link == LINK_BROKEN ? mode_t(S_IFREG | (mode & 07777)) : mode;
 }
 
 // The next directory record of an open search, or null at the end.
@@ -201,11 +225,17 @@ bool prepareBatch(FindState& s) {
         hostNameToSystem(s.hostDir, name, p.name);
         if (!s.matchAll && !patternMatch(s.pattern, p.name, s.upper)) continue;
         p.hostName.assign(name);
+        p.type = e->d_type;
         ++taken;
     }
     s.found.assign(taken, 0);
     runInParts(taken, [&s](size_t from, size_t to) {
-        for (size_t i = from; i < to; ++i) s.found[i] = statEntry(s.fd, s.batch[i].hostName.c_str(), s.batch[i].st);
+        for (size_t i = from; i < to; ++i) {
+            Prepared& p = s.batch[i];
+            const int how = statEntry(s.fd, p.hostName.c_str(), p.st);
+            s.found[i] = how != 0;
+            if (how) p.link = linkKind(s.fd, p.hostName.c_str(), p.type, how, p.st);
+        }
     });
     // Entries gone since they were listed drop out; the others keep their order.
     for (size_t i = 0; i < taken; ++i) {
@@ -244,10 +274,10 @@ unsigned nextEntry(FindState& s, FindRecord& rec) {
     for (;;) {
         if (s.batchAt >= s.batchUsed && !prepareBatch(s)) return ERROR_NO_MORE_FILES;
         Prepared& p = s.batch[s.batchAt++];
-        uint32_t a = hostAttributes(p.st.st_mode, p.hostName.c_str(), p.extra);
+        uint32_t a = hostAttributes(listedMode(p.st.st_mode, p.link), p.hostName.c_str(), p.extra);
         if (!attributesMatch(a, s.attributes)) continue;
         rec.name.swap(p.name);
-        fill(p.st, a, rec);
+        fill(p.st, a, rec, p.link);
         return NO_ERROR;
     }
 }
@@ -291,13 +321,16 @@ unsigned findFirst(const std::string& pattern, unsigned attributes, FindHandle& 
         std::string host;
         s->matchAll = true;
         rc = toHost(full, host);
-        struct stat st;
-        if (rc == NO_ERROR && (::stat(host.c_str(), &st) == 0 || ::lstat(host.c_str(), &st) == 0)) {
+        struct stat st, own;
+        if (rc == NO_ERROR && ::lstat(host.c_str(), &own) == 0) {
+            uint8_t link = LINK_NONE;
+            if (S_ISLNK(own.st_mode)) link = ::stat(host.c_str(), &st) == 0 ? LINK_SYMBOLIC : LINK_BROKEN;
+            if (link != LINK_SYMBOLIC) st = own;
             const char* base = host.c_str() + host.find_last_of('/') + 1;
-            uint32_t a = hostAttributes(st.st_mode, base, storedExtraBits(host.c_str()));
+            uint32_t a = hostAttributes(listedMode(st.st_mode, link), base, storedExtraBits(host.c_str()));
             if (attributesMatch(a, attributes)) {
                 hostNameToSystem(key, base, rec.name);
-                fill(st, a, rec);
+                fill(st, a, rec, link);
                 return NO_ERROR;  // no handle stays open
             }
         }

@@ -132,7 +132,15 @@ TEST_F(InfoPanel, DiskPageOfASubdirectory) {
     EXPECT_EQ(rowTrimmed(14), std::string(start, ' ') + "File System : EXT4");
     EXPECT_EQ(rowTrimmed(15), std::string(start, ' ') + "Serial No   : 1A2B3C");
     EXPECT_EQ(rowTrimmed(16), "");
-    EXPECT_EQ(row(17), line);
+    // The cursor entry (".."): its name, then its mode, owner and group.
+    EXPECT_EQ(rowTrimmed(17), centred(".."));
+    const std::string mode = rowTrimmed(18);
+    const size_t at = mode.find_first_not_of(' ');
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(mode.substr(at, 4), "drwx");
+    EXPECT_EQ(static_cast<int>(at), centre(mode.substr(at)));
+    EXPECT_EQ(rowTrimmed(19), "");
+    EXPECT_EQ(row(20), line);
 
     // The frame with its title.
     EXPECT_NE(screenText(0, 0, 39, 0).find(" INFO "), std::string::npos);
@@ -234,7 +242,9 @@ TEST_F(InfoPanel, SerialZeroLeavesTheSerialLineOut) {
     EXPECT_EQ(rowTrimmed(13), std::string(start, ' ') + "Label       :");
     EXPECT_EQ(rowTrimmed(14), std::string(start, ' ') + "File System : FAT");
     EXPECT_EQ(rowTrimmed(15), "");
-    EXPECT_EQ(row(16).substr(0, 9), "───");
+    EXPECT_EQ(rowTrimmed(16), centred(".."));
+    EXPECT_EQ(rowTrimmed(18), "");
+    EXPECT_EQ(row(19).substr(0, 9), "───");
 }
 
 TEST_F(InfoPanel, ArchiveTotalsAndVolumeBlock) {
@@ -268,7 +278,7 @@ TEST_F(InfoPanel, ArchiveTotalsAndVolumeBlock) {
     EXPECT_EQ(rowTrimmed(13), std::string(start, ' ') + "Archive : pack.zip");
     EXPECT_EQ(rowTrimmed(14), std::string(start, ' ') + "Type    : ZIP");
     EXPECT_EQ(rowTrimmed(15), "");
-    EXPECT_EQ(row(16).substr(0, 9), "───");
+    EXPECT_EQ(row(16).substr(0, 9), "───");  // no owner or mode inside an archive
 }
 
 TEST_F(InfoPanel, HalfHeightPanelsLeaveOutWhatDoesNotFit) {

@@ -275,7 +275,7 @@ TEST_F(Files, LargeListingKeepsEveryEntryAndItsBits) {
         expected[name] = a;
     }
     std::filesystem::create_symlink(root / "nowhere", root / "big" / "dangling");
-    expected["dangling"] = FILE_SYSTEM;
+    expected["dangling"] = 0;  // a link whose target is missing lists as a plain file
     std::map<std::string, uint32_t> found;
     FindHandle h;
     FindRecord rec;

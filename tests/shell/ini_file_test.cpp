@@ -146,6 +146,20 @@ TEST_F(IniFile, GeneralOptionsByType) {
     EXPECT_EQ(c.TabWidth, 8);
 }
 
+// The Links slot came after the eighteen others: a line written before it
+// still sets those, and the links keep their default until a line names them.
+TEST_F(IniFile, ColoursLineWithoutTheLinksSlot) {
+    const std::string older = "Colours=31 48 30 62 26 32 7 112 79 48 3 63 48 15 14 7 27 49 \r\n";
+    EXPECT_EQ(load(older), "");
+    EXPECT_EQ(config().Colours[COLOUR_PANEL], 31);
+    EXPECT_EQ(config().Colours[COLOUR_CLOCK], 49);
+    EXPECT_EQ(config().Colours[COLOUR_LINKS], 0x1F);
+    resetConfig();
+    EXPECT_EQ(load("Colours=27 48 30 62 26 32 7 112 79 48 3 63 48 15 14 7 27 48 29 \r\n"), "");
+    EXPECT_EQ(config().Colours[COLOUR_LINKS], 29);
+    EXPECT_STREQ(colourNames[COLOUR_LINKS], "Links");
+}
+
 TEST_F(IniFile, TimeModeNeedsExactly24) {
     load("TimeMode=24h\n");
     EXPECT_EQ(config().TimeMode, 12);
@@ -269,7 +283,7 @@ TEST_F(IniFile, SaveWritesSectionsInOrderWithCrLf) {
     EXPECT_NE(t.find("\r\nRightSort=unsorted\r\n"), std::string::npos);
     EXPECT_NE(t.find("\r\nLines=25\r\n"), std::string::npos);
     EXPECT_EQ(t.find("Manual"), std::string::npos);
-    EXPECT_NE(t.find("\r\nWaitDOS=off\r\nColours=27 48 30 62 26 32 7 112 79 48 3 63 48 15 14 7 27 48 \r\n"
+    EXPECT_NE(t.find("\r\nWaitDOS=off\r\nColours=27 48 30 62 26 32 7 112 79 48 3 63 48 15 14 7 27 48 31 \r\n"
                      "\r\nd0=C:\\zero\r\nd2=C:\\two\r\n"),
               std::string::npos)
         << t;
