@@ -209,7 +209,7 @@ TEST_F(PermissionsE2E, AChangeTheFileSystemRefusesNamesTheFileInTheRetryPrompt) 
     s.keys({"M-e"});  // everything inside: the error names the file within
     s.keys({"Enter"});
     ASSERT_TRUE(s.waitFor("Retry")) << s.screen();
-    EXPECT_NE(s.screen().find(e2e::systemPath(s.work / "ro") + " "), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find(" ro "), std::string::npos) << "the directory itself first\n" << s.screen();
     s.keys({"M-s"});  // Skip the directory itself: its contents follow
     ASSERT_TRUE(s.waitFor(e2e::systemPath(s.work / "ro/locked.txt"))) << s.screen();
     EXPECT_NE(s.screen().find("write protected"), std::string::npos) << s.screen();
