@@ -285,10 +285,16 @@ int retrying(const char* name, Call call) {
     }
 }
 
-// The owner, group and permission change of one entry and, when asked, of
-// everything inside it. Owner first: chown clears set-user-ID. A step skipped
-// leaves the others to be done; 0, or the last code (negative for Cancel).
-int applyUnix(const char* name, const sys::ModeChange& change, bool inside) {
+// The owner and group fields of the dialog as numbers (KEEP_ID: unchanged).
+void ownerChange(const UnixPart& u, sys::ModeChange& c) {
+    if (u.owner != u.startOwner && !u.owner.empty()) sys::userId(u.owner.c_str(), c.uid);
+    if (u.group != u.startGroup && !u.group.empty()) sys::groupId(u.group.c_str(), c.gid);
+}
+
+}  // namespace
+
+// Owner first: chown clears set-user-ID.
+int applyModeChange(const char* name, const sys::ModeChange& change, bool inside) {
     sys::HostOwnership h;
     if (int rc = retrying(name, [&] { return sys::hostOwnership(name, h); })) return rc;
     int last = 0;
@@ -320,14 +326,6 @@ int applyUnix(const char* name, const sys::ModeChange& change, bool inside) {
     if (rc) return retrying(name, [&] { return rc; });
     return last;
 }
-
-// The owner and group fields of the dialog as numbers (KEEP_ID: unchanged).
-void ownerChange(const UnixPart& u, sys::ModeChange& c) {
-    if (u.owner != u.startOwner && !u.owner.empty()) sys::userId(u.owner.c_str(), c.uid);
-    if (u.group != u.startGroup && !u.group.empty()) sys::groupId(u.group.c_str(), c.gid);
-}
-
-}  // namespace
 
 unsigned setAttributes(const char* name, uint32_t attributes) {
     for (;;) {
@@ -374,7 +372,7 @@ void attributesCommand(PanelState& p) {
             DirEntry* e = p.entries[i];
             if (!e->tagged) continue;
             if (unixChanges || u.inside)
-                if (applyUnix(e->name, change, u.inside != 0) != 0) continue;
+                if (applyModeChange(e->name, change, u.inside != 0) != 0) continue;
             const uint32_t wanted = applyStates(e->attributes, states);
             if (wanted == e->attributes) continue;
             if (setAttributes(e->name, wanted) == 0) e->attributes = uint16_t(wanted);
@@ -405,7 +403,7 @@ void attributesCommand(PanelState& p) {
     sys::ModeChange change = u.change();
     ownerChange(u, change);
     if (change.set || change.clear || change.uid != sys::KEEP_ID || change.gid != sys::KEEP_ID || u.inside)
-        if (applyUnix(name.c_str(), change, u.inside != 0) != 0) return;
+        if (applyModeChange(name.c_str(), change, u.inside != 0) != 0) return;
     uint32_t wanted = current;
     for (int i = 0; i < 4; ++i) wanted = states[i] ? wanted | bits[i] : wanted & ~bits[i];
     if (wanted == current) return;
