@@ -371,8 +371,7 @@ void attributesCommand(PanelState& p) {
         for (int i = 0; i < p.count; ++i) {
             DirEntry* e = p.entries[i];
             if (!e->tagged) continue;
-            if (unixChanges || u.inside)
-                if (applyModeChange(e->name, change, u.inside != 0) != 0) continue;
+            if (unixChanges && applyModeChange(e->name, change, u.inside != 0) < 0) continue;
             const uint32_t wanted = applyStates(e->attributes, states);
             if (wanted == e->attributes) continue;
             if (setAttributes(e->name, wanted) == 0) e->attributes = uint16_t(wanted);
@@ -402,8 +401,9 @@ void attributesCommand(PanelState& p) {
     if (!runAttributesDialog(shortenPath(name, 60).c_str(), states, u, h.directory)) return;
     sys::ModeChange change = u.change();
     ownerChange(u, change);
-    if (change.set || change.clear || change.uid != sys::KEEP_ID || change.gid != sys::KEEP_ID || u.inside)
-        if (applyModeChange(name.c_str(), change, u.inside != 0) != 0) return;
+    if ((change.set || change.clear || change.uid != sys::KEEP_ID || change.gid != sys::KEEP_ID) &&
+        applyModeChange(name.c_str(), change, u.inside != 0) < 0)
+        return;
     uint32_t wanted = current;
     for (int i = 0; i < 4; ++i) wanted = states[i] ? wanted | bits[i] : wanted & ~bits[i];
     if (wanted == current) return;
