@@ -122,6 +122,17 @@ struct UnixPart {
     }
 };
 
+// The octal field from the boxes, ready to be typed over.
+void showOctal(Dialog& d, int field, UnixPart& u) {
+    u.formatOctal();
+    if (auto* f = static_cast<StringField*>(d.control(field))) {
+        f->cursor = f->length();
+        f->scroll = 0;
+        f->fresh = 1;
+    }
+    d.redraw(field);
+}
+
 // Keeps Read Only, the owner's write box and the octal digits in step after
 // each event of the dialog.
 struct UnixSync {
@@ -160,14 +171,8 @@ struct UnixSync {
         std::memcpy(last, u.boxes, sizeof last);
         for (int i = 0; i < PERMISSIONS; ++i) d.redraw(firstBox + i);
         if (typed) return;  // the field keeps what is being typed
-        u.formatOctal();
+        showOctal(d, octalField, u);
         lastOctal = u.octal;
-        if (auto* f = static_cast<StringField*>(d.control(octalField))) {
-            f->cursor = f->length();
-            f->scroll = 0;
-            f->fresh = 1;
-        }
-        d.redraw(octalField);
     }
 };
 
@@ -258,6 +263,11 @@ bool runAttributesDialog(const char* heading, uint8_t* boxes, UnixPart& u, bool 
             continue;
         }
         if (key != KEY_ENTER) return false;
+        if (UnixPart probe = u; !probe.parseOctal(u.octal)) {
+            askUser("Invalid mode", u.octal, MB_OK);
+            showOctal(d, octal, u);  // back to what the boxes say
+            continue;
+        }
         boxes[0] = u.readOnly;
         uint32_t id = 0;
         if (u.owner != u.startOwner && !sys::userId(u.owner.c_str(), id)) {

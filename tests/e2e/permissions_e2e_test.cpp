@@ -80,6 +80,16 @@ TEST_F(PermissionsE2E, TheBoxesAndTheOctalFieldStayInStepAndReachTheFile) {
     EXPECT_TRUE(s.waitFor("4751"));
     s.keys({"M-r"});
     EXPECT_TRUE(s.waitFor("4551")) << s.screen();
+    // Digits that are no mode are refused, and the dialog stays.
+    s.keys({"M-t"});
+    s.literal("98");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Invalid mode"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("Invalid mode"));
+    EXPECT_TRUE(s.waitFor("Octal  4551")) << "the field shows the boxes again\n" << s.screen();
+    s.keys({"M-t"});
+    s.literal("4551");
     enter();
     EXPECT_TRUE(waitStat(s.work / "alpha.txt", "4551")) << statOf(s.work / "alpha.txt");
 }
