@@ -142,6 +142,23 @@ TEST_F(PermissionsE2E, EverythingInsideWithXGivesExecuteToDirectoriesOnly) {
     EXPECT_EQ(statOf(s.work / "tree/run.sh"), "755") << "a file executable already gets X";
 }
 
+TEST_F(PermissionsE2E, AnUnknownOwnerIsRefusedAndTheDialogStays) {
+    file("owned.txt", P(0644));
+    const std::string owner = statOf(s.work / "owned.txt", "%U");
+    startVn();
+    cursorTo("owned.txt");
+    openDialog();
+    s.keys({"M-w"});
+    s.literal("no-such-user-here");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Unknown user"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor(" File  Attributes "));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone(" File  Attributes "));
+    EXPECT_EQ(statOf(s.work / "owned.txt", "%U"), owner);
+}
+
 // A user made for the test, removed again.
 class OwnerE2E : public PermissionsE2E {
 protected:
@@ -181,22 +198,6 @@ TEST_F(OwnerE2E, AnOwnerTypedByNameAndAGroupChosenFromTheList) {
     enter();
     EXPECT_TRUE(waitStat(s.work / "owned.txt", user, "%U")) << statOf(s.work / "owned.txt", "%U");
     EXPECT_EQ(statOf(s.work / "owned.txt", "%G"), groups.front());
-}
-
-TEST_F(OwnerE2E, AnUnknownOwnerIsRefusedAndTheDialogStays) {
-    file("owned.txt", P(0644));
-    startVn();
-    cursorTo("owned.txt");
-    openDialog();
-    s.keys({"M-w"});
-    s.literal("no-such-user-here");
-    s.keys({"Enter"});
-    ASSERT_TRUE(s.waitFor("Unknown user"));
-    s.keys({"Enter"});
-    ASSERT_TRUE(s.waitFor(" File  Attributes "));
-    s.keys({"Escape"});
-    ASSERT_TRUE(s.waitGone(" File  Attributes "));
-    EXPECT_EQ(statOf(s.work / "owned.txt", "%U"), "root");
 }
 
 // ro is bound read-only onto itself: chmod there fails with its name shown.
