@@ -320,11 +320,15 @@ int applyModeChange(const char* name, const sys::ModeChange& change, bool inside
     sys::ModeChange top = change;
     top.executeDirectoriesOnly = false;  // the entry itself gets what its boxes show
     const uint32_t wanted = sys::changedMode(h.mode, h.directory, top);
-    if (wanted != h.mode) {
+    auto setMode = [&]() {
         const int rc = retrying(name, [&] { return sys::setHostMode(name, wanted); });
-        if (rc < 0) return rc;
         if (rc) last = rc;
-    }
+        return rc;
+    };
+    // A directory that loses its owner's read or search right is changed
+    // after its contents, which could not be reached otherwise.
+    const bool after = inside && h.directory && (h.mode & 0500 & ~wanted);
+    if (wanted != h.mode && !after && setMode() < 0) return last;
     if (!inside || !h.directory) return last;
     const unsigned rc = sys::changeTree(name, change, [](const std::string& path, unsigned code) {
         int error = int(code);
@@ -333,7 +337,8 @@ int applyModeChange(const char* name, const sys::ModeChange& change, bool inside
         return error < 0 ? sys::CHANGE_CANCEL : giveUp ? sys::CHANGE_SKIP : sys::CHANGE_RETRY;
     });
     if (rc == sys::ERROR_INTERRUPT) return -1;
-    if (rc) return retrying(name, [&] { return rc; });
+    if (rc && (last = retrying(name, [&] { return rc; })) < 0) return last;
+    if (after) setMode();
     return last;
 }
 

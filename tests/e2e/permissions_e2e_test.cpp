@@ -159,6 +159,28 @@ TEST_F(PermissionsE2E, AnUnknownOwnerIsRefusedAndTheDialogStays) {
     EXPECT_EQ(statOf(s.work / "owned.txt", "%U"), owner);
 }
 
+// chmod -R would lock itself out here: a directory that loses its owner's
+// search right is changed after what is inside it.
+TEST_F(PermissionsE2E, ADirectoryLosingItsSearchRightIsChangedAfterItsContents) {
+    e2e::writeFile(s.work / "tree/sub/deep.txt", 5);
+    e2e::fs::permissions(s.work / "tree", P(0777));
+    e2e::fs::permissions(s.work / "tree/sub", P(0777));
+    e2e::fs::permissions(s.work / "tree/sub/deep.txt", P(0666));
+    if (::geteuid() == 0 && !s.runAsUser("nobody"))
+        GTEST_SKIP() << "running as root without runuser: no permission stops root";
+    startVn();
+    cursorTo("tree");
+    openDialog();
+    s.keys({"M-t"});
+    s.literal("644");
+    s.keys({"M-e"});
+    enter();
+    EXPECT_TRUE(waitStat(s.work / "tree", "644")) << statOf(s.work / "tree") << "\n" << s.screen();
+    EXPECT_EQ(s.screen().find("Retry"), std::string::npos) << s.screen();
+    EXPECT_EQ(statOf(s.work / "tree/sub"), "644");
+    EXPECT_EQ(statOf(s.work / "tree/sub/deep.txt"), "644");
+}
+
 // A user made for the test, removed again.
 class OwnerE2E : public PermissionsE2E {
 protected:
