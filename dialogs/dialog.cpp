@@ -303,6 +303,7 @@ int Dialog::run() {
             bool outside = in.col < left || in.col > right || in.row < top || in.row > bottom;
             dispatchMouse(in.event, outside);
         }
+        if (afterEvent) afterEvent();
     }
     return result;
 }

@@ -9,6 +9,7 @@
 // while one event is dispatched, so a worker thread may update a control
 // (through sendEvent) between events.
 #include <cstdint>
+#include <functional>
 #include <mutex>
 
 #include "foundation/estring.h"
@@ -146,6 +147,9 @@ public:
     uint8_t colours[3];
     const char* hotKeys = nullptr;  // not owned
     int32_t hotKeyCount = 0;
+    // Called after every event run() dispatched, with the lock held: keeps
+    // controls that show one value two ways in step.
+    std::function<void()> afterEvent;
     std::recursive_mutex lock;
 
 private:

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "foundation/estring.h"
+#include "platform/owners.h"
 
 struct PanelState;
 struct DirEntry;
@@ -13,6 +14,11 @@ struct DirEntry;
 void attributesCommand(PanelState& panel);
 // Writes attributes (dates untouched), prompting on errors; the last result.
 unsigned setAttributes(const char* name, uint32_t attributes);
+// The owner, group and permission change of the dialog's Unix part on one
+// entry and, when inside is set, on everything in it. A step skipped at the
+// error prompt leaves the others to be done; 0, or the last code (negative
+// for Cancel).
+int applyModeChange(const char* name, const sys::ModeChange& change, bool inside);
 
 void dateCommand(PanelState& panel);
 // Sets the last-write date and time of one entry; true when the user cancelled.
