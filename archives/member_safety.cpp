@@ -45,7 +45,9 @@ bool MemberSafety::unsafeName(const std::string& stored) const {
     return false;
 }
 
-bool MemberSafety::unsafe(const ArchiveEntry& e) const { return unsafeName(storedName(e)); }
+// A member left out of the listing because its name leads outside is never
+// extracted either, whatever the split of its name made of it.
+bool MemberSafety::unsafe(const ArchiveEntry& e) const { return e.outside || unsafeName(storedName(e)); }
 
 std::vector<const ArchiveEntry*> MemberSafety::membersUnder(const std::string& dir) const {
     std::vector<const ArchiveEntry*> out;
