@@ -66,9 +66,9 @@ void onMakeDirectory(Session&, int) {
     rereadBoth(newName);
 }
 
-void onDelete(Session&, int) {
+void onDelete(Session&, int code) {
     if (!filesPanel()) return;
-    deleteCommand(active());
+    deleteCommand(active(), code == CMD_DELETE_PERMANENTLY);
     rereadBoth(Estring());
 }
 
@@ -101,7 +101,7 @@ void onProperties(Session&, int code) {
 
 constexpr CommandEntry table[] = {
     {KEY_F5, onCopyMove}, {KEY_F6, onCopyMove}, {KEY_SHIFT_F5, onCopyMove}, {KEY_SHIFT_F6, onCopyMove},
-    {KEY_F7, onMakeDirectory}, {KEY_SHIFT_F7, onCompressFiles}, {KEY_F8, onDelete}, {KEY_SHIFT_F8, onDeleteByName},
+    {KEY_F7, onMakeDirectory}, {KEY_SHIFT_F7, onCompressFiles}, {KEY_F8, onDelete}, {CMD_DELETE_PERMANENTLY, onDelete}, {KEY_SHIFT_F8, onDeleteByName},
     {KEY_CTRL_A, onProperties}, {KEY_CTRL_C, onProperties}, {CMD_ATTRIBUTES, onProperties},
     {CMD_CASE, onProperties}, {CMD_DATE, onProperties},
 };

@@ -73,4 +73,58 @@ TEST_F(UnixFilesE2E, F7MakesEveryMissingLevelOfANestedPath) {
     EXPECT_TRUE(s.waitFor("Directory already exists")) << s.screen();
 }
 
+// With "Delete to Trash" on, F8 says so and moves files and whole trees to
+// the freedesktop trash with their information files; Shift-Del says
+// "permanently" and removes the file for good.
+TEST_F(UnixFilesE2E, DeleteToTrashSendsF8ToTheTrashAndShiftDelDeletesForGood) {
+    const e2e::fs::path trash = s.root / "home/.local/share/Trash";
+    e2e::fs::create_directories(trash.parent_path());
+    e2e::writeFile(s.work / "tree/inner/deep.txt", 10);
+    startVn("DeleteToTrash=on\r\n");
+    cursorTo("alpha.txt");
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    EXPECT_NE(s.screen().find("to the trash"), std::string::npos) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return !present(s.work / "alpha.txt"); }));
+    EXPECT_EQ(e2e::fs::file_size(trash / "files/alpha.txt"), 100u);
+    std::ifstream info(trash / "info/alpha.txt.trashinfo");
+    std::string text((std::istreambuf_iterator<char>(info)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Path=" + (s.work / "alpha.txt").string()), std::string::npos) << text;
+
+    cursorTo("tree");
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("is not empty"));
+    s.literal("YES");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return !present(s.work / "tree"); }));
+    EXPECT_EQ(e2e::fs::file_size(trash / "files/tree/inner/deep.txt"), 10u) << "the tree goes in one piece";
+
+    cursorTo("beta.txt");
+    s.keys({"S-DC"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    EXPECT_NE(s.screen().find("permanently"), std::string::npos) << s.screen();
+    EXPECT_EQ(s.screen().find("to the trash"), std::string::npos) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return !present(s.work / "beta.txt"); }));
+    EXPECT_FALSE(present(trash / "files/beta.txt"));
+    EXPECT_FALSE(present(trash / "info/beta.txt.trashinfo"));
+}
+
+// Without the setting (an ini that does not name it) F8 deletes for good and
+// says so.
+TEST_F(UnixFilesE2E, WithoutTheSettingF8DeletesPermanently) {
+    e2e::fs::create_directories(s.root / "home/.local/share");
+    startVn("Confirmations=0\r\n");
+    cursorTo("alpha.txt");
+    s.keys({"F8"});
+    ASSERT_TRUE(s.waitFor("Do you wish to delete"));
+    EXPECT_NE(s.screen().find("permanently"), std::string::npos) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return !present(s.work / "alpha.txt"); }));
+    EXPECT_FALSE(present(s.root / "home/.local/share/Trash/files/alpha.txt"));
+}
+
 }  // namespace
