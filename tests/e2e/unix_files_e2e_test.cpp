@@ -41,9 +41,116 @@ protected:
         return ::lstat(p.c_str(), &st) == 0;
     }
 
+    // Alt-Shift-F6 (or the Files menu with "menu") and the kind of link
+    // chosen in the dialog's row of radio buttons.
+    void openLinkDialog(bool menu, const std::string& title) {
+        if (menu) {
+            s.keys({"F9"});
+            ASSERT_TRUE(s.waitFor("Commands"));
+            s.keys({"f"});
+            ASSERT_TRUE(s.waitFor("Make Link         AlSh-F6"));
+            s.keys({"k"});
+        } else {
+            s.keys({"M-S-F6"});
+        }
+        ASSERT_TRUE(s.waitFor(title));
+    }
+    void chooseKind(const std::string& label) {
+        s.keys({"Tab"});
+        ASSERT_TRUE(s.stepUntilRow(9, "(\u2022) " + label, "Down", 3)) << s.screen();
+    }
+    static std::string linkText(const e2e::fs::path& p) {
+        std::error_code ec;
+        return e2e::fs::read_symlink(p, ec).string();
+    }
+    static struct stat statOf(const e2e::fs::path& p) {
+        struct stat st {};
+        ::lstat(p.c_str(), &st);
+        return st;
+    }
+
     VnSession s;
     e2e::fs::path dest;
 };
+
+// A symbolic link holding the full path, one holding the way from the other
+// panel's directory, and a hard link that takes the place of the first after
+// the overwrite question; each in the other panel's directory by default.
+TEST_F(UnixFilesE2E, MakeLinkMakesSymbolicAndHardLinksInTheOtherPanel) {
+    startVn();
+    const e2e::fs::path work = e2e::fs::canonical(s.work);
+    cursorTo("alpha.txt");
+    openLinkDialog(false, "Link \"alpha.txt\" as");
+    EXPECT_NE(s.screen().find(e2e::systemPath(dest) + "\\alpha.txt"), std::string::npos) << s.screen();
+    EXPECT_NE(s.screen().find("(\u2022) Symbolic, absolute"), std::string::npos) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return present(dest / "alpha.txt"); }));
+    EXPECT_EQ(linkText(dest / "alpha.txt"), (work / "alpha.txt").string());
+
+    cursorTo("beta.txt");
+    openLinkDialog(false, "Link \"beta.txt\" as");
+    chooseKind("Symbolic, relative");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return present(dest / "beta.txt"); }));
+    EXPECT_EQ(linkText(dest / "beta.txt"), "../work/beta.txt");
+    EXPECT_EQ(e2e::fs::file_size(dest / "beta.txt"), 200u) << "the link leads to the file";
+
+    cursorTo("alpha.txt");
+    openLinkDialog(true, "Link \"alpha.txt\" as");
+    chooseKind("Hard");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("File already exists, Overwrite?"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return S_ISREG(statOf(dest / "alpha.txt").st_mode); })) << s.screen();
+    EXPECT_EQ(statOf(dest / "alpha.txt").st_ino, statOf(s.work / "alpha.txt").st_ino);
+    EXPECT_EQ(statOf(s.work / "alpha.txt").st_nlink, 2u);
+    EXPECT_TRUE(present(s.work / "beta.txt"));
+}
+
+// Tagged files get a link each in the directory typed or shown; "None" to
+// the overwrite question keeps what is there.
+TEST_F(UnixFilesE2E, MakeLinkLinksEachTaggedFileAndKeepsExistingNamesOnNone) {
+    std::ofstream(dest / "beta.txt") << "old";
+    startVn();
+    cursorTo("alpha.txt");
+    s.keys({"Insert"});
+    ASSERT_TRUE(s.waitFor("1 selected file"));
+    s.keys({"Insert"});
+    ASSERT_TRUE(s.waitFor("2 selected files"));
+    openLinkDialog(false, "Link 2 files in");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("File already exists, Overwrite?"));
+    s.keys({"e"});  // None
+    ASSERT_TRUE(waitUntil([&] { return present(dest / "alpha.txt"); }));
+    ASSERT_TRUE(s.waitGone("File already exists"));
+    EXPECT_EQ(linkText(dest / "alpha.txt"), (e2e::fs::canonical(s.work) / "alpha.txt").string());
+    EXPECT_EQ(linkText(dest / "beta.txt"), "") << "None keeps the old file";
+    EXPECT_EQ(e2e::fs::file_size(dest / "beta.txt"), 3u);
+}
+
+// A hard link cannot cross file systems: the message says so and nothing is
+// made (a tmpfs the test mounts as root).
+TEST_F(UnixFilesE2E, AHardLinkToAnotherFileSystemIsRefusedClearly) {
+    const e2e::fs::path mnt = s.root / "mnt";
+    e2e::fs::create_directories(mnt);
+    if (::geteuid() != 0 || ::mount("tmpfs", mnt.c_str(), "tmpfs", 0, "size=1m") != 0)
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    struct Unmount {
+        e2e::fs::path at;
+        ~Unmount() { ::umount2(at.c_str(), MNT_DETACH); }
+    } unmount{mnt};
+    ASSERT_TRUE(s.start(80, 25, {"/r", e2e::systemPath(mnt)}));
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    cursorTo("alpha.txt");
+    openLinkDialog(false, "Link \"alpha.txt\" as");
+    chooseKind("Hard");
+    s.keys({"Enter"});
+    EXPECT_TRUE(s.waitFor("Cannot make a hard link to another file system")) << s.screen();
+    EXPECT_NE(s.screen().find(e2e::systemPath(mnt) + "\\alpha.txt"), std::string::npos) << s.screen();
+    EXPECT_FALSE(present(mnt / "alpha.txt"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("Cannot make a hard link"));
+}
 
 // F7 with a path of several levels makes each one, with slashes or
 // backslashes, and the cursor goes to the first new level.
