@@ -180,6 +180,30 @@ TEST_F(UnixFilesE2E, F7MakesEveryMissingLevelOfANestedPath) {
     EXPECT_TRUE(s.waitFor("Directory already exists")) << s.screen();
 }
 
+// The directory tree learns each new level: the tree window, read before
+// F7, shows the three levels one below the other (drive T: is the work
+// directory, so that the tree is the test's own).
+TEST_F(UnixFilesE2E, F7PutsEveryNewLevelIntoTheTree) {
+    e2e::fs::create_directories(s.work / "alpha");
+    s.extraEnvironment = {"VN_DRIVES=T=" + s.work.string()};
+    ASSERT_TRUE(s.start());
+    ASSERT_TRUE(s.waitFor("10Quit"));
+    s.keys({"M-F10"});
+    ASSERT_TRUE(s.waitFor(" Directory Tree "));
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone(" Directory Tree "));
+    s.keys({"F7"});
+    ASSERT_TRUE(s.waitFor("Create the directory"));
+    s.literal("x/y/z");
+    s.keys({"Enter"});
+    ASSERT_TRUE(waitUntil([&] { return e2e::fs::is_directory(s.work / "x/y/z"); }));
+    s.keys({"M-F10"});
+    ASSERT_TRUE(s.waitFor(" Directory Tree "));
+    EXPECT_TRUE(s.waitRow(5, "\u2514\u2500x "));
+    EXPECT_TRUE(s.waitRow(6, "  \u2514\u2500y "));
+    EXPECT_TRUE(s.waitRow(7, "    \u2514\u2500z ")) << s.screen();
+}
+
 // With "Delete to Trash" on, F8 says so and moves files and whole trees to
 // the freedesktop trash with their information files; Shift-Del says
 // "permanently" and removes the file for good.
