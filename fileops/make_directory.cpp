@@ -81,12 +81,18 @@ void makeDirectoryCommand(PanelState* both, int side, Estring& newName) {
     }
     // The levels from the deepest existing ancestor down to the full path.
     std::vector<Estring> missing;
-    for (Estring level = full; level.length() > 3 && !sys::pathExists(level.c_str());) {
-        missing.insert(missing.begin(), level);
-        level = level.left(level.findLast('\\'));
-        if (level.length() == 2) level += "\\";
+    Estring existing = full;
+    while (existing.length() > 3 && !sys::pathExists(existing.c_str())) {
+        missing.insert(missing.begin(), existing);
+        existing = existing.left(existing.findLast('\\'));
+        if (existing.length() == 2) existing += "\\";
     }
     if (missing.empty()) missing.push_back(full);  // exists: the question says so
+    else if (sys::FileStatus st; sys::pathInfo(existing.c_str(), st) == 0 && !(st.attributes & sys::FILE_DIRECTORY)) {
+        // A file stands where a level above the new ones should be.
+        askUser("File already exists named", existing, MB_OK);
+        return;
+    }
     const Estring panelDir = Estring(parent).withBackslash();
     for (const Estring& level : missing) {
         const int slash = level.findLast('\\');

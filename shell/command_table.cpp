@@ -192,7 +192,7 @@ void onLineKey(Session&, int code);
 // Del edits the command line; Shift-Del deletes for good, past the trash.
 void onDel(Session& s, int code)
 {
-    if (shiftHeld()) {
+    if (shiftHeld() && !loopState().panelsOff) {
         if (CommandHandler h = findFileOperationCommand(CMD_DELETE_PERMANENTLY)) h(s, CMD_DELETE_PERMANENTLY);
         return;
     }

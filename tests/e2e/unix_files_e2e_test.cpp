@@ -173,11 +173,21 @@ TEST_F(UnixFilesE2E, F7MakesEveryMissingLevelOfANestedPath) {
     }
     EXPECT_FALSE(present(s.work / "old\\x\\y")) << "a backslash separates levels";
 
-    s.keys({"F7"});
-    ASSERT_TRUE(s.waitFor("Create the directory"));
-    s.literal("a/b");
-    s.keys({"Enter"});
-    EXPECT_TRUE(s.waitFor("Directory already exists")) << s.screen();
+    // A level that exists, or a file where a level should be, is named.
+    const struct {
+        const char* typed;
+        const char* message;
+    } refused[] = {{"a/b", "Directory already exists"}, {"alpha.txt/x/y", "File already exists named"}};
+    for (const auto& r : refused) {
+        s.keys({"F7"});
+        ASSERT_TRUE(s.waitFor("Create the directory"));
+        s.literal(r.typed);
+        s.keys({"Enter"});
+        EXPECT_TRUE(s.waitFor(r.message)) << r.typed << "\n" << s.screen();
+        s.keys({"Enter"});
+        ASSERT_TRUE(s.waitGone(r.message));
+    }
+    EXPECT_TRUE(e2e::fs::is_regular_file(s.work / "alpha.txt"));
 }
 
 // The directory tree learns each new level: the tree window, read before
