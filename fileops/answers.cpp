@@ -16,6 +16,7 @@ void resetAnswers() {
     a.readOnlyAll = 0;
     a.treeAll = false;
     a.forceDelete = false;
+    a.toTrash = false;
 }
 
 void setSourceFlags(const PanelState& source) {

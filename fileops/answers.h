@@ -11,6 +11,7 @@ struct FileAnswers {
     int8_t readOnlyAll = 0;    // the read-only questions: 0 ask, 1 yes to all, -1 no to all
     bool treeAll = false;      // "All" to the non-empty directory question
     bool forceDelete = false;  // "No Undelete": files are removed, never kept in the trash
+    bool toTrash = false;      // this Delete command sends its files to the trash ("Delete to Trash")
     bool sourceIsCdfs = false;        // copies lose the read-only attribute
     bool sourceCaseFiltered = false;  // names found inside copied directories are lower-cased
 };

@@ -85,7 +85,10 @@ DeletionWindow& deletionWindow() {
     return w;
 }
 
-bool trashWanted(const char* name) { return !answers().forceDelete && sys::trashRuleApplies(name); }
+bool trashWanted(const char* name) {
+    const FileAnswers& a = answers();
+    return !a.forceDelete && (a.toTrash || sys::trashRuleApplies(name));
+}
 
 // Every panel whose tree holds the parent loses the deleted directory's node.
 void dropTreeNode(const Estring& parentFull, const char* name) {

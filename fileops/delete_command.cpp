@@ -17,6 +17,7 @@
 #include "foundation/os_services.h"
 #include "platform/break_state.h"
 #include "panels/panel_state.h"
+#include "platform/file_tree.h"
 #include "platform/files.h"
 #include "foundation/config.h"
 #include "foundation/display_text.h"
@@ -27,22 +28,24 @@ namespace {
 MemberDeleter memberDeleter = nullptr;
 
 // The first question: "Do you wish to delete" and the name, or the count and
-// "Delete?", with the "No Undelete" box when offered. The box is as wide as
-// the longer of its two lines, so "You have selected 12 files" fits as well as
-// a long name. True for OK.
-bool confirmFirst(const char* line0, const char* line1, bool offer) {
+// "Delete?", with where the files go ("to the trash" or "permanently") and the
+// "No Undelete" box when offered. The box is as wide as the longest of its
+// lines, so "You have selected 12 files" fits as well as a long name. True
+// for OK.
+bool confirmFirst(const char* line0, const char* line1, const char* where, bool offer) {
     const int minimum = offer ? 36 : 18;
     const Estring shown = std::string(line1, fitCells(line1, 70)).c_str();
-    int w = std::max({displayWidth(line0), displayWidth(shown.c_str()), 21, minimum});
+    int w = std::max({displayWidth(line0), displayWidth(shown.c_str()), displayWidth(where), 21, minimum});
     w = w + (w % 2) + 2;
-    Dialog d(-1, -3, w + 2, 6, colour(COLOUR_MESSAGES));
+    Dialog d(-1, -3, w + 2, 7, colour(COLOUR_MESSAGES));
     d.addStaticText(1, 0, line0);
     d.addStaticText(1, 1, shown);
+    d.addStaticText(1, 2, where);
     const int x = (w - minimum) / 2;
-    const int ok = d.addPushButton(x, 3, true, KEY_ENTER, "OK");
-    d.addPushButton(x + 8, 3, true, KEY_ESC, "Cancel");
+    const int ok = d.addPushButton(x, 4, true, KEY_ENTER, "OK");
+    d.addPushButton(x + 8, 4, true, KEY_ESC, "Cancel");
     uint8_t force = answers().forceDelete ? 1 : 0;
-    if (offer) d.addCheckBox(x + 20, 3, true, force, "No Undelete", true);
+    if (offer) d.addCheckBox(x + 20, 4, true, force, "No Undelete", true);
     d.setDefaultButton(ok);
     d.setFocus(ok);
     const int r = d.run();
@@ -71,14 +74,25 @@ bool undeleteOffered(const PanelState& p) {
     return std::strstr(deldir, root.c_str()) != nullptr;
 }
 
-void deleteCommand(PanelState& p) {
+bool toTrashFrom(const PanelState& p) {
+    return !p.archive && (config().DeleteToTrash || sys::trashRuleApplies(p.path));
+}
+
+void deleteCommand(PanelState& p, bool permanently) {
     if (p.count == 0) return;
     FileAnswers& a = answers();
-    a.forceDelete = false;
+    a.forceDelete = permanently;
     a.treeAll = false;
     a.readOnlyAll = 0;
+    // The setting holds for this command only: moves and other deletions
+    // remove what they remove.
+    a.toTrash = !permanently && !p.archive && config().DeleteToTrash;
+    struct TrashOff {
+        ~TrashOff() { answers().toTrash = false; }
+    } trashOff;
     sys::busyState.store(1);
-    const bool offer = undeleteOffered(p);
+    const bool offer = !permanently && undeleteOffered(p);
+    const char* where = !permanently && toTrashFrom(p) ? "to the trash" : "permanently";
     const uint32_t confirm = config().Confirmations;
     if (!p.archive) setCurrentPath(Estring(p.path));
 
@@ -89,7 +103,7 @@ void deleteCommand(PanelState& p) {
             return;
         }
         const Estring name = p.style == STYLE_TREE ? treeCursorPath(p) : Estring(e->name);
-        if (!(confirm & CONFIRM_DELETE_FILE) && !confirmFirst("Do you wish to delete", name, offer)) {
+        if (!(confirm & CONFIRM_DELETE_FILE) && !confirmFirst("Do you wish to delete", name, where, offer)) {
             sys::busyState.store(0);
             return;
         }
@@ -106,7 +120,7 @@ void deleteCommand(PanelState& p) {
 
     char text[80];
     std::snprintf(text, sizeof text, "You have selected %d file%s", p.taggedCount, p.taggedCount > 1 ? "s" : "");
-    if ((!(confirm & CONFIRM_DELETE_FILE) && !confirmFirst(text, "Delete?", offer)) ||
+    if ((!(confirm & CONFIRM_DELETE_FILE) && !confirmFirst(text, "Delete?", where, offer)) ||
         (!(confirm & CONFIRM_DELETE_TAGGED) && !confirmSecond(p.taggedCount, p.path))) {
         sys::busyState.store(0);
         return;

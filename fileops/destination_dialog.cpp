@@ -23,13 +23,23 @@ Estring panelDirectory(const PanelState& p) {
 }
 
 bool askDestinationText(PanelState& source, const char* title, const PanelState* other, Estring& text) {
+    return askDestinationText(source, title, other, text, DestinationChoice{nullptr, 0, nullptr});
+}
+
+bool askDestinationText(PanelState& source, const char* title, const PanelState* other, Estring& text,
+                        const DestinationChoice& choice) {
+    const int buttons = choice.count > 0 ? 5 : 3;
     for (;;) {
-        Dialog d(-1, -3, 76, 7, colour(COLOUR_MESSAGES));
+        Dialog d(-1, -3, 76, buttons + 4, colour(COLOUR_MESSAGES));
         d.addStaticText(1, 0, title);
         const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
-        const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");
-        d.addPushButton(30, 3, true, KEY_ESC, "Cancel");
-        d.addPushButton(44, 3, true, KEY_F10, "F10-Tree");
+        for (int i = 0, x = 2; i < choice.count; ++i) {
+            d.addRadioButton(x, 3, i == 0, *choice.value, i, choice.labels[i]);
+            x += int(Estring(choice.labels[i]).length()) + 8;
+        }
+        const int ok = d.addPushButton(20, buttons, true, KEY_ENTER, "OK");
+        d.addPushButton(30, buttons, true, KEY_ESC, "Cancel");
+        d.addPushButton(44, buttons, true, KEY_F10, "F10-Tree");
         d.addExitKey(KEY_F10);
         if (other) {
             d.addExitKey(KEY_F5);

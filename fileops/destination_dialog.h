@@ -1,6 +1,8 @@
 #pragma once
 // The destination dialog of F5 and F6, for files and for archives alike: a
 // title, the destination text with the copy history, OK, Cancel and F10-Tree.
+#include <cstdint>
+
 #include "foundation/estring.h"
 
 struct PanelState;
@@ -12,3 +14,13 @@ Estring panelDirectory(const PanelState& p);
 // of `source`. With `other`, F5, F6 and Alt-D drop the name from the text, or
 // put other's directory in front of it. False on Esc; the text trimmed on OK.
 bool askDestinationText(PanelState& source, const char* title, const PanelState* other, Estring& text);
+
+// A row of radio buttons below the text (the kind of link, say): one label
+// for each value 0, 1, ... of *value.
+struct DestinationChoice {
+    const char* const* labels;
+    int count;
+    int32_t* value;
+};
+bool askDestinationText(PanelState& source, const char* title, const PanelState* other, Estring& text,
+                        const DestinationChoice& choice);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "dialogs/dialog.h"
 #include "dialogs/field_histories.h"
@@ -67,17 +68,47 @@ void makeDirectoryCommand(PanelState* both, int side, Estring& newName) {
         parent = p.panelType == PANEL_INFO ? Estring(other.path) : Estring(p.path);
         treePanel = &p;
     }
-    Estring kept = name;
-    if (caseFilterNames(treePanel->fsName)) toUpperText(kept.text);
-    // A typed path with backslashes adds its last part under the directory it names.
+    // A typed path with several levels (a/b/c or a\b\c) makes every
+    // missing one, as mkdir -p does; each new level joins the tree under its
+    // parent, and the cursor goes to the panel's entry that leads to them.
+    const bool upper = caseFilterNames(treePanel->fsName);
     Estring full = path;
-    if (resolvePath(full, &p) == 0) {
-        const int slash = full.findLast('\\');
-        parent = slash == 2 ? full.left(3) : full.left(slash);
-        const int keptSlash = kept.findLast('\\');
-        if (keptSlash >= 0) kept = kept.mid(unsigned(keptSlash + 1));
+    if (resolvePath(full, &p) != 0) {
+        Estring kept = name;
+        if (upper) toUpperText(kept.text);
+        if (makeDirectory(path, treePanel, parent, kept) == 0) newName = kept;
+        return;
     }
-    if (makeDirectory(path, treePanel, parent, kept) == 0) newName = kept;
+    // The levels from the deepest existing ancestor down to the full path.
+    std::vector<Estring> missing;
+    Estring existing = full;
+    while (existing.length() > 3 && !sys::pathExists(existing.c_str())) {
+        missing.insert(missing.begin(), existing);
+        existing = existing.left(existing.findLast('\\'));
+        if (existing.length() == 2) existing += "\\";
+    }
+    if (missing.empty()) missing.push_back(full);  // exists: the question says so
+    else if (sys::FileStatus st; sys::pathInfo(existing.c_str(), st) == 0 && !(st.attributes & sys::FILE_DIRECTORY)) {
+        // A file stands where a level above the new ones should be.
+        askUser("File already exists named", existing, MB_OK);
+        return;
+    }
+    const Estring panelDir = Estring(parent).withBackslash();
+    for (const Estring& level : missing) {
+        const int slash = level.findLast('\\');
+        const Estring levelParent = slash == 2 ? level.left(3) : level.left(slash);
+        Estring kept = level.mid(unsigned(slash + 1));
+        if (upper) toUpperText(kept.text);
+        if (makeDirectory(level, treePanel, levelParent, kept) != 0) break;
+        if (!newName.empty()) continue;
+        // The first new level, or the panel entry above it.
+        if (Estring::compare(level.left(panelDir.length()).c_str(), panelDir.c_str()) == 0) {
+            Estring below = level.mid(unsigned(panelDir.length()));
+            const int first = below.find('\\');
+            newName = first < 0 ? kept : below.left(first);
+            if (upper) toUpperText(newName.text);
+        }
+    }
 }
 
 void tempDirectory(Estring& out) {

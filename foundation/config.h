@@ -117,6 +117,7 @@ struct TCONFIG {
     Estring CaseMod;
     char StartupSide = 'L';
     uint8_t DisableInvert = 0;  // keypad star does not invert the tags
+    uint8_t DeleteToTrash = 0;  // F8 moves to the freedesktop trash
     int32_t TabWidth = 8;
     int32_t IndentWidth = 1;
     int32_t CMPTime = 1;

@@ -188,6 +188,18 @@ void onLeftRight(Session&, int code)
     }
 }
 
+void onLineKey(Session&, int code);
+
+// Del edits the command line; Shift-Del deletes for good, past the trash.
+void onDel(Session& s, int code)
+{
+    if (shiftHeld() && !loopState().panelsOff) {
+        if (CommandHandler h = findFileOperationCommand(CMD_DELETE_PERMANENTLY)) h(s, CMD_DELETE_PERMANENTLY);
+        return;
+    }
+    onLineKey(s, code);
+}
+
 void onLineKey(Session&, int code)
 {
     CommandLineEditor& l = line();
@@ -713,7 +725,7 @@ constexpr CommandEntry table[] = {
     {KEY_DOWN, onVertical},
     {KEY_PGDN, onPage},
     {KEY_INS, onIns},
-    {KEY_DEL, onLineKey},
+    {KEY_DEL, onDel},
     {KEY_SHIFT_F9, onSaveSetup},
     {KEY_CTRL_F1, onPanelOnOff},
     {KEY_CTRL_F2, onPanelOnOff},

@@ -37,6 +37,8 @@ enum : int {
     CMD_REREAD_LEFT = 2019, CMD_WIDE_LEFT = 2020, CMD_WIDE_RIGHT = 2021, CMD_HIDDEN = 2302,
     CMD_PATH_PROMPT = 2303, CMD_FULL_SCREEN = 2305, CMD_CLOCK = 2306, CMD_TAG_DIRS = 2307,
     CMD_SAVE_SETUP = 2308, CMD_THOUSAND_SEP = 2310, CMD_RETAIN_COUNT = 2311, CMD_REREAD_RIGHT = 2411,
+    CMD_MAKE_LINK = 2115,          // the Files menu's "Make Link", also Alt-Shift-F6
+    CMD_DELETE_PERMANENTLY = 2116, // Shift-Del: F8 that never goes to the trash
 };
 
 constexpr uint8_t kBackspaceScan = 0x0E;

@@ -85,6 +85,7 @@ void configurationDialog() {
     d.addCheckBox(51, 5, false, c.CtrlRDriveChng, "Ctrl-R Drv Change", true);
     d.addCheckBox(51, 6, false, c.EscPanelSwitch, "ESC Panel Switch", true);
     d.addCheckBox(51, 7, false, c.SizeCountPause, "Size Count Pause", true);
+    d.addCheckBox(51, 8, false, c.DeleteToTrash, "Delete to Trash", true);
     struct NumberRow {
         const char* caption;
         int row;

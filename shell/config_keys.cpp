@@ -38,6 +38,7 @@ const ConfigKey configKeys[] = {
     number("CodePage", &TCONFIG::CodePage),
     bits("Confirmations", &TCONFIG::Confirmations),
     flag("CtrlRDriveChng", &TCONFIG::CtrlRDriveChng),
+    flag("DeleteToTrash", &TCONFIG::DeleteToTrash),
     flag("DisableInvert", &TCONFIG::DisableInvert),
     text("Editor", &TCONFIG::Editor),
     text("Editor2", &TCONFIG::Editor2),

@@ -6,6 +6,7 @@
 #include "fileops/copy_command.h"
 #include "fileops/delete_command.h"
 #include "fileops/make_directory.h"
+#include "fileops/make_link.h"
 #include "fileops/property_commands.h"
 #include "panels/panel_display.h"
 #include "panels/panel_state.h"
@@ -66,9 +67,16 @@ void onMakeDirectory(Session&, int) {
     rereadBoth(newName);
 }
 
-void onDelete(Session&, int) {
+void onMakeLink(Session&, int) {
+    if (!filesPanel() || active().archive) return;
+    Estring newName;
+    makeLinkCommand(panels, activeSide(), newName);
+    rereadBoth(newName);
+}
+
+void onDelete(Session&, int code) {
     if (!filesPanel()) return;
-    deleteCommand(active());
+    deleteCommand(active(), code == CMD_DELETE_PERMANENTLY);
     rereadBoth(Estring());
 }
 
@@ -101,7 +109,7 @@ void onProperties(Session&, int code) {
 
 constexpr CommandEntry table[] = {
     {KEY_F5, onCopyMove}, {KEY_F6, onCopyMove}, {KEY_SHIFT_F5, onCopyMove}, {KEY_SHIFT_F6, onCopyMove},
-    {KEY_F7, onMakeDirectory}, {KEY_SHIFT_F7, onCompressFiles}, {KEY_F8, onDelete}, {KEY_SHIFT_F8, onDeleteByName},
+    {KEY_F7, onMakeDirectory}, {KEY_SHIFT_F7, onCompressFiles}, {KEY_F8, onDelete}, {CMD_MAKE_LINK, onMakeLink}, {CMD_DELETE_PERMANENTLY, onDelete}, {KEY_SHIFT_F8, onDeleteByName},
     {KEY_CTRL_A, onProperties}, {KEY_CTRL_C, onProperties}, {CMD_ATTRIBUTES, onProperties},
     {CMD_CASE, onProperties}, {CMD_DATE, onProperties},
 };

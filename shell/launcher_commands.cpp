@@ -28,6 +28,7 @@
 #include "screen/input.h"
 #include "foundation/config.h"
 #include "shell/ini_file.h"
+#include "shell/file_operation_commands.h"
 #include "shell/main_loop.h"
 #include "shell/panel_commands.h"
 #include "shell/screen_setup.h"
@@ -191,7 +192,12 @@ void onManual(Session&, int) {
     redrawAll();
 }
 
-void onMakeObjects(Session&, int) {
+void onMakeObjects(Session& s, int) {
+    // Alt-Shift-F6 makes links instead.
+    if (shiftHeld()) {
+        if (CommandHandler h = findFileOperationCommand(CMD_MAKE_LINK)) h(s, CMD_MAKE_LINK);
+        return;
+    }
     PanelState& p = panels[activeSide()];
     if (loopState().panelsOff || !p.showing || p.panelType != PANEL_FILES) return;
     makeObjectsCommand(p);

@@ -48,6 +48,7 @@ MenuItem filesItems[] = {
     ITEM("File Attributes    Ctrl-A", 'A', 2108),
     ITEM("File Case          Ctrl-C", 'F', 2112),
     ITEM("File Date/Time", 'T', 2113),
+    ITEM("Make Link         AlSh-F6", 'k', 2115),
     SEPARATOR,
     ITEM("Select Group       Grey +", 'G', 2109),
     ITEM("Unselect Group     Grey -", 'n', 2110),

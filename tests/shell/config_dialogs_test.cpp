@@ -77,7 +77,7 @@ TEST_F(ConfigDialogs, CheckBoxesNumbersAndTimeModeReachTheirSettings) {
         const char* key;
         int down;
     } boxes[] = {{"AutoSave", 0}, {"NumLock", 1}, {"PMClip", 3}, {"CtrlRDriveChng", 4},
-                 {"EscPanelSwitch", 5}, {"SizeCountPause", 6}};
+                 {"EscPanelSwitch", 5}, {"SizeCountPause", 6}, {"DeleteToTrash", 7}};
     for (const Box& b : boxes) {
         resetConfig();
         const std::string before = savedIni();
