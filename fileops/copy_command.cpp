@@ -44,7 +44,8 @@ bool plainDirectoryPanel(const PanelState& p) {
 }
 
 // single: the name of the one entry (a tree line's full path), or none for tagged entries.
-bool askDestination(PanelState& source, PanelState& other, bool move, const char* single, Estring& text) {
+bool askDestination(PanelState& source, PanelState& other, bool move, const char* single, Estring& text,
+                    CopyOptions& chosen) {
     char title[400];
     if (single) {
         std::snprintf(title, sizeof title, "%s \"%s\" to", move ? "Move/Rename" : "Copy",
@@ -53,7 +54,16 @@ bool askDestination(PanelState& source, PanelState& other, bool move, const char
         std::snprintf(title, sizeof title, "%s %d file%c to", move ? "Move" : "Copy", source.taggedCount,
                       source.taggedCount > 1 ? 's' : ' ');
     }
-    return askDestinationText(source, title, single ? &other : nullptr, text);
+    TCONFIG& c = config();
+    DestinationChoices choices{c.CopyFollowLinks, c.CopyKeepAttributes, c.CopyHardLinks, !move};
+    if (!askDestinationText(source, title, single ? &other : nullptr, text, &choices)) return false;
+    c.CopyFollowLinks = choices.followLinks;
+    c.CopyKeepAttributes = choices.keepAttributes;
+    c.CopyHardLinks = choices.keepHardLinks;
+    chosen.followLinks = !move && choices.followLinks;
+    chosen.keepAttributes = choices.keepAttributes;
+    chosen.keepHardLinks = choices.keepHardLinks;
+    return true;
 }
 
 bool isDirectoryTarget(const Estring& d) {
@@ -170,6 +180,9 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     const bool tagged = p.taggedCount > 0;
     const Estring cursorName = !cursor ? Estring() : p.style == STYLE_TREE ? treeCursorPath(p) : Estring(cursor->name);
     Estring dest;
+    // A destination given by the caller (an archive's files handed over) is
+    // copied as always; the dialog's choices are for the user's own copies.
+    CopyOptions chosen;
     if (destination) {
         dest = destination;
     } else {
@@ -179,7 +192,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         } else {
             dest = tagged ? Estring() : Estring(leafOf(cursorName));
         }
-        if (!askDestination(p, other, move, tagged ? nullptr : cursorName.c_str(), dest)) return;
+        if (!askDestination(p, other, move, tagged ? nullptr : cursorName.c_str(), dest, chosen)) return;
     }
     if (dest.empty()) return;
 
@@ -191,6 +204,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     }
     CopyProgress progress;
     StdFile descriptions;
+    const CopyOptionsScope scope(chosen);
 
     if (!tagged) {
         Estring target;

@@ -22,14 +22,27 @@ Estring panelDirectory(const PanelState& p) {
     return p.style == STYLE_TREE ? treeCursorPath(p) : Estring(p.path);
 }
 
-bool askDestinationText(PanelState& source, const char* title, const PanelState* other, Estring& text) {
+bool askDestinationText(PanelState& source, const char* title, const PanelState* other, Estring& text,
+                        DestinationChoices* choices) {
+    DestinationChoices shown = choices ? *choices : DestinationChoices{};
     for (;;) {
-        Dialog d(-1, -3, 76, 7, colour(COLOUR_MESSAGES));
+        // The check boxes take a row each between the text and the buttons.
+        const int boxes = !choices ? 0 : shown.offerFollow ? 3 : 2;
+        const int buttons = boxes ? 4 + boxes : 3;
+        Dialog d(-1, -3, 76, buttons + 4, colour(COLOUR_MESSAGES));
         d.addStaticText(1, 0, title);
         const int field = d.addEstringField(1, 1, true, text, 72, COPY_HISTORY);
-        const int ok = d.addPushButton(20, 3, true, KEY_ENTER, "OK");
-        d.addPushButton(30, 3, true, KEY_ESC, "Cancel");
-        d.addPushButton(44, 3, true, KEY_F10, "F10-Tree");
+        if (choices) {
+            int row = 3;
+            if (shown.offerFollow)
+                d.addCheckBox(1, row++, true, shown.followLinks, "Copy the file a link points to", true);
+            d.addCheckBox(1, row++, !shown.offerFollow, shown.keepAttributes,
+                          "Keep modes, owner, times, extended attributes", true);
+            d.addCheckBox(1, row, false, shown.keepHardLinks, "Keep hard links", true);
+        }
+        const int ok = d.addPushButton(20, buttons, true, KEY_ENTER, "OK");
+        d.addPushButton(30, buttons, true, KEY_ESC, "Cancel");
+        d.addPushButton(44, buttons, true, KEY_F10, "F10-Tree");
         d.addExitKey(KEY_F10);
         if (other) {
             d.addExitKey(KEY_F5);
@@ -50,6 +63,7 @@ bool askDestinationText(PanelState& source, const char* title, const PanelState*
             continue;
         }
         d.saveHistories();
+        if (choices) *choices = shown;
         text = text.trim();
         return true;
     }
