@@ -44,8 +44,8 @@ bool plainDirectoryPanel(const PanelState& p) {
 }
 
 // single: the name of the one entry (a tree line's full path), or none for tagged entries.
-bool askDestination(PanelState& source, PanelState& other, bool move, const char* single, Estring& text,
-                    CopyOptions& chosen) {
+// The dialog's check boxes show the saved choices and save what OK leaves.
+bool askDestination(PanelState& source, PanelState& other, bool move, const char* single, Estring& text) {
     char title[400];
     if (single) {
         std::snprintf(title, sizeof title, "%s \"%s\" to", move ? "Move/Rename" : "Copy",
@@ -60,10 +60,17 @@ bool askDestination(PanelState& source, PanelState& other, bool move, const char
     c.CopyFollowLinks = choices.followLinks;
     c.CopyKeepAttributes = choices.keepAttributes;
     c.CopyHardLinks = choices.keepHardLinks;
-    chosen.followLinks = !move && choices.followLinks;
-    chosen.keepAttributes = choices.keepAttributes;
-    chosen.keepHardLinks = choices.keepHardLinks;
     return true;
+}
+
+// The saved choices; a move never follows a link (the link itself moves).
+CopyOptions savedChoices(bool move) {
+    const TCONFIG& c = config();
+    CopyOptions o;
+    o.followLinks = !move && c.CopyFollowLinks;
+    o.keepAttributes = c.CopyKeepAttributes != 0;
+    o.keepHardLinks = c.CopyHardLinks != 0;
+    return o;
 }
 
 bool isDirectoryTarget(const Estring& d) {
@@ -180,9 +187,6 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     const bool tagged = p.taggedCount > 0;
     const Estring cursorName = !cursor ? Estring() : p.style == STYLE_TREE ? treeCursorPath(p) : Estring(cursor->name);
     Estring dest;
-    // A destination given by the caller (an archive's files handed over) is
-    // copied as always; the dialog's choices are for the user's own copies.
-    CopyOptions chosen;
     if (destination) {
         dest = destination;
     } else {
@@ -192,7 +196,7 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
         } else {
             dest = tagged ? Estring() : Estring(leafOf(cursorName));
         }
-        if (!askDestination(p, other, move, tagged ? nullptr : cursorName.c_str(), dest, chosen)) return;
+        if (!askDestination(p, other, move, tagged ? nullptr : cursorName.c_str(), dest)) return;
     }
     if (dest.empty()) return;
 
@@ -204,7 +208,9 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     }
     CopyProgress progress;
     StdFile descriptions;
-    const CopyOptionsScope scope(chosen);
+    // A destination given by the caller (the archive commands' own dialog)
+    // copies with the saved choices too.
+    const CopyOptionsScope scope(savedChoices(move));
 
     if (!tagged) {
         Estring target;

@@ -30,7 +30,7 @@ protected:
     void copyWith(const std::string& name, const std::vector<std::string>& toggles = {}) {
         cursorTo(name);
         s.keys({"F5"});
-        ASSERT_TRUE(s.waitFor("Keep hard links")) << s.screen();
+        ASSERT_TRUE(s.waitFor(toggles.empty() ? "F10-Tree" : "Keep hard links")) << s.screen();
         pressApart(toggles);
         s.keys({"Enter"});
     }
