@@ -43,6 +43,11 @@ bool plainDirectoryPanel(const PanelState& p) {
     return p.showing && p.panelType == PANEL_FILES && !p.archive;
 }
 
+CopyChoicesKeeper& choicesKeeper() {
+    static CopyChoicesKeeper keeper = nullptr;
+    return keeper;
+}
+
 // single: the name of the one entry (a tree line's full path), or none for tagged entries.
 // The dialog's check boxes show the saved choices and save what OK leaves.
 bool askDestination(PanelState& source, PanelState& other, bool move, const char* single, Estring& text) {
@@ -57,9 +62,13 @@ bool askDestination(PanelState& source, PanelState& other, bool move, const char
     TCONFIG& c = config();
     DestinationChoices choices{c.CopyFollowLinks, c.CopyKeepAttributes, c.CopyHardLinks, !move};
     if (!askDestinationText(source, title, single ? &other : nullptr, text, &choices)) return false;
+    const bool changed = c.CopyFollowLinks != choices.followLinks || c.CopyKeepAttributes != choices.keepAttributes ||
+                         c.CopyHardLinks != choices.keepHardLinks;
     c.CopyFollowLinks = choices.followLinks;
     c.CopyKeepAttributes = choices.keepAttributes;
     c.CopyHardLinks = choices.keepHardLinks;
+    static const char* const names[] = {"CopyFollowLinks", "CopyKeepAttributes", "CopyHardLinks"};
+    if (changed && choicesKeeper()) choicesKeeper()(names, 3);
     return true;
 }
 
@@ -117,6 +126,8 @@ bool needsSizes(bool move, const Estring& dest, const PanelState& source) {
 }
 
 }  // namespace
+
+void setCopyChoicesKeeper(CopyChoicesKeeper keeper) { choicesKeeper() = keeper; }
 
 Estring editName(const char* source, const char* pattern) {
     Estring out;

@@ -134,8 +134,11 @@ TEST_F(CopyOptionsE2E, HardLinksInACopiedTreeStayOneFile) {
     EXPECT_EQ(lstatOf(dest / "tree/single.txt").st_nlink, 1u);
 }
 
+// Without Auto Save: OK writes the changed choices into the ini file at once,
+// and nothing else of it.
 TEST_F(CopyOptionsE2E, ChoicesAreSavedInTheIniAndComeBackAfterARestart) {
-    std::ofstream(s.root / "vn.ini", std::ios::binary) << "[General Options]\r\nAutoSave=on\r\n";
+    std::ofstream(s.root / "vn.ini", std::ios::binary)
+        << "[General Options]\r\nAutoSave=off\r\nCopyHardLinks=on\r\nEditor=my-editor\r\n\r\n[Colours]\r\n";
     e2e::writeFile(s.work / "x.txt", 1);
     startVn();
     cursorTo("x.txt");
@@ -147,18 +150,27 @@ TEST_F(CopyOptionsE2E, ChoicesAreSavedInTheIniAndComeBackAfterARestart) {
     s.keys({"Enter"});
     ASSERT_TRUE(waitForFile(dest / "x.txt"));
     ASSERT_TRUE(s.waitGone("Copy \"x.txt\""));
+    const auto ini = [&] {
+        std::ifstream in(s.root / "vn.ini", std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    EXPECT_EQ(ini(),
+              "[General Options]\r\nAutoSave=off\r\nCopyHardLinks=off\r\nEditor=my-editor\r\n"
+              "CopyFollowLinks=on\r\nCopyKeepAttributes=on\r\n\r\n[Colours]\r\n");
+
     s.keys({"F10"});
     ASSERT_TRUE(s.waitFor("Are you sure you want to exit"));
     s.keys({"Enter"});
     ASSERT_TRUE(s.waitFor("vn-exit="));
-    std::ifstream in(s.root / "vn.ini", std::ios::binary);
-    const std::string ini((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_NE(ini.find("CopyFollowLinks=on"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("CopyKeepAttributes=on"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("CopyHardLinks=off"), std::string::npos) << ini;
-
     s.tmux({"kill-server"});
-    startVn();
+    // The old server may still be going away.
+    bool started = false;
+    for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        started = s.start(80, 25, {"/r", e2e::systemPath(dest)});
+    }
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(s.waitFor("10Quit"));
     cursorTo("x.txt");
     s.keys({"F5"});
     ASSERT_TRUE(s.waitFor("Keep hard links"));
