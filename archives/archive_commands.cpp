@@ -10,6 +10,7 @@
 #include "archives/archiver_command.h"
 #include "archives/archive_support.h"
 #include "archives/extraction_check.h"
+#include "archives/member_safety.h"
 #include "dialogs/dialog.h"
 #include "dialogs/message_box.h"
 #include "dialogs/message_lines.h"
@@ -29,7 +30,9 @@
 #include "panels/panel_state.h"
 #include "panels/panel_tags.h"
 #include "panels/resolve_path.h"
+#include "platform/files.h"
 #include "platform/break_state.h"
+#include "platform/clock.h"
 #include "platform/drives.h"
 #include "platform/private_dir.h"
 #include "platform/target_path.h"
@@ -97,6 +100,21 @@ void addShownName(std::string& names, const char* name) {
 bool isDirectory(const Estring& path) {
     uint32_t attributes = 0;
     return pathAttributes(path, attributes) == 0 && (attributes & 0x10);
+}
+
+// The overwrite question about a member an add would replace, with the size
+// and date of the member and of the file when both are known.
+int askReplaceMember(const Archive& a, const Estring& sourceDir, const AddedFile& f, const Estring& shownName) {
+    const ArchiveEntry* member = nullptr;
+    for (int32_t i = 0; i < a.entries.count && !member; ++i)
+        if (!(a.entries[i]->attributes & 0x10) && MemberSafety::storedName(*a.entries[i]) == f.member)
+            member = a.entries[i];
+    sys::FileStatus st;
+    if (!member || sys::pathInfo(joinName(sourceDir, f.shown.c_str()).c_str(), st) != 0)
+        return askOverwrite(shownName);
+    const OverwriteFacts incoming{st.size, int64_t(sys::fromPacked(st.writeDate, st.writeTime))};
+    const OverwriteFacts existing{member->size, int64_t(sys::fromPacked(member->date, member->time))};
+    return askOverwrite(shownName, &incoming, &existing);
 }
 
 }  // namespace
@@ -248,7 +266,7 @@ void addToArchive(PanelState* both, int source, bool move) {
         bool anyKept = false;
         for (const AddedFile& f : t.files) {
             int go = 1;
-            if (before.count(f.member)) go = askOverwrite(joinName(archiveShown, f.shown.c_str()).c_str());
+            if (before.count(f.member)) go = askReplaceMember(*a, sourceDir, f, joinName(archiveShown, f.shown.c_str()));
             if (go < 0) return;  // nothing has run yet
             t.kept.push_back(go == 0);
             anyKept = anyKept || go == 0;

@@ -3,6 +3,7 @@
 #include "foundation/display_text.h"
 #include "foundation/user_prompt.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -46,6 +47,10 @@ const KindSpec kinds[4] = {
 }  // namespace
 
 uint8_t showMessageBox(const char* message, const char* detail, int kind) {
+    return showMessageBoxWithLines(message, detail, kind, {});
+}
+
+uint8_t showMessageBoxWithLines(const char* message, const char* detail, int kind, const std::vector<Estring>& below) {
     int limit = screenCols - 8;
     std::vector<Estring> lines = breakMessageLines(message, limit);
     Estring shortDetail = shortenPath(detail ? detail : "", limit);
@@ -55,16 +60,28 @@ uint8_t showMessageBox(const char* message, const char* detail, int kind) {
     for (const Estring& line : lines)
         if (displayWidth(line.c_str()) > w) w = displayWidth(line.c_str());
     if (displayWidth(shortDetail.c_str()) > w) w = displayWidth(shortDetail.c_str());
+    std::vector<Estring> extra;
+    for (const Estring& line : below) {
+        extra.push_back(shortenPath(line, limit));
+        if (displayWidth(extra.back().c_str()) > w) w = displayWidth(extra.back().c_str());
+    }
     w += (w % 2 == 0) ? 2 : 3;
     int h = w / 2;
     int n = static_cast<int>(lines.size());
+    const int detailRow = n;
+    n += static_cast<int>(extra.size());
 
     int attribute = (kind & MB_NOTICE) ? colour(COLOUR_MESSAGES) : colour(COLOUR_ERRORS);
     Dialog box(-1, -3, w + 2, n + 4, attribute);
     char hot[Dialog::maxControls];
     int controls = 0;
-    for (int i = 0; i < n; ++i) hot[controls = box.addStaticText(-1, i, lines[i])] = ' ';
-    hot[controls = box.addStaticText(-1, n, shortDetail)] = ' ';
+    for (int i = 0; i < detailRow; ++i) hot[controls = box.addStaticText(-1, i, lines[i])] = ' ';
+    hot[controls = box.addStaticText(-1, detailRow, shortDetail)] = ' ';
+    // The extra lines share one left edge, so that their columns line up.
+    int extraWidth = 0;
+    for (const Estring& line : extra) extraWidth = std::max(extraWidth, displayWidth(line.c_str()));
+    for (size_t i = 0; i < extra.size(); ++i)
+        hot[controls = box.addStaticText((w - extraWidth) / 2, detailRow + 1 + int(i), extra[i])] = ' ';
     if (layout) {
         for (int b = 0; b < layout->count; ++b) {
             const ButtonSpec& button = layout->buttons[b];
@@ -111,6 +128,11 @@ void reportFileError(int& error, bool& giveUp, const char* name, const char* alt
     uint8_t answer = messageBox(message, detail, kind);
     if (answer == MB_RESULT_CANCEL) error = -1;
     if (answer != MB_RESULT_RETRY) giveUp = true;
+}
+
+uint8_t messageBoxWithLines(const char* message, const char* detail, int kind, const std::vector<Estring>& below) {
+    if (currentUserPrompt() != showMessageBox) return askUser(message, detail, kind);
+    return showMessageBoxWithLines(message, detail, kind, below);
 }
 
 uint8_t messageBox(const char* message, const char* detail, int kind) {

@@ -4,6 +4,9 @@
 // four button sets. The answer is one key code: 'y' OK, Esc Cancel, and the
 // letters of the other buttons, which also press them directly.
 #include <cstdint>
+#include <vector>
+
+#include "foundation/estring.h"
 
 // Kinds (low four bits) and the notice colour bit.
 enum : int {
@@ -30,6 +33,12 @@ enum : int {
 uint8_t messageBox(const char* message, const char* detail, int kind);
 // The box itself, the program's user prompt.
 uint8_t showMessageBox(const char* message, const char* detail, int kind);
+// The same with further lines below the detail (each shortened as the detail
+// is), above the buttons; the box widens for them within the screen.
+uint8_t showMessageBoxWithLines(const char* message, const char* detail, int kind, const std::vector<Estring>& below);
+// Those lines in the program's box; any other prompt installed (or none) is
+// asked as askUser asks it, without them.
+uint8_t messageBoxWithLines(const char* message, const char* detail, int kind, const std::vector<Estring>& below);
 
 // Shows the message for a failed file operation with `name` as detail
 // (`altDetail` instead for 3 and 206 when given). Cancel sets error to -1; every

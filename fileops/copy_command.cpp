@@ -43,7 +43,13 @@ bool plainDirectoryPanel(const PanelState& p) {
     return p.showing && p.panelType == PANEL_FILES && !p.archive;
 }
 
+CopyChoicesKeeper& choicesKeeper() {
+    static CopyChoicesKeeper keeper = nullptr;
+    return keeper;
+}
+
 // single: the name of the one entry (a tree line's full path), or none for tagged entries.
+// The dialog's check boxes show the saved choices and save what OK leaves.
 bool askDestination(PanelState& source, PanelState& other, bool move, const char* single, Estring& text) {
     char title[400];
     if (single) {
@@ -53,7 +59,27 @@ bool askDestination(PanelState& source, PanelState& other, bool move, const char
         std::snprintf(title, sizeof title, "%s %d file%c to", move ? "Move" : "Copy", source.taggedCount,
                       source.taggedCount > 1 ? 's' : ' ');
     }
-    return askDestinationText(source, title, single ? &other : nullptr, text);
+    TCONFIG& c = config();
+    DestinationChoices choices{c.CopyFollowLinks, c.CopyKeepAttributes, c.CopyHardLinks, !move};
+    if (!askDestinationText(source, title, single ? &other : nullptr, text, &choices)) return false;
+    const bool changed = c.CopyFollowLinks != choices.followLinks || c.CopyKeepAttributes != choices.keepAttributes ||
+                         c.CopyHardLinks != choices.keepHardLinks;
+    c.CopyFollowLinks = choices.followLinks;
+    c.CopyKeepAttributes = choices.keepAttributes;
+    c.CopyHardLinks = choices.keepHardLinks;
+    static const char* const names[] = {"CopyFollowLinks", "CopyKeepAttributes", "CopyHardLinks"};
+    if (changed && choicesKeeper()) choicesKeeper()(names, 3);
+    return true;
+}
+
+// The saved choices; a move never follows a link (the link itself moves).
+CopyOptions savedChoices(bool move) {
+    const TCONFIG& c = config();
+    CopyOptions o;
+    o.followLinks = !move && c.CopyFollowLinks;
+    o.keepAttributes = c.CopyKeepAttributes != 0;
+    o.keepHardLinks = c.CopyHardLinks != 0;
+    return o;
 }
 
 bool isDirectoryTarget(const Estring& d) {
@@ -100,6 +126,8 @@ bool needsSizes(bool move, const Estring& dest, const PanelState& source) {
 }
 
 }  // namespace
+
+void setCopyChoicesKeeper(CopyChoicesKeeper keeper) { choicesKeeper() = keeper; }
 
 Estring editName(const char* source, const char* pattern) {
     Estring out;
@@ -191,6 +219,9 @@ void copyMoveCommand(PanelState* both, int sourceIndex, int mode, const char* de
     }
     CopyProgress progress;
     StdFile descriptions;
+    // A destination given by the caller (the archive commands' own dialog)
+    // copies with the saved choices too.
+    const CopyOptionsScope scope(savedChoices(move));
 
     if (!tagged) {
         Estring target;

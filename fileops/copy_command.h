@@ -22,3 +22,9 @@ void targetName(const char* sourceName, const char* destination, Estring& out, i
 // source's characters up to the one after it in the pattern, '.' skips to
 // after the source's next dot.
 Estring editName(const char* source, const char* pattern);
+
+// Keeps the Copy and Move dialogs' choices between runs: called with the names
+// of their settings whenever OK leaves them changed. Set by the program; none
+// in tests of this folder.
+using CopyChoicesKeeper = void (*)(const char* const* settingNames, int count);
+void setCopyChoicesKeeper(CopyChoicesKeeper keeper);

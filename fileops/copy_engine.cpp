@@ -2,8 +2,12 @@
 // and the two prompting loops above it.
 #include "fileops/copy_engine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "dialogs/message_box.h"
@@ -12,7 +16,9 @@
 #include "fileops/descriptions.h"
 #include "fileops/file_prompts.h"
 #include "foundation/os_services.h"
+#include "panels/number_format.h"
 #include "platform/break_state.h"
+#include "platform/clock.h"
 #include "platform/errors.h"
 #include "platform/target_path.h"
 
@@ -64,10 +70,45 @@ int confirmReplace(const FileItem& target) {
     }
 }
 
-// The overwrite question, then the read-only one.
-int askOverwrite(const FileItem& target) {
-    const int go = ::askOverwrite(existingName(target).c_str());
+CopyOptions& options() {
+    static CopyOptions current;
+    return current;
+}
+
+// The first copy of every file met with more than one name, by the source's
+// device and inode, with the number of its names still to come.
+struct FirstCopy {
+    std::string host;
+    uint64_t namesLeft;
+};
+std::map<std::pair<uint64_t, uint64_t>, FirstCopy>& firstCopies() {
+    static std::map<std::pair<uint64_t, uint64_t>, FirstCopy> copies;
+    return copies;
+}
+
+// The overwrite question, with what it can tell of both files, then the
+// read-only one.
+int askOverwrite(const FileItem& source, const FileItem& target) {
+    sys::RefInfo from, to;
+    const bool known = sys::refInfo(source.ref, from) == 0 && sys::refInfo(target.ref, to) == 0;
+    const OverwriteFacts incoming{from.size, from.modified}, existing{to.size, to.modified};
+    const int go = ::askOverwrite(existingName(target).c_str(), known ? &incoming : nullptr,
+                                  known ? &existing : nullptr);
     return go <= 0 ? go : confirmReplace(target);
+}
+
+// "New" or "Existing", the size with separators right-aligned in sizeWidth,
+// the date in the country's order and the time.
+Estring factsLine(const char* label, const OverwriteFacts& f, int sizeWidth) {
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%llu", static_cast<unsigned long long>(f.size));
+    const Estring size = insertSeparators(digits);
+    uint16_t date = 0, time = 0;
+    sys::toPacked(time_t(f.modified), date, time);
+    char line[160];
+    std::snprintf(line, sizeof line, "%-9s%*s bytes  %s %s", label, sizeWidth, size.c_str(),
+                  formatPackedDate(date).c_str(), formatPackedTime(time).trim().c_str());
+    return line;
 }
 
 // A special file (FIFO, socket, device) is never opened for reading.
@@ -115,6 +156,22 @@ int copyFileContents(const FileItem& source, const FileItem& target, bool overwr
         targetFailed() = !copy.failedOnRead;
         return int(rc);
     }
+    copy.keepAttributes = options().keepAttributes;
+    // A file with more names: the later ones become names of its first copy.
+    // (A move has deleted the earlier names by then: their count says nothing.)
+    const bool linked = !intoDevice && options().keepHardLinks && (copy.links > 1 || (move && !firstCopies().empty()));
+    if (linked) {
+        const auto first = firstCopies().find({copy.dev, copy.ino});
+        if (first != firstCopies().end() && sys::hardLinkRef({first->second.host}, target.ref, overwrite) == 0) {
+            if (--first->second.namesLeft == 0) firstCopies().erase(first);
+            if (progress) {
+                progress->done += copy.size;
+                showCopyProgress(progress);
+            }
+            return 0;
+        }
+        // Not met before, or no link possible there: copied as any file.
+    }
     int readFailures = 0;
     for (;;) {
         uint64_t moved = 0;
@@ -148,6 +205,7 @@ int copyFileContents(const FileItem& source, const FileItem& target, bool overwr
         targetFailed() = rc != sys::ERROR_SOURCE_CHANGED;
         return int(rc);
     }
+    if (linked && copy.links > 1) firstCopies()[{copy.dev, copy.ino}] = {target.ref.host, copy.links - 1};
     return 0;
 }
 
@@ -257,7 +315,7 @@ int copyDirectoryContents(const FileItem& source, const FileItem& target, bool m
         }
     }
     if (result < 0) return result;
-    (void)sys::copyDirectoryMeta(source.ref, target.ref);
+    if (options().keepAttributes) (void)sys::copyDirectoryMeta(source.ref, target.ref);
     if (a.sourceIsCdfs) (void)sys::clearReadOnlyRef(target.ref);
     if (!move) return 0;
     // A moved directory that still holds skipped entries stays, and so do the
@@ -286,7 +344,24 @@ int copyOne(const FileItem& source, const FileItem& target, bool overwrite, bool
     if (kind == sys::KIND_NONE)
         if (unsigned rc = sys::refInfo(source.ref, info)) return int(rc);
 
-    if (info.kind == sys::KIND_DIRECTORY) return copyDirectory(source, target, move, progress, descriptions);
+    // A followed link is copied as what it points to, under the link's name.
+    FileItem from = source;
+    if (info.kind == sys::KIND_LINK && options().followLinks && !move) {
+        FileItem pointed = source;
+        sys::RefInfo pointedInfo;
+        if (sys::followLinkRef(source.ref, pointed.ref) == 0 && sys::refInfo(pointed.ref, pointedInfo) == 0 &&
+            pointedInfo.kind != sys::KIND_SPECIAL) {
+            if (sys::sameRef(pointed.ref, target.ref))
+                return askUser("File cannot overwrite itself", source.name, MB_OK_CANCEL) == MB_RESULT_CANCEL
+                           ? -1
+                           : skippedItem;
+            from = pointed;
+            info = pointedInfo;
+        }
+        // A link that points nowhere, or back into its own directory, stays a link.
+    }
+
+    if (info.kind == sys::KIND_DIRECTORY) return copyDirectory(from, target, move, progress, descriptions);
     if (info.kind == sys::KIND_SPECIAL) return skipSpecial(source);
 
     sys::RefInfo existing;
@@ -302,10 +377,10 @@ int copyOne(const FileItem& source, const FileItem& target, bool overwrite, bool
 
     int rc = 0;
     if (info.kind == sys::KIND_LINK) {
-        rc = int(sys::copyLinkRef(source.ref, target.ref, overwrite));
+        rc = int(sys::copyLinkRef(source.ref, target.ref, overwrite, options().keepAttributes));
         targetFailed() = rc != 0;  // a link's text reads at once; making it is what fails
     } else {
-        rc = copyFileContents(source, target, overwrite, move, progress);
+        rc = copyFileContents(from, target, overwrite, move, progress);
         if (rc == 0 && answers().sourceIsCdfs) (void)sys::clearReadOnlyRef(target.ref);
     }
     if (rc) return rc;
@@ -348,7 +423,7 @@ int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int co
                                                                                                               : 1;
             }
             if (existed && existing.kind != sys::KIND_DIRECTORY && existing.kind != sys::KIND_SPECIAL) {
-                const int go = askOverwrite(target);
+                const int go = askOverwrite(source, target);
                 if (go <= 0) return go < 0 ? -1 : 1;
                 overwrite = true;
                 continue;
@@ -368,15 +443,37 @@ int copyWithPrompt(const FileItem& source, const FileItem& target, int n, int co
 
 }  // namespace
 
-int askOverwrite(const char* targetName) {
+int askOverwrite(const char* targetName, const OverwriteFacts* incoming, const OverwriteFacts* existing) {
     FileAnswers& a = answers();
-    int answer = a.overwriteAll == 1 ? 'y' : a.overwriteAll == -1 ? 's'
-                 : askUser("File already exists, Overwrite?", targetName, MB_OK_CANCEL_SKIP_ALL);
+    static const char question[] = "File already exists, Overwrite?";
+    int answer = 0;
+    if (a.overwriteAll == 1) {
+        answer = 'y';
+    } else if (a.overwriteAll == -1) {
+        answer = 's';
+    } else if (incoming && existing) {
+        const int width = std::max(insertSeparators(std::to_string(incoming->size).c_str()).length(),
+                                   insertSeparators(std::to_string(existing->size).c_str()).length());
+        answer = messageBoxWithLines(question, targetName, MB_OK_CANCEL_SKIP_ALL,
+                            {factsLine("New", *incoming, width), factsLine("Existing", *existing, width)});
+    } else {
+        answer = askUser(question, targetName, MB_OK_CANCEL_SKIP_ALL);
+    }
     if (answer == MB_RESULT_CANCEL) return -1;
     answer |= 0x20;
     if (answer == 'a') a.overwriteAll = 1;
     if (answer == 'e') a.overwriteAll = -1;
     return answer == 'y' || answer == 'a' ? 1 : 0;
+}
+
+CopyOptionsScope::CopyOptionsScope(const CopyOptions& chosen) : saved_(options()) {
+    options() = chosen;
+    firstCopies().clear();
+}
+
+CopyOptionsScope::~CopyOptionsScope() {
+    options() = saved_;
+    firstCopies().clear();
 }
 
 int copyItem(const FileItem& source, const FileItem& target, bool overwrite, bool move, CopyProgress* progress,
@@ -488,7 +585,7 @@ int moveItemWithPrompt(const FileItem& source, const FileItem& target, int n, in
                 }
             }
             if (existing.kind == sys::KIND_DIRECTORY || existing.kind == sys::KIND_SPECIAL) break;
-            const int go = askOverwrite(to);
+            const int go = askOverwrite(source, to);
             if (go <= 0) return go < 0 ? -1 : 1;
             overwrite = true;
             continue;

@@ -30,10 +30,40 @@ int copyItemWithPrompt(const char* source, const char* target, int n, int count,
 int moveItemWithPrompt(const char* source, const char* target, int n, int count, CopyProgress* progress,
                        StdFile& descriptions);
 
+// The choices of a Copy or Move command. Everyone else copies as the engine
+// always did: links as links, attributes kept, hard links not looked for.
+struct CopyOptions {
+    bool followLinks = false;     // a symbolic link gives a copy of what it points to (copy only)
+    bool keepAttributes = true;   // modes, owner, times and extended attributes
+    bool keepHardLinks = false;   // names of one file in what is copied stay names of one copy
+};
+
+// The options in force from construction to destruction (one command), with a
+// fresh memory of the files that have more than one name.
+class CopyOptionsScope {
+public:
+    explicit CopyOptionsScope(const CopyOptions& options);
+    ~CopyOptionsScope();
+    CopyOptionsScope(const CopyOptionsScope&) = delete;
+    CopyOptionsScope& operator=(const CopyOptionsScope&) = delete;
+
+private:
+    CopyOptions saved_;
+};
+
+// What the overwrite question tells of a file: its size and the host time of
+// its last change.
+struct OverwriteFacts {
+    uint64_t size = 0;
+    int64_t modified = 0;
+};
+
 // "File already exists, Overwrite?" about targetName, with the standing
 // answers "All" and "None" of the command (answers.h): 1 overwrite, 0 leave
-// it, -1 cancel the command.
-int askOverwrite(const char* targetName);
+// it, -1 cancel the command. With both facts the box shows the size and date
+// of the new file and of the existing one below the name.
+int askOverwrite(const char* targetName, const OverwriteFacts* incoming = nullptr,
+                 const OverwriteFacts* existing = nullptr);
 
 // Bytes a copy moves per step between progress updates and stop checks.
 constexpr uint64_t copyChunkBytes = 8u << 20;

@@ -127,6 +127,10 @@ struct TCONFIG {
     Estring CMPMask;
     Estring TranslateCP;
     uint8_t ExactColours = EXACT_COLOURS_AUTO;
+    // The choices of the Copy and Move dialogs.
+    uint8_t CopyFollowLinks = 0;     // a link is copied as the file it points to
+    uint8_t CopyKeepAttributes = 1;  // modes, owner, times and extended attributes go along
+    uint8_t CopyHardLinks = 1;       // names of one file stay names of one copy
 
     TCONFIG();                  // every setting at its default
     TCONFIG(const TCONFIG&) = default;

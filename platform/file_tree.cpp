@@ -196,6 +196,7 @@ unsigned refInfo(const FileRef& ref, RefInfo& info) {
     if (S_ISLNK(st.st_mode)) info.attributes &= ~uint32_t(0x04);  // a link is listed as a file
     info.device = st.st_dev;
     info.inode = st.st_ino;
+    info.modified = int64_t(st.st_mtim.tv_sec);
     return NO_ERROR;
 }
 
@@ -397,7 +398,7 @@ unsigned copyDirectoryMeta(const FileRef& source, const FileRef& target) {
     return NO_ERROR;
 }
 
-unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace) {
+unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace, bool keepAttributes) {
     std::vector<char> text(PATH_MAX + 1);
     ssize_t n = ::readlink(source.host.c_str(), text.data(), text.size() - 1);
     if (n < 0) return fromErrno(errno, source.host);
@@ -415,13 +416,48 @@ unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace)
         ::unlink(temp.c_str());
         return ERROR_ACCESS_DENIED;
     }
-    if (runningAsRoot()) (void)::lchown(temp.c_str(), st.st_uid, st.st_gid);
-    struct timespec times[2] = {st.st_atim, st.st_mtim};
-    (void)::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    if (keepAttributes) {
+        if (runningAsRoot()) (void)::lchown(temp.c_str(), st.st_uid, st.st_gid);
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        (void)::utimensat(AT_FDCWD, temp.c_str(), times, AT_SYMLINK_NOFOLLOW);
+    }
     unsigned rc = replace ? (::rename(temp.c_str(), target.host.c_str()) == 0 ? NO_ERROR
                                                                                 : fromErrno(errno, target.host))
                           : renameNoReplace(temp, target.host);
     if (rc) ::unlink(temp.c_str());
+    return rc;
+}
+
+unsigned followLinkRef(const FileRef& link, FileRef& pointed) {
+    char real[PATH_MAX], parent[PATH_MAX];
+    if (!::realpath(link.host.c_str(), real)) return fromErrno(errno, link.host);
+    if (!::realpath(parentOf(link.host).c_str(), parent)) return fromErrno(errno, link.host);
+    const size_t n = std::strlen(real);
+    // "/" holds everything; any other directory holds itself and what lies below.
+    if (n == 1 || (std::strncmp(parent, real, n) == 0 && (parent[n] == 0 || parent[n] == '/'))) {
+        struct stat st;
+        if (::stat(real, &st) == 0 && S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED;
+    }
+    pointed.host = real;
+    return NO_ERROR;
+}
+
+unsigned hardLinkRef(const FileRef& existing, const FileRef& target, bool replace) {
+    if (!replace) {
+        if (::link(existing.host.c_str(), target.host.c_str()) == 0) return NO_ERROR;
+        return errno == EEXIST ? ERROR_FILE_EXISTS : fromErrno(errno, target.host);
+    }
+    if (!replaceable(target.host)) return ERROR_ACCESS_DENIED;
+    std::string temp;
+    for (int attempt = 0;; ++attempt) {
+        temp = parentOf(target.host) + "/.vn-" + std::to_string(::getpid()) + "-" + std::to_string(tempCounter++) +
+               ".part";
+        if (::link(existing.host.c_str(), temp.c_str()) == 0) break;
+        if (errno != EEXIST || attempt > 100) return fromErrno(errno, target.host);
+    }
+    if (::rename(temp.c_str(), target.host.c_str()) == 0) return NO_ERROR;
+    const unsigned rc = fromErrno(errno, target.host);
+    ::unlink(temp.c_str());
     return rc;
 }
 
@@ -459,6 +495,9 @@ unsigned openCopySource(const FileRef& source, const FileRef& target, FileCopy& 
     c.gid = st.st_gid;
     c.size = uint64_t(st.st_size);
     c.mode = st.st_mode & 07777;
+    c.links = uint64_t(st.st_nlink);
+    c.dev = uint64_t(st.st_dev);
+    c.ino = uint64_t(st.st_ino);
     c.sparse = uint64_t(st.st_blocks) * 512 < c.size;
     return NO_ERROR;
 }
@@ -574,6 +613,29 @@ unsigned copyStep(FileCopy& c, uint64_t chunk, uint64_t& moved) {
     return NO_ERROR;
 }
 
+namespace {
+
+// Mode, owner, times and extended attributes of the source onto the open copy.
+unsigned carryAttributes(FileCopy& c) {
+    copyXattrs(c.in, c.sourceHost, c.out, c.targetHost);
+    bool modeSet = false;
+    // The process never changes its identity: asked once, not once per file.
+    static const uid_t euid = ::geteuid();
+    static const gid_t egid = ::getegid();
+    if (runningAsRoot() && (c.uid != euid || c.gid != egid)) {
+        (void)::fchown(c.out, c.uid, c.gid);
+        modeSet = true;  // a change of owner clears set-user-id bits: set the mode again
+    }
+    const uint32_t created = (c.mode | S_IWUSR) & 0777 & ~processUmask();
+    if (created != c.mode || modeSet)
+        if (::fchmod(c.out, c.mode) != 0) return fromErrno(errno, c.targetHost);
+    struct timespec times[2] = {c.atime, c.mtime};
+    if (::futimens(c.out, times) != 0) return fromErrno(errno, c.targetHost);
+    return NO_ERROR;
+}
+
+}  // namespace
+
 unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
     if (c.in < 0 || c.out < 0) return ERROR_INVALID_HANDLE;
     if (!sourceUnchanged(c)) return ERROR_SOURCE_CHANGED;
@@ -592,20 +654,14 @@ unsigned finishCopy(FileCopy& c, bool replace, bool sync) {
         if (::fstat(c.out, &out) != 0) return fromErrno(errno, c.targetHost);
         if (uint64_t(out.st_size) != c.size) return ERROR_GEN_FAILURE;
     }
-    copyXattrs(c.in, c.sourceHost, c.out, c.targetHost);
-    bool modeSet = false;
-    // The process never changes its identity: asked once, not once per file.
-    static const uid_t euid = ::geteuid();
-    static const gid_t egid = ::getegid();
-    if (runningAsRoot() && (c.uid != euid || c.gid != egid)) {
-        (void)::fchown(c.out, c.uid, c.gid);
-        modeSet = true;  // a change of owner clears set-user-id bits: set the mode again
+    if (!c.keepAttributes) {
+        // A new file: what the process would have made of it, as cp without -p.
+        const uint32_t fresh = c.mode & 0777 & ~processUmask();
+        if (((c.mode | S_IWUSR) & 0777 & ~processUmask()) != fresh)
+            if (::fchmod(c.out, fresh) != 0) return fromErrno(errno, c.targetHost);
+    } else if (unsigned rc = carryAttributes(c)) {
+        return rc;
     }
-    const uint32_t created = (c.mode | S_IWUSR) & 0777 & ~processUmask();
-    if (created != c.mode || modeSet)
-        if (::fchmod(c.out, c.mode) != 0) return fromErrno(errno, c.targetHost);
-    struct timespec times[2] = {c.atime, c.mtime};
-    if (::futimens(c.out, times) != 0) return fromErrno(errno, c.targetHost);
     if (sync && ::fsync(c.out) != 0) return fromErrno(errno, c.targetHost);
     if (replace && !replaceable(c.targetHost)) return ERROR_ACCESS_DENIED;
     unsigned rc = NO_ERROR;

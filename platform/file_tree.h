@@ -33,6 +33,7 @@ struct RefInfo {
     uint64_t size = 0;
     uint32_t attributes = 0;    // the original bits (read-only, hidden, directory, ...)
     uint64_t device = 0, inode = 0;
+    int64_t modified = 0;       // host time of the last change of contents
 };
 
 // What the reference names, without following a final symbolic link; 2 or 3 when
@@ -83,8 +84,17 @@ bool trashRuleApplies(const std::string& systemPath);
 // existing target directory.
 unsigned copyDirectoryMeta(const FileRef& source, const FileRef& target);
 // Makes target a symbolic link with the same contents as the link source;
-// replace swaps it in over an existing file or link.
-unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace);
+// replace swaps it in over an existing file or link. Without keepAttributes the
+// new link gets the process's owner and the present time.
+unsigned copyLinkRef(const FileRef& source, const FileRef& target, bool replace, bool keepAttributes = true);
+// The file or directory a symbolic link points to, every link on the way
+// resolved. 2 or 3 for a link that points nowhere; 5 for a link to a
+// directory that holds the link itself (following it would never end).
+unsigned followLinkRef(const FileRef& link, FileRef& pointed);
+// Makes target one more name of the file existing (a hard link); replace swaps
+// it in over an existing file or link. 17 when the two lie on different file
+// systems, 5 or 50 where the file system has no hard links.
+unsigned hardLinkRef(const FileRef& existing, const FileRef& target, bool replace);
 
 // One file copy in steps, so that the caller can show progress and stop.
 struct FileCopy {
@@ -98,8 +108,10 @@ struct FileCopy {
     bool failedOnRead = false;  // the last error came from the source
     bool unnamed = false;       // the copy has no name yet (O_TMPFILE)
     bool device = false;        // the target is a character device or a FIFO, written in place
+    bool keepAttributes = true; // finishCopy carries mode, owner, times and extended attributes
     uint32_t mode = 0;
     uint32_t uid = 0, gid = 0;
+    uint64_t links = 1, dev = 0, ino = 0;  // the source's link count and identity when opened
     std::timespec atime{}, mtime{};  // the source's times when opened
     FileCopy() = default;
     FileCopy(const FileCopy&) = delete;
@@ -123,7 +135,9 @@ unsigned openCopyIntoDevice(const FileRef& source, const FileRef& target, FileCo
 unsigned copyStep(FileCopy& copy, uint64_t chunk, uint64_t& moved);
 // Checks that the source kept its length and modification time
 // (ERROR_SOURCE_CHANGED, the target untouched, when it did not), carries mode,
-// times, extended attributes and owner, checks the size, and
+// times, extended attributes and owner (with keepAttributes; without, the copy
+// is a new file: the source's permission bits less the umask, the present
+// time, the process's owner, no extended attributes), checks the size, and
 // renames the temporary file onto the target (over an existing file only with
 // replace; otherwise 80 when one appeared meanwhile). sync flushes the data to
 // the disk first, for a copy that a deletion of the source will follow.

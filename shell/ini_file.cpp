@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "dialogs/message_box.h"
 #include "foundation/os_services.h"
@@ -307,6 +309,10 @@ void loadConfig(bool reloading) {
     if (!reloading) correctFreshLoad();
 }
 
+namespace {
+unsigned replaceIni(const Estring& path, const Estring& temp, const Estring& text);
+}  // namespace
+
 unsigned saveConfig() {
     loadConfig(true);
     TCONFIG& c = config();
@@ -325,7 +331,14 @@ unsigned saveConfig() {
         c.RightShowing = panels[1].showing;
     }
 
-    const unsigned rc = writeWhole(temp, iniText(), path);
+    return replaceIni(path, temp, iniText());
+}
+
+namespace {
+
+// The whole text through the temporary file, renamed over the ini file.
+unsigned replaceIni(const Estring& path, const Estring& temp, const Estring& text) {
+    const unsigned rc = writeWhole(temp, text, path);
     if (rc != 0) {
         // A half-written temporary file is worth nothing; the old ini file stays.
         showFileError(rc, path);
@@ -343,4 +356,73 @@ unsigned saveConfig() {
     if (rc2 == 0) rc2 = sys::replacePath(temp.c_str(), path.c_str());
     if (rc2 != 0) showFileError(rc2, path);
     return rc2;
+}
+
+}  // namespace
+
+unsigned saveConfigKeys(const char* const* names, int count) {
+    std::string old;
+    {
+        StdFile f;
+        if (f.open(iniPath(false), StdFile::OPEN_READ, StdFile::DENY_WRITE) != 0) return saveConfig();
+        char buffer[StdFile::bufferSize];
+        uint32_t got = 0;
+        while (f.read(buffer, sizeof buffer, &got) == 0 && got > 0) old.append(buffer, got);
+        f.close();
+    }
+    std::vector<bool> done(size_t(count), false);
+    std::string out;
+    auto keyLine = [&](int i) {
+        const ConfigKey* k = findConfigKey(names[i]);
+        out += std::string(names[i]) + "=" + (k ? writeConfigValue(config(), *k).c_str() : "") + "\r\n";
+        done[size_t(i)] = true;
+    };
+    auto addMissing = [&] {
+        for (int i = 0; i < count; ++i)
+            if (!done[size_t(i)]) keyLine(i);
+    };
+    bool inGeneral = false, sawGeneral = false;
+    std::string blanks;
+    size_t at = 0;
+    while (at < old.size()) {
+        size_t end = old.find('\n', at);
+        if (end == std::string::npos) end = old.size();
+        std::string line = old.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const Estring trimmed = Estring(line.c_str()).trim();
+        // Blank lines at the end of the section stay after the keys added to it.
+        if (inGeneral && trimmed.length() == 0) {
+            blanks += line + "\r\n";
+            continue;
+        }
+        if (trimmed.length() > 0 && trimmed[0] == '[' && inGeneral) addMissing();
+        out += blanks;
+        blanks.clear();
+        if (trimmed.length() > 0 && trimmed[0] == '[') {
+            inGeneral = Estring::compare(trimmed, "[General Options]") == 0;
+            sawGeneral = sawGeneral || inGeneral;
+        } else if (inGeneral) {
+            const int eq = trimmed.find('=');
+            const int colon = trimmed.find(':');
+            if (eq > 0 && (colon < 0 || eq < colon)) {
+                const Estring key = trimmed.left(eq).trim();
+                int match = -1;
+                for (int i = 0; i < count && match < 0; ++i)
+                    if (Estring::compare(key, names[i]) == 0) match = i;
+                if (match >= 0) {
+                    if (!done[size_t(match)]) keyLine(match);
+                    continue;
+                }
+            }
+        }
+        out += line + "\r\n";
+    }
+    if (!sawGeneral) out += "[General Options]\r\n";
+    addMissing();
+    out += blanks;
+    const Estring path = iniPath(true);
+    Estring temp = path.dropRight(3) + "!!!";
+    if (temp == path) temp = path + "!!!";
+    return replaceIni(path, temp, Estring(out.c_str()));
 }

@@ -23,6 +23,11 @@ void loadConfig(bool reloading);
 // been shown.
 unsigned saveConfig();
 
+// Writes only the named "[General Options]" keys with their present values
+// into the ini file as it is on the disk (the other lines stay as they are;
+// keys it lacks are added to the section). Without an ini file, saveConfig.
+unsigned saveConfigKeys(const char* const* names, int count);
+
 // The ini file to read or to write.
 Estring iniPath(bool forWriting);
 

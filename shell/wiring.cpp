@@ -19,6 +19,7 @@
 #include "platform/target_path.h"
 #include "screen/input.h"
 #include "shell/clock.h"
+#include "fileops/copy_command.h"
 #include "shell/ini_file.h"
 #include "shell/launcher_commands.h"
 #include "shell/main_loop.h"
@@ -69,6 +70,7 @@ void wireProgram(Session& session)
     setMemberDeleter(deleteMembers);
     setFieldHistoryKeeper(keepFieldHistoryLine);
     setDirectoryLeftKeeper(addDirectoryHistory);
+    setCopyChoicesKeeper([](const char* const* names, int count) { (void)saveConfigKeys(names, count); });
 
     startupHooks.setUpScreen = setUpScreen;
     startupHooks.restoreScreen = restoreScreen;

@@ -189,6 +189,11 @@ TEST_P(OverwriteIntoArchiveE2E, TheQuestionComesBeforeTheArchiverRuns) {
             asked[i]))
             << s.screen();
         EXPECT_NE(s.screen().find("None"), std::string::npos);
+        if (i == 0) {
+            // The file on disk and the member it would replace.
+            EXPECT_NE(s.screen().find("New       5 bytes"), std::string::npos) << s.screen();
+            EXPECT_NE(s.screen().find("Existing 33 bytes"), std::string::npos) << s.screen();
+        }
         s.keys({c.answers[i]});
     }
     ASSERT_TRUE(s.waitGone("File already exists")) << "no further question";

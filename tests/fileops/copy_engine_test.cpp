@@ -415,6 +415,84 @@ TEST_F(CrossDeviceTest, SkippedEntryKeepsItsSourceDirectory) {
     EXPECT_FALSE(exists("src/a"));
 }
 
+TEST_F(CrossDeviceTest, MovedTreeKeepsItsHardLinksWhenAsked) {
+    makeFile("src/a/one", "shared");
+    fs::create_directories(root / "src/b");
+    fs::create_hard_link(root / "src/a/one", root / "src/b/two");
+    CopyOptions o;
+    o.keepHardLinks = true;
+    const CopyOptionsScope scope(o);
+    ASSERT_EQ(move("src", "V:\\dst"), 0);
+    EXPECT_FALSE(exists("src"));
+    // The source's first name is gone before its second is met: the inode, not
+    // the link count, finds the copy.
+    EXPECT_EQ(statOf((other / "dst/a/one").string()).st_ino, statOf((other / "dst/b/two").string()).st_ino);
+}
+
+// The choices of the Copy dialog, through the engine.
+TEST_F(CopyEngineTest, FollowedLinksCopyWhatTheyPointToExceptALoop) {
+    makeFile("outside/f", "pointed");
+    makeFile("src/plain", "p");
+    fs::create_directory_symlink("../outside", root / "src/dirlink");
+    fs::create_symlink("../outside/f", root / "src/filelink");
+    fs::create_directory_symlink("..", root / "src/up");
+    fs::create_symlink("/nonexistent/target", root / "src/dangling");
+    CopyOptions o;
+    o.followLinks = true;
+    const CopyOptionsScope scope(o);
+    ASSERT_EQ(copy("src", "dst"), 0);
+    EXPECT_FALSE(fs::is_symlink(root / "dst/filelink"));
+    EXPECT_EQ(readFile("dst/filelink"), "pointed");
+    EXPECT_FALSE(fs::is_symlink(root / "dst/dirlink"));
+    EXPECT_EQ(readFile("dst/dirlink/f"), "pointed");
+    EXPECT_TRUE(fs::is_symlink(root / "dst/up")) << "a link into its own tree stays a link";
+    EXPECT_TRUE(fs::is_symlink(root / "dst/dangling"));
+    EXPECT_TRUE(script().asked.empty());
+}
+
+TEST_F(CopyEngineTest, HardLinksStaySeparateCopiesUnlessAskedAndAcrossTaggedEntries) {
+    makeFile("a", "shared");
+    fs::create_hard_link(root / "a", root / "b");
+    ASSERT_EQ(copy("a", "plain-a"), 0);
+    ASSERT_EQ(copy("b", "plain-b"), 0);
+    EXPECT_NE(statOf(host("plain-a")).st_ino, statOf(host("plain-b")).st_ino) << "no scope: as before";
+    {
+        CopyOptions o;
+        o.keepHardLinks = true;
+        const CopyOptionsScope scope(o);
+        ASSERT_EQ(copy("a", "kept-a"), 0);
+        ASSERT_EQ(copy("b", "kept-b"), 0);
+    }
+    EXPECT_EQ(statOf(host("kept-a")).st_ino, statOf(host("kept-b")).st_ino);
+    EXPECT_EQ(readFile("kept-b"), "shared");
+    EXPECT_EQ(partFiles(), 0);
+}
+
+TEST_F(CopyEngineTest, WithoutKeepingAttributesFilesDirectoriesAndLinksAreNew) {
+    makeFile("src/f", "x");
+    fs::create_symlink("f", root / "src/l");
+    ::chmod(host("src/f").c_str(), 04775);
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    ::utimensat(AT_FDCWD, host("src/f").c_str(), old, 0);
+    ::utimensat(AT_FDCWD, host("src/l").c_str(), old, AT_SYMLINK_NOFOLLOW);
+    ::utimensat(AT_FDCWD, host("src").c_str(), old, 0);
+    const bool xattrs = ::setxattr(host("src/f").c_str(), "user.vn.test", "v1", 2, 0) == 0;
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+    CopyOptions o;
+    o.keepAttributes = false;
+    const CopyOptionsScope scope(o);
+    ASSERT_EQ(copy("src", "dst"), 0);
+    const struct stat f = statOf(host("dst/f"));
+    EXPECT_EQ(f.st_mode & 07777, 0775u & ~mask) << "no set-user-id, the umask applied";
+    EXPECT_GT(f.st_mtim.tv_sec, 1000000000);
+    EXPECT_GT(statOf(host("dst/l")).st_mtim.tv_sec, 1000000000);
+    EXPECT_GT(statOf(host("dst")).st_mtim.tv_sec, 1000000000);
+    if (xattrs) {
+        EXPECT_LT(::getxattr(host("dst/f").c_str(), "user.vn.test", nullptr, 0), 0);
+    }
+}
+
 TEST_F(CopyEngineTest, DescriptionsTravelWithCopiesAndMoves) {
     makeFile("a.txt", "a");
     makeFile("my file.txt", "m");
