@@ -400,14 +400,14 @@ TEST_F(LauncherTest, StoppedProgramsAreJobsThatFgContinues) {
     bindJobTable(&table);
     stopLines.clear();
     prompts.clear();
-    commandHooks().programStopped = recordStop;
+    commandHooks().programLine = recordStop;
     const UserPrompt before = setUserPrompt(recordPrompt);
     struct Restore {
         UserPrompt prompt;
         ~Restore() {
             endStoppedJobs();  // none left stopped, whatever failed
             setUserPrompt(prompt);
-            commandHooks().programStopped = nullptr;
+            commandHooks().programLine = nullptr;
             bindJobTable(nullptr);
         }
     } restore{before};
