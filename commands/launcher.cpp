@@ -274,14 +274,6 @@ std::string cdTarget(const std::string& text) {
     return word;
 }
 
-// A cd target that cannot be entered, with the host's reason when it has one.
-std::string withReason(const Estring& target) {
-    std::string host;
-    if (sys::toHost(target.c_str(), host) != 0) return target.c_str();
-    const std::string why = sys::enterProblem(host);
-    return why.empty() ? std::string(target.c_str()) : std::string(target.c_str()) + ": " + codePageOf(why);
-}
-
 bool driveCommand(const char* command) {
     return std::strlen(command) == 2 && command[1] == ':' && std::isalpha(static_cast<unsigned char>(command[0]));
 }
@@ -445,9 +437,9 @@ std::string failureLine(const std::string& command, int result, int endSignal) {
         what = "exit status " + std::to_string(result);
     else
         return "";
-    std::string name = firstWord(command[0] == '#' ? command.substr(1) : command);
+    std::string name = firstWord(!command.empty() && command[0] == '#' ? command.substr(1) : command);
     if (name.empty()) name = command;
-    return codePageOf(name) + ": " + what;
+    return name + ": " + what;
 }
 
 void writeOnUserScreen(const std::string& display, const std::string& text) {
@@ -482,6 +474,15 @@ int changeDirCommand(const char* command, int side, Estring& out, Estring* typed
     }
     out = path;
     return 0;
+}
+
+void invalidDirectory(const Estring& target) {
+    std::string host, text = target.c_str();
+    if (sys::toHost(target.c_str(), host) == 0) {
+        const std::string why = sys::enterProblem(host);
+        if (!why.empty()) text += ": " + codePageOf(why);
+    }
+    askUser("Invalid directory", text.c_str(), MB_OK);
 }
 
 void visualCd(const char* command, int side) {
@@ -533,7 +534,7 @@ int executeCommand(const char* command, int side, const char* display, int flags
             const bool inTree = !typed.empty() && ((here && here->child && findInTree(here->child, typed, found, true)) ||
                                                    (p.treeRoot && findInTree(p.treeRoot, typed, found, true)));
             if (!inTree || !changeDirectory(p, found)) {
-                askUser("Invalid directory", withReason(target).c_str(), MB_OK);
+                invalidDirectory(target);
                 return -1;
             }
         }
@@ -572,7 +573,7 @@ int executeCommand(const char* command, int side, const char* display, int flags
     if (commandHooks().restoreTitle) commandHooks().restoreTitle();
     if (commandHooks().programRan) commandHooks().programRan();
     // Said on the command row, so a failure is no silent flicker of the screen.
-    const std::string failed = failureLine(text, result, endSignal);
+    const std::string failed = failureLine(codePageOf(text), result, endSignal);
     if (!failed.empty() && commandHooks().programLine) commandHooks().programLine(failed.c_str());
     return result;
 }

@@ -52,6 +52,9 @@ bool runnableFile(const char* systemPath);
 // entry go on from where its cd lines led) and, when given, the target as
 // typed in `typed`. 0, or -1 after "Invalid path".
 int changeDirCommand(const char* command, int side, Estring& out, Estring* typed = nullptr, bool fromCurrent = false);
+// "Invalid directory" for a cd target (system path) that cannot be entered,
+// with the host's reason ("...: No such file or directory").
+void invalidDirectory(const Estring& target);
 // The built-in vcd: runs the directory changer and takes the directory it
 // hands back in "zo2cd.$$$".
 void visualCd(const char* command, int side);
@@ -73,7 +76,7 @@ int runInTerminal(const std::vector<std::string>& argv, const std::string& displ
 int continueInTerminal(const StoppedJob& job, const std::string& display, int* endSignal = nullptr);
 
 // What became of a command that failed, as the user sees it on return (code
-// page): "NAME: not found (127)", "NAME: exit status N", "NAME: killed by
+// page, as `command` is): "NAME: not found (127)", "NAME: exit status N", "NAME: killed by
 // signal N (SIGNAME)" with NAME the command's first word (an exit status of
 // 129 to 159 is the command processor's word for a signal); "" for a command
 // that succeeded, was interrupted (SIGINT, SIGPIPE, as a shell is silent on
