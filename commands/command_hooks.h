@@ -12,9 +12,10 @@ struct CommandHooks {
     int (*extractMember)(PanelState& p, const char* name, Estring& out) = nullptr;
     // A program ran: both panels are to be re-read and the screen redrawn.
     void (*programRan)() = nullptr;
-    // A program stopped (Ctrl-Z): its job line (code page), for the user to
-    // see when the panels are back.
-    void (*programStopped)(const char* line) = nullptr;
+    // A program stopped (Ctrl-Z) or failed: its job line or what became of
+    // it (code page), for the user to see on the command row when the panels
+    // are back.
+    void (*programLine)(const char* line) = nullptr;
     // The internal viewer and editor on a file (system path).
     void (*viewFile)(const char* name) = nullptr;
     void (*editFile)(const char* name) = nullptr;

@@ -11,9 +11,13 @@ namespace {
 
 int continueJob(const StoppedJob& job, const std::string& display) {
     setTerminalTitle(("ZU/2: " + job.command).c_str());
-    const int result = continueInTerminal(job, display);
+    const std::string command = job.command;
+    int endSignal = 0;
+    const int result = continueInTerminal(job, display, &endSignal);
     if (commandHooks().restoreTitle) commandHooks().restoreTitle();
     if (commandHooks().programRan) commandHooks().programRan();
+    const std::string failed = failureLine(command, result, endSignal);
+    if (!failed.empty() && commandHooks().programLine) commandHooks().programLine(failed.c_str());
     return result;
 }
 

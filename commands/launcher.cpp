@@ -7,6 +7,7 @@
 #include "commands/launcher.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "platform/terminal.h"
+#include "platform/user_dirs.h"
 #include "screen/input.h"
 #include "screen/screen.h"
 #include "tree/dir_tree.h"
@@ -103,10 +105,11 @@ std::string codePageOf(const std::string& utf8) {
 }
 
 // A start that failed is offered again while the user asks for Retry.
-int runWithRetry(const std::vector<std::string>& argv, const std::string& display, const std::string& name) {
+int runWithRetry(const std::vector<std::string>& argv, const std::string& display, const std::string& name,
+                 int& endSignal) {
     for (;;) {
         unsigned startError = 0;
-        const int r = runInTerminal(argv, display, &startError);
+        const int r = runInTerminal(argv, display, &startError, &endSignal);
         if (!startError) return r;
         int error = static_cast<int>(startError);
         bool giveUp = false;
@@ -158,10 +161,13 @@ bool isBackground(const std::string& command, std::string& prefix, std::string& 
     return rest.empty() || rest[0] != '-';
 }
 
-int runProgram(const std::string& commandText, int flags, const std::string& display) {
+// The program's exit code, or -1 with the signal that ended it in endSignal
+// (0 when it did not start or was not waited for).
+int runProgram(const std::string& commandText, int flags, const std::string& display, int& endSignal) {
+    endSignal = 0;
     std::string command = commandText;
     if (!command.empty() && command[0] == '#')
-        return runWithRetry(sys::commandProcessorArgs(command.substr(1)), display, sys::commandProcessor());
+        return runWithRetry(sys::commandProcessorArgs(command.substr(1)), display, sys::commandProcessor(), endSignal);
     std::string sessionCommand, prefix;
     const bool start = isStart(command, sessionCommand);
     if (start) prefix = sys::sessionPrefix();
@@ -184,7 +190,7 @@ int runProgram(const std::string& commandText, int flags, const std::string& dis
             askUser("Program not found", name.c_str(), MB_OK);
             return -1;
         }
-        return runWithRetry(sys::commandProcessorArgs(command), display, sys::commandProcessor());
+        return runWithRetry(sys::commandProcessorArgs(command), display, sys::commandProcessor(), endSignal);
     }
     // A program found only where the host's search does not look is named by its path.
     if (!onPath && name.find('/') == std::string::npos) command = sys::quoteForShell(full) + rest;
@@ -203,7 +209,7 @@ int runProgram(const std::string& commandText, int flags, const std::string& dis
     }
     default: break;
     }
-    return runWithRetry(sys::commandProcessorArgs(command), display, name);
+    return runWithRetry(sys::commandProcessorArgs(command), display, name, endSignal);
 }
 
 // The text from text[i] as the shell reads one word: quotes and escapes
@@ -244,9 +250,17 @@ std::string cdTarget(const std::string& text) {
     size_t at = 0;
     std::string host = shellWord(text, at, false);
     while (!host.empty() && (host.back() == ' ' || host.back() == '\t')) host.pop_back();
-    if (!host.empty() && host[0] == '~' && (host.size() == 1 || host[1] == '/')) {
-        const char* home = std::getenv("HOME");
-        host = std::string(home ? home : "/") + host.substr(1);
+    if (!host.empty() && host[0] == '~' && text[0] == '~') {
+        // "~" is HOME, "~user" that user's home; an unknown user stays a name, as in the shell.
+        const size_t slash = std::min(host.find('/'), host.size());
+        std::string home;
+        if (slash == 1) {
+            const char* env = std::getenv("HOME");
+            home = env ? env : "/";
+        } else {
+            home = sys::homeOf(host.substr(1, slash - 1));
+        }
+        if (!home.empty()) host = home + host.substr(slash);
     }
     if (!host.empty() && host[0] == '/') {
         std::string system;
@@ -406,24 +420,44 @@ int inTerminal(const std::string& display, const std::string& echo, const std::s
     flushScreen();
     resumeInput();
     sys::releaseInterrupts();
-    if (stoppedGroup && commandHooks().programStopped) commandHooks().programStopped(stopLine.c_str());
+    if (stoppedGroup && commandHooks().programLine) commandHooks().programLine(stopLine.c_str());
     return r;
 }
 
 }  // namespace
 
-int runInTerminal(const std::vector<std::string>& argv, const std::string& display, unsigned* startError) {
+int runInTerminal(const std::vector<std::string>& argv, const std::string& display, unsigned* startError,
+                  int* endSignal) {
     return inTerminal(display, "", commandOf(argv), 0, [&](int tty, int* stoppedGroup) {
-        return sys::runForeground(argv, tty, startError, stoppedGroup);
+        return sys::runForeground(argv, tty, startError, stoppedGroup, endSignal);
     });
 }
 
-int continueInTerminal(const StoppedJob& job, const std::string& display) {
+int continueInTerminal(const StoppedJob& job, const std::string& display, int* endSignal) {
     const StoppedJob taken = job;
     removeJob(taken.group);
     return inTerminal(display, taken.command, taken.command, taken.number, [&](int tty, int* stoppedGroup) {
-        return sys::continueForeground(taken.group, tty, stoppedGroup);
+        return sys::continueForeground(taken.group, tty, stoppedGroup, endSignal);
     });
+}
+
+std::string failureLine(const std::string& command, int result, int endSignal) {
+    // The command processor tells of a program a signal ended by 128 + its number.
+    if (endSignal == 0 && result > 128 && result < 160) endSignal = result - 128;
+    // As in a shell, an interrupt the user gave or a closed pipe needs no word.
+    if (endSignal == SIGINT || endSignal == SIGPIPE) return "";
+    std::string what;
+    if (endSignal > 0)
+        what = "killed by signal " + std::to_string(endSignal) + " (" + sys::signalName(endSignal) + ")";
+    else if (result == 127)   // the command processor found no such command
+        what = "not found (127)";
+    else if (result > 0)
+        what = "exit status " + std::to_string(result);
+    else
+        return "";
+    std::string name = firstWord(!command.empty() && command[0] == '#' ? command.substr(1) : command);
+    if (name.empty()) name = command;
+    return name + ": " + what;
 }
 
 void writeOnUserScreen(const std::string& display, const std::string& text) {
@@ -439,7 +473,11 @@ int changeDirCommand(const char* command, int side, Estring& out, Estring* typed
     text = text.size() > 2 ? text.substr(2) : std::string();
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
-    std::string target = cdTarget(text.substr(i));
+    std::string rest = text.substr(i);
+    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.pop_back();
+    // "cd -": back to the directory the panel showed before the last change.
+    std::string target = rest == "-" ? std::string(panels[side].previousPath) : cdTarget(rest);
+    if (rest == "-" && target.empty()) target = panels[side].path;
     if (target.size() > 299) target.resize(299);
     if (target.empty()) {
         const char* home = std::getenv("HOME");
@@ -454,6 +492,15 @@ int changeDirCommand(const char* command, int side, Estring& out, Estring* typed
     }
     out = path;
     return 0;
+}
+
+void invalidDirectory(const Estring& target) {
+    std::string host, text = target.c_str();
+    if (sys::toHost(target.c_str(), host) == 0) {
+        const std::string why = sys::enterProblem(host);
+        if (!why.empty()) text += ": " + codePageOf(why);
+    }
+    askUser("Invalid directory", text.c_str(), MB_OK);
 }
 
 void visualCd(const char* command, int side) {
@@ -505,7 +552,7 @@ int executeCommand(const char* command, int side, const char* display, int flags
             const bool inTree = !typed.empty() && ((here && here->child && findInTree(here->child, typed, found, true)) ||
                                                    (p.treeRoot && findInTree(p.treeRoot, typed, found, true)));
             if (!inTree || !changeDirectory(p, found)) {
-                askUser("Invalid directory", target, MB_OK);
+                invalidDirectory(target);
                 return -1;
             }
         }
@@ -539,8 +586,12 @@ int executeCommand(const char* command, int side, const char* display, int flags
         }
     }
     setTerminalTitle((std::string("ZU/2: ") + text).c_str());
-    const int result = runProgram(text, flags, display ? display : "");
+    int endSignal = 0;
+    const int result = runProgram(text, flags, display ? display : "", endSignal);
     if (commandHooks().restoreTitle) commandHooks().restoreTitle();
     if (commandHooks().programRan) commandHooks().programRan();
+    // Said on the command row, so a failure is no silent flicker of the screen.
+    const std::string failed = failureLine(codePageOf(text), result, endSignal);
+    if (!failed.empty() && commandHooks().programLine) commandHooks().programLine(failed.c_str());
     return result;
 }

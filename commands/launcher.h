@@ -52,6 +52,9 @@ bool runnableFile(const char* systemPath);
 // entry go on from where its cd lines led) and, when given, the target as
 // typed in `typed`. 0, or -1 after "Invalid path".
 int changeDirCommand(const char* command, int side, Estring& out, Estring* typed = nullptr, bool fromCurrent = false);
+// "Invalid directory" for a cd target (system path) that cannot be entered,
+// with the host's reason ("...: No such file or directory").
+void invalidDirectory(const Estring& target);
 // The built-in vcd: runs the directory changer and takes the directory it
 // hands back in "zo2cd.$$$".
 void visualCd(const char* command, int side);
@@ -62,13 +65,23 @@ void visualCd(const char* command, int side);
 // when given, set to the original error number when it could not start).
 // A child that stops (Ctrl-Z) is left stopped as a job (jobs.h), its line
 // ("[1]+  Stopped ...") written below its output and handed to the shell
-// through the programStopped hook; the result is then -1.
+// through the programLine hook; the result is then -1. *endSignal, when
+// given, gets the signal that ended it (0 when it exited).
 int runInTerminal(const std::vector<std::string>& argv, const std::string& display,
-                  unsigned* startError = nullptr);
+                  unsigned* startError = nullptr, int* endSignal = nullptr);
 // A stopped job continued in the terminal as runInTerminal runs a program:
 // the display text echoed, then the job's command line, as a shell's fg
-// shows it. Its exit code, or -1 (it stopped again, or was killed).
-int continueInTerminal(const StoppedJob& job, const std::string& display);
+// shows it. Its exit code, or -1 (it stopped again, or was killed: then
+// *endSignal, when given, is the signal).
+int continueInTerminal(const StoppedJob& job, const std::string& display, int* endSignal = nullptr);
+
+// What became of a command that failed, as the user sees it on return (code
+// page, as `command` is): "NAME: not found (127)", "NAME: exit status N", "NAME: killed by
+// signal N (SIGNAME)" with NAME the command's first word (an exit status of
+// 129 to 159 is the command processor's word for a signal); "" for a command
+// that succeeded, was interrupted (SIGINT, SIGPIPE, as a shell is silent on
+// them), or stopped or could not start (said elsewhere).
+std::string failureLine(const std::string& command, int result, int endSignal);
 // Text (code page) written on the user screen below the echoed display text, as a
 // program's output would be.
 void writeOnUserScreen(const std::string& display, const std::string& text);

@@ -157,8 +157,10 @@ void runMenuEntry(const std::vector<std::string>& lines, int side) {
             if (line.empty()) continue;
             if (wildcardMatch("cd[\\. ]*", line.c_str()) || line == "cd") {
                 Estring dir;
-                if (changeDirCommand(line.c_str(), side, dir, nullptr, true) == 0 && setCurrentPath(dir) == 0)
-                    remembered = dir;
+                if (changeDirCommand(line.c_str(), side, dir, nullptr, true) == 0) {
+                    if (setCurrentPath(dir) == 0) remembered = dir;
+                    else invalidDirectory(dir);
+                }
                 continue;
             }
             if (line.size() == 2 && line[1] == ':') {

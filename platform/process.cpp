@@ -240,8 +240,9 @@ namespace {
 // Waits for the foreground child `pid` (the leader of its process group) to
 // end or stop. A stop is reported through *stoppedGroup when there is one;
 // otherwise the child is continued. The terminal goes back to vn either way.
-int waitForeground(pid_t pid, int ttyFd, int* stoppedGroup) {
+int waitForeground(pid_t pid, int ttyFd, int* stoppedGroup, int* endSignal) {
     if (stoppedGroup) *stoppedGroup = 0;
+    if (endSignal) *endSignal = 0;
     int status = 0;
     for (;;) {
         pid_t r = waitpid(pid, &status, WUNTRACED);
@@ -265,14 +266,18 @@ int waitForeground(pid_t pid, int ttyFd, int* stoppedGroup) {
         break;
     }
     if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, getpgrp()); });
-    if (status == -1 || !WIFEXITED(status)) return -1;
+    if (status == -1) return -1;
+    if (endSignal && WIFSIGNALED(status)) *endSignal = WTERMSIG(status);
+    if (!WIFEXITED(status)) return -1;
     return WEXITSTATUS(status);
 }
 
 }  // namespace
 
-int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError, int* stoppedGroup) {
+int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError, int* stoppedGroup,
+                  int* endSignal) {
     if (startError) *startError = 0;
+    if (endSignal) *endSignal = 0;
     if (stoppedGroup) *stoppedGroup = 0;
     if (argv.empty()) return -1;
     // posix_spawn does not copy vn's address space: the start stays quick
@@ -290,16 +295,17 @@ int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* sta
     // The child may already read the terminal; one that got there first is
     // stopped by SIGTTIN or SIGTTOU and continued by the wait.
     if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, pid); });
-    return waitForeground(pid, ttyFd, stoppedGroup);
+    return waitForeground(pid, ttyFd, stoppedGroup, endSignal);
 }
 
-int continueForeground(int group, int ttyFd, int* stoppedGroup) {
+int continueForeground(int group, int ttyFd, int* stoppedGroup, int* endSignal) {
     if (stoppedGroup) *stoppedGroup = 0;
+    if (endSignal) *endSignal = 0;
     int result = -1;
     if (group <= 0 || childEnded(group, &result)) return result;
     if (ttyFd >= 0) withoutTtou([&] { tcsetpgrp(ttyFd, group); });
     kill(-group, SIGCONT);
-    return waitForeground(group, ttyFd, stoppedGroup);
+    return waitForeground(group, ttyFd, stoppedGroup, endSignal);
 }
 
 bool childEnded(int group, int* result) {
@@ -477,6 +483,11 @@ int runWatched(const std::vector<std::string>& argv, const std::string& hostDir,
         if (errno != EINTR) return -1;
     }
     return exitCodeOf(status, &run.signal);
+}
+
+std::string signalName(int signal) {
+    const char* abbrev = ::sigabbrev_np(signal);
+    return abbrev ? std::string("SIG") + abbrev : std::to_string(signal);
 }
 
 std::string signalDescription(int signal) {

@@ -46,15 +46,16 @@ std::string findOnPath(const std::string& name);
 // access denied, ...; else 0). A child that stops (Ctrl-Z) is left stopped
 // and reported with -1 and its process group in *stoppedGroup when that is
 // given (else 0 there); without it, the child is continued. Either way the
-// terminal's foreground comes back to vn.
+// terminal's foreground comes back to vn. *endSignal, when given, gets the
+// signal that ended it (0 when it exited or stopped).
 int runForeground(const std::vector<std::string>& argv, int ttyFd, unsigned* startError = nullptr,
-                  int* stoppedGroup = nullptr);
+                  int* stoppedGroup = nullptr, int* endSignal = nullptr);
 
 // Continues a stopped child of runForeground in the terminal's foreground and
 // waits for it as runForeground does: the exit code, or -1 with the group in
 // *stoppedGroup when it stops again. A child that ended meanwhile gives its
 // result at once.
-int continueForeground(int group, int ttyFd, int* stoppedGroup);
+int continueForeground(int group, int ttyFd, int* stoppedGroup, int* endSignal = nullptr);
 
 // A stopped child (its group's leader) ended meanwhile, killed from outside
 // say: then it is waited for and true, with *result (when given) its exit
@@ -98,6 +99,8 @@ struct WatchedRun {
 int runWatched(const std::vector<std::string>& argv, const std::string& hostDir, WatchedRun& run,
                unsigned* startError = nullptr);
 
+// The name of a signal ("SIGKILL" for 9), its number when it has none.
+std::string signalName(int signal);
 // The host's description of a signal ("Killed" for 9).
 std::string signalDescription(int signal);
 

@@ -106,7 +106,7 @@ void wireProgram(Session& session)
     treeHooks.freeTree = freeTree;
     panelViewHooks.treeLinePath = treeLinePath;
     commandHooks().programRan = afterProgram;
-    commandHooks().programStopped = showNotice;
+    commandHooks().programLine = showNotice;
     commandHooks().restoreTitle = restoreTitle;
 }
 

@@ -2,6 +2,7 @@
 // directory and real child processes of /bin/sh.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -354,7 +355,40 @@ TEST_F(LauncherTest, FailuresAreReportedWithTheirNames) {
     setUserPrompt(before);
     ASSERT_EQ(prompts.size(), 2u);
     EXPECT_EQ(prompts[0], "Program not found|no-such-program-vn-test");
-    EXPECT_EQ(prompts[1], "Invalid directory|" + tree.sysPath("no-such-dir"));
+    EXPECT_EQ(prompts[1], "Invalid directory|" + tree.sysPath("no-such-dir") + ": No such file or directory");
+}
+
+std::vector<std::string> shownLines;
+void recordLine(const char* line) { shownLines.push_back(line); }
+
+// What the command row says of a command that failed, and that the launcher
+// says it: once, for a failure only.
+TEST_F(LauncherTest, FailedCommandsAreSaidOnTheCommandRow) {
+    const struct {
+        const char* command;
+        int result, signal;
+        const char* line;
+    } cases[] = {
+        {"make -j4", 2, 0, "make: exit status 2"},
+        {"'my prog' x", 1, 0, "my prog: exit status 1"},
+        {"list", 127, 0, "list: not found (127)"},
+        {"#exit 3", 3, 0, "exit: exit status 3"},
+        {"sleep 9", -1, 9, "sleep: killed by signal 9 (SIGKILL)"},
+        {"sleep 9", 143, 0, "sleep: killed by signal 15 (SIGTERM)"},
+        {"sleep 9", 130, 0, ""},
+        {"yes | head", -1, SIGPIPE, ""},
+        {"true", 0, 0, ""},
+        {"stopped", -1, 0, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(failureLine(c.command, c.result, c.signal), c.line) << c.command;
+
+    shownLines.clear();
+    commandHooks().programLine = recordLine;
+    EXPECT_EQ(executeCommand("exit 5", 0, "", 0), 5);
+    EXPECT_EQ(executeCommand("echo fine", 0, "", 0), 0);
+    EXPECT_EQ(executeCommand("sh -c 'kill -KILL $$'", 0, "", 0), 137);
+    commandHooks().programLine = nullptr;
+    EXPECT_EQ(shownLines, (std::vector<std::string>{"exit: exit status 5", "sh: killed by signal 9 (SIGKILL)"}));
 }
 
 // Where the shells would read the command differently, a name that needs
@@ -400,14 +434,14 @@ TEST_F(LauncherTest, StoppedProgramsAreJobsThatFgContinues) {
     bindJobTable(&table);
     stopLines.clear();
     prompts.clear();
-    commandHooks().programStopped = recordStop;
+    commandHooks().programLine = recordStop;
     const UserPrompt before = setUserPrompt(recordPrompt);
     struct Restore {
         UserPrompt prompt;
         ~Restore() {
             endStoppedJobs();  // none left stopped, whatever failed
             setUserPrompt(prompt);
-            commandHooks().programStopped = nullptr;
+            commandHooks().programLine = nullptr;
             bindJobTable(nullptr);
         }
     } restore{before};

@@ -702,3 +702,89 @@ TEST(LauncherE2E, ShellFunctionsFollowVnIntoItsDirectory)
 }
 
 }  // namespace
+
+// A command that fails leaves a line saying so on the command row when the
+// panels are back, until the next key; one that succeeds leaves none.
+TEST(LauncherE2E, FailedCommandsLeaveALineOnTheCommandRow)
+{
+    VnSession s;
+    e2e::writeFile(s.work / "n.bad", 1);
+    std::ofstream(s.root / "vn.mnu") << "m: Make it\r\n  sh -c 'exit 2'\r\n";
+    startIn(s, "[Associations]\r\n*.bad: no-such-viewer-vn\r\n");
+    const struct {
+        const char* command;
+        const char* line;
+    } cases[] = {
+        {"false", "false: exit status 1"},
+        {"no-such-cmd-vn --flag", "no-such-cmd-vn: not found (127)"},
+        {"sh -c 'kill -9 $$'", "sh: killed by signal 9 (SIGKILL)"},
+    };
+    for (const auto& c : cases) {
+        run(s, c.command);
+        ASSERT_TRUE(s.waitRow(23, c.line)) << c.command << "\n" << s.screen();
+        EXPECT_NE(s.row(24).find("10Quit"), std::string::npos);
+        // The next key brings the command line back.
+        s.keys({"Right"});
+        ASSERT_TRUE(s.waitUntil([&](const std::string& scr) { return VnSession::rowOf(scr, 23).find(c.line) == std::string::npos; },
+                                "the line gone"));
+    }
+    s.keys({"F2"});
+    ASSERT_TRUE(s.waitFor("Make it"));
+    s.keys({"m"});
+    ASSERT_TRUE(s.waitRow(23, "sh: exit status 2")) << s.screen();
+    s.keys({"Right"});
+    s.keys({"Down"});
+    ASSERT_TRUE(s.waitRow(21, "n.bad"));
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitRow(23, "no-such-viewer-vn: not found (127)")) << s.screen();
+    s.keys({"Right"});
+    run(s, "true && echo ok > ok.txt");
+    ASSERT_TRUE(waitBack(s, "&& echo", "ok.txt"));
+    EXPECT_EQ(s.row(23).find("exit status"), std::string::npos) << s.screen();
+    EXPECT_EQ(s.row(23).find("not found"), std::string::npos) << s.screen();
+}
+
+// cd as in a shell: "-" is the panel's previous directory, nothing and "~"
+// are home, "~user" that user's home, and a name with spaces needs no quotes.
+TEST(LauncherE2E, CdWorksAsInAShell)
+{
+    VnSession s;
+    const fs::path home = s.root / "home";
+    fs::create_directories(home);
+    e2e::writeFile(home / "in-home.txt", 1);
+    fs::create_directories(s.work / "my dir");
+    e2e::writeFile(s.work / "my dir" / "in-my-dir.txt", 1);
+    fs::create_directories(s.work / "other");
+    e2e::writeFile(s.work / "other" / "in-other.txt", 1);
+    startIn(s);
+    run(s, "cd my dir");
+    ASSERT_TRUE(s.waitFor("in-my-dir.txt")) << "cd with spaces, no quotes";
+    run(s, "cd ..");
+    ASSERT_TRUE(s.waitGone("in-my-dir.txt"));
+    run(s, "cd \"my dir\"");
+    ASSERT_TRUE(s.waitFor("in-my-dir.txt")) << "cd with spaces in quotes";
+    run(s, "cd " + (s.work / "other").string());
+    ASSERT_TRUE(s.waitFor("in-other.txt"));
+    run(s, "cd -");
+    ASSERT_TRUE(s.waitFor("in-my-dir.txt")) << "cd - goes back";
+    run(s, "cd -");
+    ASSERT_TRUE(s.waitFor("in-other.txt")) << "cd - again goes back to where the first one left";
+    run(s, "cd");
+    ASSERT_TRUE(s.waitFor("in-home.txt")) << "cd alone goes home";
+    run(s, "cd -");
+    ASSERT_TRUE(s.waitFor("in-other.txt"));
+    run(s, "cd ~");
+    ASSERT_TRUE(s.waitFor("in-home.txt")) << "cd ~";
+    if (geteuid() == 0 && fs::is_directory("/root")) {
+        run(s, "cd ~root");
+        ASSERT_TRUE(s.waitFor("\\root>")) << "cd ~root";
+    }
+    run(s, "cd /nonexistent-vn");
+    ASSERT_TRUE(s.waitFor("Invalid directory"));
+    EXPECT_TRUE(s.waitFor("No such file or directory")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitGone("Invalid directory"));
+    e2e::writeFile(s.work / "plain", 1);
+    run(s, "cd " + (s.work / "plain").string());
+    ASSERT_TRUE(s.waitFor("Not a directory")) << s.screen();
+}

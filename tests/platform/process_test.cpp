@@ -199,6 +199,15 @@ TEST(ProcessTest, StoppedChildIsReportedContinuedAndEnded) {
     EXPECT_EQ(again, 0);
 }
 
+TEST(ProcessTest, ForegroundRunTellsTheSignalThatEndedIt) {
+    int signal = -1;
+    EXPECT_EQ(sys::runForeground({"sh", "-c", "kill -TERM $$"}, -1, nullptr, nullptr, &signal), -1);
+    EXPECT_EQ(signal, SIGTERM);
+    EXPECT_EQ(sys::runForeground({"sh", "-c", "exit 3"}, -1, nullptr, nullptr, &signal), 3);
+    EXPECT_EQ(signal, 0);
+    EXPECT_EQ(sys::signalName(SIGKILL), "SIGKILL");
+}
+
 // Keys typed just before the terminal's answer are handed back, whatever
 // they hold, and the answer is still found.
 TEST(ProcessTest, CursorPositionKeepsTheKeysTypedBeforeTheAnswer) {
