@@ -275,11 +275,14 @@ uint32_t Archive::normaliseName(char* name, uint32_t n) {
 }
 
 void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned rules) {
+    addMember(name, std::strlen(name), fields, rules);
+}
+
+void Archive::addMember(const char* name, size_t nameLength, const ArchiveEntry& fields, unsigned rules) {
     if (name[0] == 0) return;  // nothing a panel could show or an archiver could name
     // The split is found on the stored name first and the entry is then built
     // where it stays, so a member costs no string copies on the way.
     const bool directory = (fields.attributes & 0x10) != 0;
-    const size_t nameLength = std::strlen(name);
     const char* path = name;
     size_t pathLength = 0;
     const char* leaf = name;

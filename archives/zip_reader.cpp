@@ -171,6 +171,7 @@ bool readZipArchive(Archive& a, RandomFile& f) {
     // headers the file can hold.
     if (tail.loaded) a.entries.reserve(static_cast<int32_t>(std::min<uint64_t>(count, tail.size() / 46)));
     f.position = cdOffset;
+    ArchiveEntry m;  // the fields of each member in turn; its names stay empty
     for (uint64_t i = 0; i < count; ++i) {
         if (!tail.read(f, hb, 46)) return true;
         if (get32(hb) != centralSignature) {
@@ -182,7 +183,7 @@ bool readZipArchive(Archive& a, RandomFile& f) {
                 return false;
             }
         }
-        ArchiveEntry m;
+        m.attributes = 0;
         m.time = get16(hb + 12);
         m.date = get16(hb + 14);
         m.packedSize = get32(hb + 20);
@@ -200,7 +201,7 @@ bool readZipArchive(Archive& a, RandomFile& f) {
             readZip64Sizes(f, tail, hb + n + 1, extra, m);
         n = Archive::normaliseName(hb, n);
         if (n > 0 && hb[n - 1] == '\\') m.attributes = 0x10;
-        a.addMember(hb, m, MEMBER_SPLIT_AT_LAST);
+        a.addMember(hb, n, m, MEMBER_SPLIT_AT_LAST);
         f.position = next;
     }
     return true;
