@@ -5,6 +5,8 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -32,78 +34,84 @@ int comparePaths(const char* a, const char* b) {
     }
 }
 
-// A member's sort key as one string of bytes: its path ranked as comparePaths
-// ranks it, a 0 for the end of the path, then its name upper-cased as
-// compareNational compares it, and a 0. Keys compared byte by byte order the
-// members as compareArchiveEntries does.
-void appendSortKey(const ArchiveEntry& e, std::string& keys) {
-    const size_t pathLength = static_cast<size_t>(e.path.length()),
-                 nameLength = static_cast<size_t>(e.name.length());
-    size_t at = keys.size();
-    keys.resize(at + pathLength + nameLength + 2);
-    auto* out = reinterpret_cast<unsigned char*>(keys.data() + at);
-    const auto* p = reinterpret_cast<const unsigned char*>(e.path.c_str());
-    for (size_t i = 0; i < pathLength; ++i) *out++ = static_cast<unsigned char>(pathRank(p[i]));
-    *out++ = 0;
-    const auto* q = reinterpret_cast<const unsigned char*>(e.name.c_str());
-    for (size_t i = 0; i < nameLength; ++i) *out++ = upperCase[q[i]];
-    *out = 0;
+// The first sixteen bytes of a name as compareNational compares them, as two
+// numbers (zeros past the end). ASCII bytes fold through upperCase in every
+// code page; a name with any other byte goes through FoldedBytes.
+void nameHead(const char* name, uint64_t& high, uint64_t& low) {
+    unsigned char head[16] = {};
+    const auto* p = reinterpret_cast<const unsigned char*>(name);
+    int i = 0;
+    for (; i < 16 && p[i] != 0 && p[i] < 0x80; ++i) head[i] = upperCase[p[i]];
+    if (i < 16 && p[i] >= 0x80) {
+        FoldedBytes f(name);
+        i = 0;
+        for (int c; i < 16 && (c = f.next()) != 0; ++i) head[i] = static_cast<unsigned char>(c);
+    }
+    high = low = 0;
+    for (int k = 0; k < 8; ++k) high = high << 8 | head[k];
+    for (int k = 8; k < 16; ++k) low = low << 8 | head[k];
 }
 
-uint64_t bigEndian64(const unsigned char* p) {
-    uint64_t v = 0;
-    for (int i = 0; i < 8; ++i) v = v << 8 | p[i];
-    return v;
-}
-
-// Sorts the members once: a listing that is in order already is only checked;
-// otherwise each member's key is made once, and the sort compares the first
-// sixteen bytes of two keys as two numbers and the rest with memcmp. (No key is
-// a proper prefix of another: each holds exactly two 0 bytes, the last at its
-// end.) Equal keys keep no particular order.
+// Sorts the members once: a listing that is in order already is only checked.
+// Otherwise the order is made in two steps, directory and then name. Each
+// distinct path gets its rank among the few paths (a member mostly shares the
+// path of the one before it, so the table is rarely asked), the members are
+// placed directory by directory by that rank, and each directory's members are
+// sorted by the first sixteen bytes of their names as two numbers, the whole
+// names deciding only when those are equal. Equal members keep no particular
+// order.
 void sortMembers(ArchiveEntryList& entries) {
-    auto at = [&](int32_t i) { return static_cast<ArchiveEntry*>(entries.items[i]); };
+    auto at = [&](size_t i) { return static_cast<ArchiveEntry*>(entries.items[i]); };
     bool ordered = true;
     for (int32_t i = 1; i < entries.count && ordered; ++i)
-        ordered = compareArchiveEntries(*at(i - 1), *at(i)) <= 0;
+        ordered = compareArchiveEntries(*at(size_t(i) - 1), *at(size_t(i))) <= 0;
     if (ordered) return;
-    // Small records sort fastest: the bytes of a key past its first sixteen are
-    // kept in one string, each run led by its length, and a record holds where
-    // its run starts and which member it is.
-    struct Keyed {
-        uint64_t high, low;  // the key's first sixteen bytes
-        uint32_t restAt;     // offset of the rest's length in `rests`
-        uint32_t member;     // index in the unsorted list
-    };
     const size_t count = static_cast<size_t>(entries.count);
-    std::unique_ptr<Keyed[]> keyed(new Keyed[count]);  // every record is filled below
-    std::string key, rests;
+
+    std::vector<uint32_t> pathOf(count);
+    std::vector<const char*> paths;  // one member's path for each distinct path
+    std::unordered_map<std::string_view, uint32_t> known;
+    const char* previous = nullptr;
     for (size_t i = 0; i < count; ++i) {
-        key.clear();
-        appendSortKey(*at(static_cast<int32_t>(i)), key);
-        const size_t length = key.size();
-        unsigned char head[16] = {};
-        std::memcpy(head, key.data(), length < 16 ? length : 16);
-        const uint32_t restLength = length > 16 ? static_cast<uint32_t>(length - 16) : 0;
-        keyed[i] = {bigEndian64(head), bigEndian64(head + 8), static_cast<uint32_t>(rests.size()),
-                    static_cast<uint32_t>(i)};
-        rests.append(reinterpret_cast<const char*>(&restLength), sizeof restLength);
-        if (restLength > 0) rests.append(key, 16, std::string::npos);
+        const char* path = at(i)->path.c_str();
+        if (previous && std::strcmp(path, previous) == 0) {
+            pathOf[i] = pathOf[i - 1];
+            continue;
+        }
+        previous = path;
+        auto [where, added] = known.try_emplace(std::string_view(path), static_cast<uint32_t>(paths.size()));
+        if (added) paths.push_back(path);
+        pathOf[i] = where->second;
     }
-    const char* restBytes = rests.data();
-    std::sort(keyed.get(), keyed.get() + count, [restBytes](const Keyed& x, const Keyed& y) {
+    std::vector<uint32_t> byRank(paths.size());
+    for (uint32_t k = 0; k < byRank.size(); ++k) byRank[k] = k;
+    std::sort(byRank.begin(), byRank.end(),
+              [&](uint32_t x, uint32_t y) { return comparePaths(paths[x], paths[y]) < 0; });
+    // rankStart[k]: where the members of the path ranked k begin.
+    std::vector<uint32_t> rankOf(paths.size()), rankStart(paths.size() + 1, 0);
+    for (uint32_t r = 0; r < byRank.size(); ++r) rankOf[byRank[r]] = r;
+    for (size_t i = 0; i < count; ++i) ++rankStart[rankOf[pathOf[i]] + 1];
+    for (size_t r = 1; r < rankStart.size(); ++r) rankStart[r] += rankStart[r - 1];
+
+    struct Keyed {
+        uint64_t high, low;  // the name's first sixteen bytes
+        ArchiveEntry* member;
+    };
+    std::unique_ptr<Keyed[]> keyed(new Keyed[count]);  // every record is filled below
+    std::vector<uint32_t> next(rankStart.begin(), rankStart.end() - 1);
+    for (size_t i = 0; i < count; ++i) {
+        Keyed& k = keyed[next[rankOf[pathOf[i]]]++];
+        k.member = at(i);
+        nameHead(k.member->name.c_str(), k.high, k.low);
+    }
+    auto before = [](const Keyed& x, const Keyed& y) {
         if (x.high != y.high) return x.high < y.high;
         if (x.low != y.low) return x.low < y.low;
-        uint32_t xn, yn;
-        std::memcpy(&xn, restBytes + x.restAt, sizeof xn);
-        std::memcpy(&yn, restBytes + y.restAt, sizeof yn);
-        int c = std::memcmp(restBytes + x.restAt + sizeof xn, restBytes + y.restAt + sizeof yn,
-                            xn < yn ? xn : yn);
-        return c != 0 ? c < 0 : xn < yn;
-    });
-    std::unique_ptr<void*[]> unsorted(new void*[count]);
-    std::memcpy(unsorted.get(), entries.items, count * sizeof(void*));
-    for (size_t i = 0; i < count; ++i) entries.items[i] = unsorted[keyed[i].member];
+        return compareNational(x.member->name.c_str(), y.member->name.c_str()) < 0;
+    };
+    for (size_t r = 0; r + 1 < rankStart.size(); ++r)
+        std::sort(keyed.get() + rankStart[r], keyed.get() + rankStart[r + 1], before);
+    for (size_t i = 0; i < count; ++i) entries.items[i] = keyed[i].member;
 }
 
 bool equalNoCase(const char* a, const char* b, size_t n) {
@@ -267,6 +275,10 @@ uint32_t Archive::normaliseName(char* name, uint32_t n) {
 }
 
 void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned rules) {
+    addMember(name, std::strlen(name), fields, rules);
+}
+
+void Archive::addMember(const char* name, size_t nameLength, const ArchiveEntry& fields, unsigned rules) {
     if (name[0] == 0) return;  // nothing a panel could show or an archiver could name
     // The split is found on the stored name first and the entry is then built
     // where it stays, so a member costs no string copies on the way.
@@ -275,12 +287,17 @@ void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned r
     size_t pathLength = 0;
     const char* leaf = name;
     if ((rules & MEMBER_DIR_WHOLE) && directory) {
-        pathLength = std::strlen(name);
+        pathLength = nameLength;
         leaf = "";
-    } else if (const char* lastSep = std::strrchr(name, '\\')) {
-        pathLength = static_cast<size_t>(lastSep - name);
-        leaf = lastSep + 1;
+    } else {
+        size_t sep = nameLength;
+        while (sep > 0 && name[sep - 1] != '\\') --sep;
+        if (sep > 0) {
+            pathLength = sep - 1;
+            leaf = name + sep;
+        }
     }
+    const size_t leafLength = leaf[0] ? nameLength - static_cast<size_t>(leaf - name) : 0;
     // A stored ".\" goes; a top-level "./name" leaves "." alone in path, which
     // must go the same way.
     bool dotted = false;
@@ -292,15 +309,20 @@ void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned r
     }
     if ((rules & MEMBER_DROP_EA_FILES) &&
         ((pathLength == 3 && equalNoCase(path, "EAS", 3)) ||
-         (std::strlen(leaf) == 12 && equalNoCase(leaf, "Apply-Ea.Cmd", 12))))
+         (leafLength == 12 && equalNoCase(leaf, "Apply-Ea.Cmd", 12))))
         return;
     ArchiveEntry& e = *entries.addNew();
-    if (pathLength > 0) {
+    if (pathLength >= Estring::inlineSize)
         e.path = Estring(static_cast<unsigned>(pathLength));
+    if (pathLength > 0) {
         std::memcpy(e.path.text, path, pathLength);
         e.path.text[pathLength] = 0;
     }
-    if (leaf[0] != 0) e.name = leaf;
+    if (leafLength >= Estring::inlineSize) {
+        e.name = leaf;
+    } else if (leafLength > 0) {
+        std::memcpy(e.name.text, leaf, leafLength + 1);  // a fresh entry's inline buffer
+    }
     e.size = fields.size;
     e.packedSize = fields.packedSize;
     e.attributes = fields.attributes;
@@ -311,7 +333,7 @@ void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned r
     // An absolute name ("\x", "C:x") loses its root in the split above; the
     // archive operations must still know it.
     e.rooted = name[0] == '\\' || (name[0] && name[1] == ':');
-    e.outside = MemberSafety::leadsOutside(name);
+    e.outside = MemberSafety::leadsOutside(std::string_view(name, nameLength));
     storeReadCount(&readCount, entries.count);
 }
 

@@ -125,6 +125,8 @@ public:
     // The common handling of one member: name (stored bytes, NUL-terminated in
     // place, "/" already turned into "\" by normaliseName) and header fields.
     void addMember(const char* name, const ArchiveEntry& fields, unsigned rules);
+    // The same with the name's length known (the reader has just measured it).
+    void addMember(const char* name, size_t nameLength, const ArchiveEntry& fields, unsigned rules);
     // Turns every "/" into "\" in the first n bytes and returns the length up to
     // the first NUL (at most n); name[result] is set to NUL (room for n + 1 bytes).
     static uint32_t normaliseName(char* name, uint32_t n);

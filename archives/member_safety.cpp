@@ -24,14 +24,15 @@ std::string MemberSafety::storedName(const ArchiveEntry& e) {
     return s;
 }
 
-bool MemberSafety::leadsOutside(const std::string& stored) {
+bool MemberSafety::leadsOutside(std::string_view stored) {
     if (stored.empty()) return false;
     if (stored[0] == '\\' || (stored.size() >= 2 && stored[1] == ':')) return true;
-    for (size_t i = 0; i <= stored.size();) {
-        size_t end = stored.find('\\', i);
-        if (end == std::string::npos) end = stored.size();
-        if (end - i == 2 && stored.compare(i, 2, "..") == 0) return true;
-        i = end + 1;
+    // One pass: a component that is exactly "..".
+    size_t start = 0;
+    for (size_t i = 0; i <= stored.size(); ++i) {
+        if (i < stored.size() && stored[i] != '\\') continue;
+        if (i - start == 2 && stored[start] == '.' && stored[start + 1] == '.') return true;
+        start = i + 1;
     }
     return false;
 }

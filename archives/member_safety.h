@@ -5,6 +5,7 @@
 // through) is never named to an archiver; a directory holding such members
 // is extracted by naming its other members one by one.
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
@@ -17,7 +18,7 @@ public:
     // The member's stored name ("\" separators, ".\" removed).
     static std::string storedName(const ArchiveEntry& e);
     // The stored name is absolute ("\x", "C:x") or has a ".." component.
-    static bool leadsOutside(const std::string& stored);
+    static bool leadsOutside(std::string_view stored);
     bool unsafe(const ArchiveEntry& e) const;
     bool unsafeName(const std::string& stored) const;
     // Members below directory `dir` (stored form, no trailing "\").

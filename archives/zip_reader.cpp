@@ -21,42 +21,53 @@ constexpr uint32_t zip64EndSignature = 0x06064B50;
 constexpr uint32_t zip64LocatorSignature = 0x07064B50;
 constexpr uint64_t sfxScanLimit = 131072;
 constexpr uint64_t endScanWindow = 65536;
-constexpr uint64_t tailLimit = 256u << 20;  // a larger central directory is read header by header
 
-// The central directory and everything after it, read in one piece, so that the
-// member loop reads its headers from memory. Reads before `start` go to the
-// file. A read behaves as RandomFile::read: it fails only when not a byte is
-// there, clears what lies past the end and moves `position` on by n.
+// The central directory and everything after it, read a large window at a
+// time, so that the member loop reads its headers from memory without a
+// buffer the size of the whole directory. Reads before `start` go to the file.
+// A read behaves as RandomFile::read: it fails only when not a byte is there,
+// clears what lies past the end and moves `position` on by n.
 struct Tail {
-    // From start to the end of the file; left unfilled until read into, as
-    // every byte of it is read over.
+    static constexpr size_t windowSize = 1u << 18;  // far more than a header with its name
     std::unique_ptr<char[]> bytes;
-    size_t size = 0;
-    uint64_t start = 0;
+    uint64_t start = 0, end = 0;  // the central directory's offset; the file's length
+    uint64_t windowAt = 0;        // the file offset of bytes[0]
+    size_t windowLength = 0;
     bool loaded = false;
 
+    uint64_t size() const { return end - start; }
+
     void load(RandomFile& f, uint64_t from) {
-        if (from >= f.length || f.length - from > tailLimit) return;
-        const size_t n = static_cast<size_t>(f.length - from);
-        bytes.reset(new char[n]);
-        uint32_t got = 0;
-        if (f.scanRead(from, bytes.get(), static_cast<uint32_t>(n), got) != 0 || got != n) {
-            bytes.reset();
-            return;
-        }
-        size = n;
+        if (from >= f.length) return;
         start = from;
-        loaded = true;
+        end = f.length;
+        bytes.reset(new char[static_cast<size_t>(std::min<uint64_t>(windowSize, end - start))]);
+        loaded = fill(f, from);
+    }
+
+    // Left unfilled until read into: every byte of the window is read over.
+    bool fill(RandomFile& f, uint64_t from) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(windowSize, end - from));
+        uint32_t got = 0;
+        if (f.scanRead(from, bytes.get(), static_cast<uint32_t>(n), got) != 0 || got != n) return false;
+        windowAt = from;
+        windowLength = n;
+        return true;
     }
 
     bool read(RandomFile& f, char* dest, uint32_t n, uint32_t clear = 0) {
         if (!loaded || f.position < start) return readHeader(f, dest, n, clear);
-        uint64_t at = f.position - start;
-        if (at >= size) {
+        if (f.position >= end) {
             std::memset(dest, 0, n + clear);
             return false;
         }
-        size_t have = size - at < n ? static_cast<size_t>(size - at) : n;
+        const uint64_t windowEnd = windowAt + windowLength;
+        if ((f.position < windowAt || (f.position + n > windowEnd && windowEnd < end)) && !fill(f, f.position)) {
+            loaded = false;
+            return readHeader(f, dest, n, clear);
+        }
+        const uint64_t at = f.position - windowAt;
+        size_t have = windowLength - at < n ? static_cast<size_t>(windowLength - at) : n;
         std::memcpy(dest, bytes.get() + at, have);
         std::memset(dest + have, 0, n - have + clear);
         f.position += n;
@@ -158,8 +169,9 @@ bool readZipArchive(Archive& a, RandomFile& f) {
     tail.load(f, cdOffset);
     // The count is the archive's word; the room made for it is bounded by the
     // headers the file can hold.
-    if (tail.loaded) a.entries.reserve(static_cast<int32_t>(std::min<uint64_t>(count, tail.size / 46)));
+    if (tail.loaded) a.entries.reserve(static_cast<int32_t>(std::min<uint64_t>(count, tail.size() / 46)));
     f.position = cdOffset;
+    ArchiveEntry m;  // the fields of each member in turn; its names stay empty
     for (uint64_t i = 0; i < count; ++i) {
         if (!tail.read(f, hb, 46)) return true;
         if (get32(hb) != centralSignature) {
@@ -171,7 +183,7 @@ bool readZipArchive(Archive& a, RandomFile& f) {
                 return false;
             }
         }
-        ArchiveEntry m;
+        m.attributes = 0;
         m.time = get16(hb + 12);
         m.date = get16(hb + 14);
         m.packedSize = get32(hb + 20);
@@ -189,7 +201,7 @@ bool readZipArchive(Archive& a, RandomFile& f) {
             readZip64Sizes(f, tail, hb + n + 1, extra, m);
         n = Archive::normaliseName(hb, n);
         if (n > 0 && hb[n - 1] == '\\') m.attributes = 0x10;
-        a.addMember(hb, m, MEMBER_SPLIT_AT_LAST);
+        a.addMember(hb, n, m, MEMBER_SPLIT_AT_LAST);
         f.position = next;
     }
     return true;

@@ -15,6 +15,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "panels/filter.h"
 #include "panels/panel_state.h"
@@ -24,6 +25,7 @@
 #include "platform/drives.h"
 #include "platform/files.h"
 #include "foundation/config.h"
+#include "foundation/os_services.h"
 
 namespace {
 
@@ -224,6 +226,85 @@ void BM_SortPanel(benchmark::State& state)
     sys::setCodePageSetting(0);
 }
 
+// Reversing the order of a sorted listing of 100,000 entries, the cursor kept
+// on its entry (as Ctrl-F8 does, less the drawing): turned round in place, and
+// sorted again by the reverse order as a full sort would. The floor: the
+// records a sort by name starts from (group, the first sixteen folded bytes
+// of the name as two numbers, the entry), the least that sort does.
+// arg: the order the listing is in.
+struct SortedPanel {
+    PanelState p;
+    explicit SortedPanel(int order)
+    {
+        sys::setCodePageSetting(437);
+        p.setPath("C:\\x");
+        p.pageSize = 20;
+        std::mt19937 rng(42);
+        for (int i = 0; i < fileCount; ++i) {
+            std::string name = std::string("name_").append(std::to_string(rng() % 1000000)).append(i % 4 ? ".txt" : ".dat");
+            DirEntry* e = allocateDirEntry(name.c_str());
+            e->sortGroup = 'C';
+            e->size = rng() % 100000;
+            e->date = uint16_t(rng());
+            e->time = uint16_t(rng());
+            appendEntry(p, e);
+        }
+        p.sortOrder = uint8_t(order);
+        sortPanel(p);
+    }
+};
+
+void BM_ReverseSort(benchmark::State& state)
+{
+    SortedPanel s(int(state.range(0)));
+    PanelState& p = s.p;
+    for (auto _ : state) {
+        const int previous = p.sortOrder;
+        p.sortOrder = uint8_t(previous < 5 ? previous + 5 : previous - 5);
+        reverseKeepingCursor(p, previous);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+
+void BM_ResortReversed(benchmark::State& state)
+{
+    SortedPanel s(int(state.range(0)));
+    PanelState& p = s.p;
+    for (auto _ : state) {
+        const int previous = p.sortOrder;
+        p.sortOrder = uint8_t(previous < 5 ? previous + 5 : previous - 5);
+        sortKeepingCursor(p);
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+
+void BM_Floor_SortKeys(benchmark::State& state)
+{
+    SortedPanel s(SORT_NAME);
+    struct Keyed {
+        uint64_t key, key2;
+        DirEntry* entry;
+        char group;
+    };
+    std::vector<Keyed> keys(size_t(s.p.count));
+    for (auto _ : state) {
+        for (int i = 0; i < s.p.count; ++i) {
+            DirEntry* e = s.p.entries[i];
+            FoldedBytes f(e->name);
+            uint64_t k[2] = {0, 0};
+            bool ended = false;
+            for (int b = 0; b < 16; ++b) {
+                const unsigned c = ended ? 0 : unsigned(f.next());
+                ended = c == 0;
+                k[b / 8] = k[b / 8] << 8 | (c == '_' ? 1u : c);
+            }
+            keys[size_t(i)] = {k[0], k[1], e, e->sortGroup};
+        }
+        benchmark::DoNotOptimize(keys.data());
+    }
+    state.SetItemsProcessed(state.iterations() * fileCount);
+}
+
 void BM_EvaluateFilter(benchmark::State& state, const char* expression)
 {
     DirEntry* e = allocateDirEntry("readme_2024.txt");
@@ -249,6 +330,9 @@ BENCHMARK(BM_SortPanel)
     ->Args({SORT_RSIZE, 0})
     ->Args({SORT_NAME, 1})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReverseSort)->Arg(SORT_NAME)->Arg(SORT_EXTENSION)->Arg(SORT_SIZE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResortReversed)->Arg(SORT_NAME)->Arg(SORT_EXTENSION)->Arg(SORT_SIZE)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Floor_SortKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_EvaluateFilter, star, "*")->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_EvaluateFilter, two_patterns, "*.c | *.h")->Unit(benchmark::kNanosecond);
 BENCHMARK_CAPTURE(BM_EvaluateFilter, tests, "!*.bak & %size>100k & %attrib=A")->Unit(benchmark::kNanosecond);

@@ -168,28 +168,32 @@ void appendEntry(PanelState& p, DirEntry* e)
 
 bool findName(PanelState& p, const char* name)
 {
+    // The exact name first; only without one, the first that differs in case.
     int found = -1;
-    for (int i = 0; i < p.count; ++i) {
-        if (std::strcmp(p.entries[i]->name, name) == 0) {
+    for (int i = 0; i < p.count && found < 0; ++i)
+        if (std::strcmp(p.entries[i]->name, name) == 0)
             found = i;
-            break;
-        }
-        if (found < 0 && compareNational(p.entries[i]->name, name) == 0)
+    for (int i = 0; i < p.count && found < 0; ++i)
+        if (compareNational(p.entries[i]->name, name) == 0)
             found = i;
-    }
     if (found < 0)
         return false;
+    placeCursor(p, found);
+    return true;
+}
+
+void placeCursor(PanelState& p, int index)
+{
     int page = std::max(1, int(p.pageSize));
-    p.cursorRow = found - p.top;
+    p.cursorRow = index - p.top;
     if (p.cursorRow < 0) {
         p.top += p.cursorRow;
         p.cursorRow = 0;
     }
     if (p.cursorRow >= page) {
-        p.top = found - page + 1;
+        p.top = index - page + 1;
         p.cursorRow = page - 1;
     }
-    return true;
 }
 
 void readPanel(PanelState& p)

@@ -9,6 +9,8 @@ void readPanel(PanelState& p);
 // Puts the cursor on the entry with that name (national case-insensitive; an
 // exact match wins) and moves top so that it is visible. False when absent.
 bool findName(PanelState& p, const char* name);
+// Puts the cursor on entry `index`, moving top as findName does.
+void placeCursor(PanelState& p, int index);
 // Doubles the entry table, keeping the entries.
 void growEntries(PanelState& p);
 // Up one directory: re-reads and puts the cursor on the directory just left.

@@ -182,11 +182,87 @@ void sortRange(int order, DirEntry** array, int count)
         sortEntries<Keyed>(array, count, [order](DirEntry* e) { return keyOf(order, e); }, full, reversed);
 }
 
+bool reverseSortedRange(int order, DirEntry** array, int count, const DirEntry* follow, int* followedAt)
+{
+    if (order < 0 || order >= SORT_ORDER_COUNT || order == SORT_UNSORTED || order == SORT_RUNSORTED)
+        return false;
+    // One pass over the neighbours proves the order and finds the runs of
+    // equal entries, which a stable sort by the reverse order leaves as they
+    // are: each is turned round first, so that turning its group round
+    // restores it. The entries named as `follow` are found on the way by time
+    // and by size; by name and by extension they compare equal to it, and a
+    // search in each group finds them.
+    const bool keyedByName = order % 5 == SORT_NAME || order % 5 == SORT_EXTENSION;
+    std::vector<std::pair<int, int>> ties;  // first and last index of each run
+    std::vector<int> groups = {0};          // where each group begins
+    std::vector<int> named;
+    auto sameName = [follow](const DirEntry* e) {
+        return e == follow || (e->name[0] == follow->name[0] && std::strcmp(e->name, follow->name) == 0);
+    };
+    const bool scan = follow && !keyedByName;
+    if (count > 0 && scan && sameName(array[0]))
+        named.push_back(0);
+    for (int i = 1; i < count; ++i) {
+        const int c = compareEntries(order, array[i - 1], array[i]);
+        if (c > 0)
+            return false;
+        if (array[i]->sortGroup != array[i - 1]->sortGroup)
+            groups.push_back(i);
+        if (c == 0) {
+            if (!ties.empty() && ties.back().second == i - 1)
+                ties.back().second = i;
+            else
+                ties.emplace_back(i - 1, i);
+        }
+        if (scan && sameName(array[i]))
+            named.push_back(i);
+    }
+    if (follow && keyedByName) {
+        auto less = [order](const DirEntry* a, const DirEntry* b) {
+            return entryCompares[order](a, b) * (order >= 5 ? -1 : 1) < 0;
+        };
+        for (size_t g = 0; g < groups.size(); ++g) {
+            const int first = groups[g], end = g + 1 < groups.size() ? groups[g + 1] : count;
+            DirEntry** from = std::lower_bound(array + first, array + end, follow, less);
+            DirEntry** to = std::upper_bound(from, array + end, follow, less);
+            for (DirEntry** e = from; e < to; ++e)
+                if (sameName(*e))
+                    named.push_back(int(e - array));
+        }
+    }
+    for (const auto& [first, last] : ties)
+        std::reverse(array + first, array + last + 1);
+    for (int& at : named)
+        for (const auto& [first, last] : ties)
+            if (at >= first && at <= last) {
+                at = first + last - at;
+                break;
+            }
+    // The groups keep their order; within each, the order turns round.
+    for (size_t g = 0; g < groups.size(); ++g) {
+        const int first = groups[g], end = g + 1 < groups.size() ? groups[g + 1] : count;
+        std::reverse(array + first, array + end);
+        for (int& at : named)
+            if (at >= first && at < end)
+                at = first + end - 1 - at;
+    }
+    if (followedAt)
+        *followedAt = named.empty() ? -1 : *std::min_element(named.begin(), named.end());
+    return true;
+}
+
+namespace {
+
+int firstSorted(const PanelState& p)
+{
+    return !p.isRoot() && p.count > 0 && p.entries[0]->isDotDot() ? 1 : 0;
+}
+
+}  // namespace
+
 void sortPanel(PanelState& p)
 {
-    int first = 0;
-    if (!p.isRoot() && p.count > 0 && p.entries[0]->isDotDot())
-        first = 1;
+    const int first = firstSorted(p);
     sortRange(p.sortOrder, p.entries + first, p.count - first);
 }
 
@@ -197,5 +273,24 @@ void sortKeepingCursor(PanelState& p)
         name = e->name;
     sortPanel(p);
     if (!name.empty())
+        findName(p, name.c_str());
+}
+
+void reverseKeepingCursor(PanelState& p, int previousOrder)
+{
+    const DirEntry* current = p.current();
+    std::string name;
+    if (current)
+        name = current->name;
+    const int first = firstSorted(p);
+    // The cursor's entry lies in the turned range: the pass finds its name
+    // where findName would, as the first entry so named.
+    const bool inRange = current && p.currentIndex() >= first;
+    int found = -1;
+    if (!reverseSortedRange(previousOrder, p.entries + first, p.count - first, inRange ? current : nullptr, &found))
+        sortPanel(p);
+    if (found >= 0)
+        placeCursor(p, first + found);
+    else if (!name.empty())
         findName(p, name.c_str());
 }

@@ -20,3 +20,14 @@ void sortPanel(PanelState& p);
 void sortKeepingCursor(PanelState& p);
 // Sorts any array of entries by an order; orders 4 and 9 leave it as it is.
 void sortRange(int order, DirEntry** array, int count);
+// An array in `order` turned, in place, into what sortRange by the reverse
+// order (o + 5, or o - 5) makes of it, equal entries kept as they stand.
+// False, with the array untouched, when it is not in `order` (or the order is
+// 4 or 9, whose reverse is the reading order). With `follow` (an entry of the
+// array), *followedAt is the new index of the first entry of exactly its
+// name, or -1 without it.
+bool reverseSortedRange(int order, DirEntry** array, int count, const DirEntry* follow = nullptr,
+                        int* followedAt = nullptr);
+// sortKeepingCursor for a listing that was in `previousOrder` and is now to be
+// in its reverse, p.sortOrder: turned round where it is in order, else sorted.
+void reverseKeepingCursor(PanelState& p, int previousOrder);

@@ -223,11 +223,6 @@ bool TerminalWriter::flush(VideoBuffer& buf, const CursorState& cursor) {
                     ++counters_.cellsSkipped;
                     continue;
                 }
-                if (out.empty()) {
-                    if (sync) out += "\x1b[?2026h";
-                    if (cursorVisible_ != 0) out += "\x1b[?25l";
-                    cursorVisible_ = 0;
-                }
                 // A wide character is sent from its left half, and so is one the
                 // terminal shows across this cell; a half without its other half
                 // shows as a blank.
@@ -259,9 +254,21 @@ bool TerminalWriter::flush(VideoBuffer& buf, const CursorState& cursor) {
     valid_ = true;
     bool cellsSent = !out.empty();
     if (!cellsSent && cursor == lastCursor_) return false;
-    if (!cellsSent && sync) out += "\x1b[?2026h";
+    const bool cursorShown =
+        cursor.size > 0 && cursor.row >= 0 && cursor.row < shownRows_ && cursor.col >= 0 && cursor.col < shownCols_;
+    // A small frame (a cursor bar moving, a character typed) reaches the
+    // terminal in one write and is read in one piece: with the cursor shown
+    // before and after, it needs neither the markers nor the cursor hidden
+    // while the cells are written. A larger frame could be shown half done.
+    const bool quiet = cellsSent && cursorShown && cursorVisible_ == 1 && out.size() <= quietFrameBytes;
+    if (!quiet) {
+        std::string_view lead = sync ? "\x1b[?2026h" : "";
+        std::string_view hide = cellsSent && cursorVisible_ != 0 ? "\x1b[?25l" : "";
+        if (!hide.empty()) cursorVisible_ = 0;
+        out.insert(0, std::string(lead).append(hide));
+    }
 
-    if (cursor.size > 0 && cursor.row >= 0 && cursor.row < shownRows_ && cursor.col >= 0 && cursor.col < shownCols_) {
+    if (cursorShown) {
         moveTo(out, buf, cursor.row, cursor.col);
         cursorShape(out, cursor.size);
         if (cursorVisible_ != 1) out += "\x1b[?25h";
@@ -270,7 +277,7 @@ bool TerminalWriter::flush(VideoBuffer& buf, const CursorState& cursor) {
         out += "\x1b[?25l";
         cursorVisible_ = 0;
     }
-    if (sync) out += "\x1b[?2026l";
+    if (sync && !quiet) out += "\x1b[?2026l";
     lastCursor_ = cursor;
 
     ++counters_.flushes;

@@ -2,11 +2,12 @@
 // The diffing writer: the only code that knows output escape sequences.
 //
 // It keeps a copy of what the terminal shows and, on flush, sends only the
-// damaged cells that differ, inside one synchronized-output frame and one
-// write. Cursor moves are the cheapest of: none, CSI n G, CSI r;c H, or
-// reprinting a short unchanged run. After the last column the cursor position
-// is forgotten (terminals keep a pending wrap); autowrap is off for the session,
-// so the bottom-right cell never scrolls.
+// damaged cells that differ in one write, inside one synchronized-output frame
+// unless the frame is small and the cursor stays shown. Cursor moves are the
+// cheapest of: none, CSI n G, CSI r;c H, or reprinting a short unchanged run.
+// After the last column the cursor position is forgotten (terminals keep a
+// pending wrap); autowrap is off for the session, so the bottom-right cell
+// never scrolls.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -69,6 +70,11 @@ public:
 
     // The SGR sequence selecting an attribute after `previous` (-1: unknown).
     std::string_view sgr(int attr, int previous) const;
+
+    // Cells of at most this many bytes, with the cursor shown before and
+    // after, go without synchronized-update markers and without hiding the
+    // cursor: far below what a terminal takes in one read.
+    static constexpr size_t quietFrameBytes = 1024;
 
 private:
     void buildSgr();

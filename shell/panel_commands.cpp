@@ -58,6 +58,7 @@ void setPanelSort(int side, int order)
     PanelState& p = panels[side];
     if (p.style == STYLE_TREE)
         return;
+    const int previous = p.sortOrder;
     p.sortOrder = static_cast<uint8_t>(order);
     if (side == 0)
         config().LeftSort = static_cast<uint8_t>(order);
@@ -68,7 +69,10 @@ void setPanelSort(int side, int order)
         rereadPanel(side);
         return;
     }
-    sortKeepingCursor(p);
+    if (order % 5 == previous % 5 && order != previous)
+        reverseKeepingCursor(p, previous);
+    else
+        sortKeepingCursor(p);
     refreshPanel(side);
 }
 

@@ -7,6 +7,7 @@
 #include "zip_builder.h"
 #include "platform/clock.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <string>
@@ -109,6 +110,34 @@ TEST(ArchiveListing, ShuffledMembersSortAsTheComparisonOrders) {
         ASSERT_LE(compareArchiveEntries(*a->entries[i - 1], *a->entries[i]), 0)
             << a->entries[i - 1]->path.c_str() << " | " << a->entries[i - 1]->name.c_str() << " before "
             << a->entries[i]->path.c_str() << " | " << a->entries[i]->name.c_str();
+}
+
+// A central directory larger than the part read at a time, of long names, so
+// that headers and names straddle the boundaries: every member comes whole.
+TEST(ArchiveListing, LongCentralDirectoryIsReadWhole) {
+    TempDir t;
+    ZipBuilder z;
+    std::mt19937 rng(3);
+    std::vector<Member> expected;
+    for (int i = 0; i < 700; ++i) {
+        std::string dir = "d" + std::to_string(rng() % 5), leaf(200 + rng() % 900, 'a' + char(rng() % 26));
+        leaf += std::to_string(i);
+        z.add(dir + "/" + leaf, uint64_t(i));
+        z.items.back().extra = std::string(4 + rng() % 40, '\0');  // unknown extra fields are skipped
+        Member m;
+        m.full = dir + "\\" + leaf;
+        m.size = m.packed = uint64_t(i);
+        m.date = 0x21;
+        expected.push_back(m);
+    }
+    std::unique_ptr<Archive> a(open(t, z.bytes()));
+    ASSERT_EQ(a->status, 0);
+    std::vector<Member> got = members(*a);
+    std::sort(got.begin(), got.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(got, expected);
+    for (int32_t i = 1; i < a->entries.count; ++i)
+        ASSERT_LE(compareArchiveEntries(*a->entries[i - 1], *a->entries[i]), 0);
 }
 
 TEST(ArchiveListing, DotDotHasTheArchiveFileDateAndRecordsCanBeReused) {

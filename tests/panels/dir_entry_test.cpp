@@ -5,6 +5,9 @@
 #include "panels/read_panel.h"
 #include "panels/sort_panel.h"
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -97,4 +100,53 @@ TEST(SortRange, ExtensionOrderUsesTheWholeExtension)
         }
         EXPECT_EQ(got, c.expected) << "order " << c.order << ", first " << c.input[0];
     }
+}
+
+// Turning a sorted listing round in place gives exactly what a sort by the
+// reverse order makes of it, with many entries equal under each order (names
+// that differ only in case, equal sizes and times) and the groups kept first.
+TEST(SortRange, ReversingInPlaceMatchesSortingByTheReverseOrder)
+{
+    const char* const names[] = {"a", "A", "ab", "AB", "a_b", "A_B", "b.txt", "B.TXT", "c.txt", "c.Txt", "x.a", "X.A"};
+    std::mt19937 rng(7);
+    bool plainReversalDiffers = false;
+    for (int round = 0; round < 40; ++round) {
+        std::vector<DirEntry*> entries;
+        const int count = 2 + int(rng() % 60);
+        for (int i = 0; i < count; ++i) {
+            DirEntry* e = allocateDirEntry(names[rng() % std::size(names)]);
+            e->sortGroup = "ABC"[rng() % 3];
+            e->size = rng() % 3;
+            e->date = uint16_t(rng() % 2);
+            e->time = uint16_t(rng() % 2);
+            entries.push_back(e);
+        }
+        for (int order : {SORT_NAME, SORT_EXTENSION, SORT_TIME, SORT_SIZE, SORT_RNAME, SORT_REXTENSION, SORT_RTIME,
+                          SORT_RSIZE}) {
+            SCOPED_TRACE("round " + std::to_string(round) + ", order " + std::to_string(order));
+            const int reverse = order < 5 ? order + 5 : order - 5;
+            sortRange(order, entries.data(), count);
+            std::vector<DirEntry*> resorted = entries, reversed = entries;
+            sortRange(reverse, resorted.data(), count);
+            ASSERT_TRUE(reverseSortedRange(order, reversed.data(), count));
+            EXPECT_EQ(reversed, resorted);
+            std::vector<DirEntry*> plain = entries;
+            std::reverse(plain.begin(), plain.end());
+            plainReversalDiffers |= plain != resorted;
+        }
+        for (DirEntry* e : entries)
+            freeDirEntry(e);
+    }
+    EXPECT_TRUE(plainReversalDiffers);
+
+    // Not in the order asked, or unsorted: nothing moves, the caller sorts.
+    std::vector<DirEntry*> entries = {allocateDirEntry("b"), allocateDirEntry("a")};
+    for (DirEntry* e : entries)
+        e->sortGroup = 'C';
+    const std::vector<DirEntry*> before = entries;
+    EXPECT_FALSE(reverseSortedRange(SORT_NAME, entries.data(), 2));
+    EXPECT_FALSE(reverseSortedRange(SORT_UNSORTED, entries.data(), 2));
+    EXPECT_EQ(entries, before);
+    for (DirEntry* e : entries)
+        freeDirEntry(e);
 }

@@ -127,6 +127,56 @@ TEST(TerminalWriter, OneCursorStepRewritesOnlyTwoRows) {
     ::testing::Test::RecordProperty("cursor_step_bytes", static_cast<int>(bytes.size()));
 }
 
+// A small change with the cursor shown at its place goes without the
+// synchronized-update markers and without hiding the cursor; a larger one, and
+// one after which the cursor is hidden, keeps them.
+TEST(TerminalWriter, MarkersAndCursorHidingOnlyWhereNeeded) {
+    const bool hasMarkers[] = {false, true};
+    for (bool vt : hasMarkers) {
+        SCOPED_TRACE(vt ? "linux vt" : "xterm");
+        Rig rig(25, 80, {vt, true, false});
+        const CursorState cursor{24, 5, 10};
+        std::string full = rig.flush(cursor);
+        EXPECT_NE(full.find("\x1b[?25l"), std::string::npos);
+        EXPECT_EQ(full.find("\x1b[?2026h") != std::string::npos, !vt);
+        EXPECT_TRUE(rig.model.cursorVisible);
+
+        // The cursor bar moving: one row loses it, the next one gets it.
+        rig.buf.fill(5, 1, 38, Cell{'x', 0x30});
+        std::string step = rig.flush(cursor);
+        EXPECT_EQ(step.find("\x1b[?2026"), std::string::npos) << step;
+        EXPECT_EQ(step.find("\x1b[?25"), std::string::npos) << step;
+        rig.buf.fill(5, 1, 38, Cell{'x', 0x1B});
+        rig.buf.fill(6, 1, 38, Cell{'y', 0x30});
+        step = rig.flush({24, 6, 10});
+        EXPECT_EQ(step.find("\x1b[?2026"), std::string::npos) << step;
+        EXPECT_EQ(step.find("\x1b[?25"), std::string::npos) << step;
+        EXPECT_EQ(rig.model.differs(rig.buf, cp437()), "");
+        EXPECT_TRUE(rig.model.cursorVisible);
+        EXPECT_EQ(rig.model.row, 24);
+        EXPECT_EQ(rig.model.col, 6);
+
+        // A full redraw and a large change still hide the cursor inside markers.
+        rig.writer.invalidate();
+        std::string redraw = rig.flush({24, 6, 10});
+        EXPECT_EQ(redraw.rfind(vt ? "\x1b[?25l" : "\x1b[?2026h\x1b[?25l", 0), 0u);
+        for (int r = 0; r < 20; ++r) rig.buf.fill(r, 0, 80, Cell{'z', 0x4E});
+        std::string large = rig.flush({24, 6, 10});
+        EXPECT_EQ(large.rfind(vt ? "\x1b[?25l" : "\x1b[?2026h\x1b[?25l", 0), 0u);
+        if (!vt) {
+            EXPECT_EQ(large.substr(large.size() - 8), "\x1b[?2026l");
+        }
+        EXPECT_NE(large.find("\x1b[?25h"), std::string::npos);
+
+        // Hiding the cursor after the cells keeps the frame whole.
+        rig.buf.fill(3, 0, 2, Cell{'w', 0x07});
+        std::string hidden = rig.flush({});
+        EXPECT_EQ(hidden.find("\x1b[?2026h") != std::string::npos, !vt);
+        EXPECT_FALSE(rig.model.cursorVisible);
+        EXPECT_EQ(rig.model.differs(rig.buf, cp437()), "");
+    }
+}
+
 TEST(TerminalWriter, BottomRightCellNeverFollowedByText) {
     Rig rig(3, 4);
     rig.flush();
