@@ -335,16 +335,21 @@ public:
     ~LaterRemoval() { finish(); }
     void add(std::string host) {
         std::lock_guard<std::mutex> g(lock_);
-        if (worker_.joinable()) worker_.join();
+        if (worker_.joinable() && owner_ == ::getpid()) worker_.join();
+        else if (worker_.joinable()) worker_.detach();
         try {
             worker_ = std::thread([host] { removeNow(host); });
+            owner_ = ::getpid();
         } catch (const std::system_error&) {
             removeNow(host);
         }
     }
     void finish() {
         std::lock_guard<std::mutex> g(lock_);
-        if (worker_.joinable()) worker_.join();
+        if (!worker_.joinable()) return;
+        // A child process made by fork has no such thread to wait for.
+        if (owner_ == ::getpid()) worker_.join();
+        else worker_.detach();
     }
 
 private:
@@ -354,6 +359,7 @@ private:
     }
     std::mutex lock_;
     std::thread worker_;
+    pid_t owner_ = 0;
 };
 
 LaterRemoval& laterRemoval() {
