@@ -1,4 +1,4 @@
-// Loading and saving text in the editor: files of 6 to 50 MiB of short lines,
+// Loading and saving text in the editor: files of 6 to 200 MiB of short lines,
 // so that a cost per line that grows with the file shows as a slope, against
 // the floor of any editor that keeps a line per block: read the file in large
 // pieces, split it at the line ends, copy each line into a block of its own
@@ -104,7 +104,7 @@ void BM_EditorSave(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(e.save());
     setEventSource(nullptr);
 }
-BENCHMARK(BM_EditorSave)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorSave)->Arg(10)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The yardstick for saving: cp of the same file to a new name beside it (cp
 // neither flushes to the disk nor carries attributes; the save does both).
@@ -130,7 +130,7 @@ void BM_CopyAndSyncWithCp(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
     fs::remove(copy);
 }
-BENCHMARK(BM_CopyAndSyncWithCp)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_CopyAndSyncWithCp)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,6 +1,6 @@
 // File find and directory compare against the usual tools on the same trees,
 // in the same run:
-//   names:    FindEngine "*.c" over 200,000 files   vs  find DIR -name '*.c'  (goal 1.5x)
+//   names:    FindEngine "*.c" over 200,000 files   vs  find DIR -name '*.c'  (goal 1.0x)
 //   contents: FindEngine "*" containing a text      vs  grep -rl TEXT DIR     (goal 1.0x)
 //   compare:  both panels by contents, 10,000 files  vs  diff -rq L R          (goal 1.5x)
 // The trees are made once in the temporary directory and are in the page

@@ -15,6 +15,7 @@
 #include "editor/text_file.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "dialogs/message_box.h"
@@ -49,24 +50,38 @@ unsigned writeAll(sys::FileHandle h, const char* data, size_t n) {
     return sys::NO_ERROR;
 }
 
-// Writes the text from the handle's start; `size` gets its length.
+// Writes the text from the handle's start; `size` gets its length. The lines
+// are gathered into large blocks: the kernel takes one large write far faster
+// than many small pieces.
 unsigned writeLines(sys::FileHandle h, char* const* lines, int32_t count, uint64_t& size) {
     uint64_t pos = 0;
     size = 0;
     unsigned rc = sys::seekFile(h, 0, sys::FILE_BEGIN, pos);
     const char* end = unixLineEnds ? "\n" : "\r\n";
     const size_t endLength = unixLineEnds ? 1 : 2;
-    std::string buffer;
-    buffer.reserve(chunkBytes + MAX_LINE_BYTES + 2);
+    std::unique_ptr<char[]> block(new char[chunkBytes]);
+    char* const start = block.get();
+    size_t used = 0;
+    auto flush = [&] {
+        if (rc == sys::NO_ERROR && used) rc = writeAll(h, start, used);
+        size += used;
+        used = 0;
+    };
     for (int32_t i = 0; i < count && rc == sys::NO_ERROR; ++i) {
-        if (i > 0) buffer.append(end, endLength);
-        buffer.append(lines[i]);
-        if (buffer.size() >= chunkBytes || i == count - 1) {
-            rc = writeAll(h, buffer.data(), buffer.size());
-            size += buffer.size();
-            buffer.clear();
+        const size_t length = std::strlen(lines[i]);
+        const size_t before = i > 0 ? endLength : 0;
+        if (used + before + length > chunkBytes) flush();
+        if (before + length > chunkBytes) {  // never for a line the editor holds
+            if (before && rc == sys::NO_ERROR) rc = writeAll(h, end, before);
+            if (rc == sys::NO_ERROR) rc = writeAll(h, lines[i], length);
+            size += before + length;
+            continue;
         }
+        std::memcpy(start + used, end, before);
+        std::memcpy(start + used + before, lines[i], length);
+        used += before + length;
     }
+    flush();
     return rc;
 }
 
@@ -241,6 +256,9 @@ bool inPlaceAccepted(const char* name, bool backupFailed) {
 }  // namespace
 
 int saveText(const char* fileName, char* const* lines, int32_t count) {
+    // First, as a killed save may have left the file a second name of ours,
+    // which would make it look hard-linked.
+    sys::clearLeftoverTemporaries(fileName);
     sys::ReplaceInfo how;
     unsigned rc = sys::replaceInfo(fileName, how);
     if (rc != sys::NO_ERROR) {
@@ -258,7 +276,6 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
             return -1;
         }
     }
-    sys::clearLeftoverTemporaries(fileName);  // of a save that was killed
     if (!how.exists) {
         rc = writeNewFile(fileName, lines, count);
         if (rc != sys::NO_ERROR) {
@@ -268,12 +285,15 @@ int saveText(const char* fileName, char* const* lines, int32_t count) {
         return 0;
     }
 
-    const uint64_t size = textSize(lines, count);
     bool inPlace = !how.byRename;
+    bool fallBack = false;
     if (how.byRename) {
-        bool fallBack = false;
         rc = writeByRename(fileName, lines, count, fallBack);
         if (rc == sys::NO_ERROR) return 0;
+    }
+    // Only a save that could not take the usual way needs the text's length.
+    const uint64_t size = textSize(lines, count);
+    if (how.byRename) {
         if (fallBack) {
             inPlace = true;
         } else if (rc == sys::ERROR_DISK_FULL) {

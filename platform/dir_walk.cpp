@@ -19,6 +19,7 @@
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace sys {
@@ -70,6 +71,9 @@ void WalkDirectory::close() {
     else if (fd_ >= 0) ::close(fd_);
     dir_ = nullptr;
     fd_ = -1;
+    listed_.clear();
+    handedOut_ = 0;
+    allRead_ = false;
 }
 
 unsigned WalkDirectory::open(const WalkLocation& where) {
@@ -97,7 +101,25 @@ unsigned WalkDirectory::open(const WalkLocation& where) {
     return NO_ERROR;
 }
 
+void WalkDirectory::readAll(EntryTest test, void* context) {
+    listed_.clear();
+    handedOut_ = 0;
+    WalkEntry e;
+    while (readNext(e)) {
+        if (test) e.verdict = test(context, e) ? 1 : 0;
+        listed_.push_back(std::move(e));
+    }
+    allRead_ = true;
+}
+
 bool WalkDirectory::next(WalkEntry& e) {
+    if (!allRead_) return readNext(e);
+    if (handedOut_ >= listed_.size()) return false;
+    e = std::move(listed_[handedOut_++]);
+    return true;
+}
+
+bool WalkDirectory::readNext(WalkEntry& e) {
     if (!dir_) return false;
     DIR* d = static_cast<DIR*>(dir_);
     for (;;) {
@@ -117,6 +139,7 @@ bool WalkDirectory::next(WalkEntry& e) {
         }
         e.kind = type == DT_DIR ? WALK_DIRECTORY : type == DT_LNK ? WALK_LINK : type == DT_REG ? WALK_FILE : WALK_OTHER;
         e.hidden = n[0] == '.';
+        e.verdict = -1;
         e.hostName.assign(n);
         hostNameToSystem(hostDir_, n, e.name);
         return true;
@@ -188,6 +211,105 @@ unsigned openWalkFile(const WalkLocation& file, FileHandle& handle, uint64_t* si
     if (size) *size = uint64_t(st.st_size);
     handle = fd;
     return NO_ERROR;
+}
+
+// A directory the walk will take: WAITING until a listing thread or the walk
+// claims it, then LISTING, then LISTED (by a listing thread) or TAKEN.
+struct DirectoryReadAhead::Slot {
+    enum State { WAITING, LISTING, LISTED, TAKEN };
+    WalkLocation where;
+    State state = WAITING;
+    unsigned openCode = 0;
+    WalkDirectory dir;
+};
+
+namespace {
+
+// Listed directories not yet taken keep their descriptors open; past this
+// many the threads wait for the walk.
+constexpr int kMostListedAhead = 64;
+
+}  // namespace
+
+DirectoryReadAhead::DirectoryReadAhead(int threads, WalkDirectory::EntryTest test, void* context)
+    : test_(test), context_(context) {
+    for (int i = 0; i < threads; ++i) {
+        try {
+            threads_.emplace_back([this] { work(); });
+        } catch (const std::system_error&) {
+            break;  // fewer threads, or none: take() lists the rest itself
+        }
+    }
+}
+
+DirectoryReadAhead::~DirectoryReadAhead() {
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        closing_ = true;
+    }
+    wanted_.notify_all();
+    for (std::thread& t : threads_) t.join();
+}
+
+DirectoryReadAhead::Ticket DirectoryReadAhead::ticket(WalkLocation dir) {
+    Ticket t = std::make_shared<Slot>();
+    t->where = std::move(dir);
+    if (!threads_.empty()) fresh_.push_back(t);
+    return t;
+}
+
+void DirectoryReadAhead::offer() {
+    if (fresh_.empty()) return;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        for (Ticket& t : fresh_) queue_.push_back(std::move(t));
+    }
+    fresh_.clear();
+    wanted_.notify_all();
+}
+
+void DirectoryReadAhead::work() {
+    std::unique_lock<std::mutex> g(lock_);
+    for (;;) {
+        wanted_.wait(g, [&] { return closing_ || (!queue_.empty() && unclaimed_ < kMostListedAhead); });
+        if (closing_) return;
+        Ticket t = std::move(queue_.back());
+        queue_.pop_back();
+        if (t->state != Slot::WAITING || t.use_count() == 1) continue;  // taken, or no longer wanted
+        t->state = Slot::LISTING;
+        g.unlock();
+        t->openCode = t->dir.open(t->where);
+        // A pseudo file system is listed only if the walk enters it.
+        if (t->openCode == NO_ERROR && !t->dir.pseudo) t->dir.readAll(test_, context_);
+        g.lock();
+        t->state = Slot::LISTED;
+        ++unclaimed_;
+        listed_.notify_all();
+    }
+}
+
+unsigned DirectoryReadAhead::take(const Ticket& t, WalkDirectory*& dir) {
+    dir = &t->dir;
+    {
+        std::unique_lock<std::mutex> g(lock_);
+        if (t->state == Slot::WAITING) {
+            // Out of the queue, so that its descriptor closes with the ticket.
+            t->state = Slot::TAKEN;
+            for (size_t i = queue_.size(); i-- > 0;) {
+                if (queue_[i] != t) continue;
+                queue_.erase(queue_.begin() + std::ptrdiff_t(i));
+                break;
+            }
+        } else {
+            listed_.wait(g, [&] { return t->state == Slot::LISTED; });
+            t->state = Slot::TAKEN;
+            --unclaimed_;
+            g.unlock();
+            wanted_.notify_one();
+            return t->openCode;
+        }
+    }
+    return t->openCode = t->dir.open(t->where);
 }
 
 }  // namespace sys

@@ -5,6 +5,9 @@
 #include "platform/target_path.h"
 
 #include <atomic>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <time.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -30,15 +34,21 @@ std::string directoryOf(const std::string& host) {
 
 std::string leafOf(const std::string& host) { return host.substr(host.find_last_of('/') + 1); }
 
+std::string joinHost(const std::string& dir, const std::string& leaf) {
+    return dir == "/" ? "/" + leaf : dir + "/" + leaf;
+}
+
 // The temporaries being written, for removeTemporaries: a slot is claimed
 // (BUSY), filled, then made READY; the signal handler reads READY slots only.
 constexpr int kHeldSlots = 8;
 enum : int { FREE, BUSY, READY };
 char heldPaths[kHeldSlots][PATH_MAX];
 std::atomic<int> heldState[kHeldSlots];
+std::mutex heldLock;  // between threads; the signal handler takes no lock
 
 void holdTemporary(const std::string& host) {
     if (host.size() >= PATH_MAX) return;
+    std::lock_guard<std::mutex> g(heldLock);
     for (int i = 0; i < kHeldSlots; ++i) {
         int expected = FREE;
         if (!heldState[i].compare_exchange_strong(expected, BUSY)) continue;
@@ -49,12 +59,20 @@ void holdTemporary(const std::string& host) {
 }
 
 void releaseTemporary(const std::string& host) {
+    std::lock_guard<std::mutex> g(heldLock);
     for (int i = 0; i < kHeldSlots; ++i) {
         int expected = READY;
         if (host != heldPaths[i] || !heldState[i].compare_exchange_strong(expected, BUSY)) continue;
         heldState[i].store(FREE);
         return;
     }
+}
+
+bool isHeld(const std::string& host) {
+    std::lock_guard<std::mutex> g(heldLock);
+    for (int i = 0; i < kHeldSlots; ++i)
+        if (heldState[i].load() == READY && host == heldPaths[i]) return true;
+    return false;
 }
 
 // A new hidden file "dir/.leaf.vnXXXXXX", readable by its owner only, held
@@ -111,6 +129,8 @@ void clearTemporaries(const std::string& hostDir, const std::string& leaf) {
     if (!d) return;
     while (dirent* e = ::readdir(d)) {
         if (!isTemporaryOf(e->d_name, leaf)) continue;
+        // Not a replaced file this process is still removing (see replacePath).
+        if (isHeld(joinHost(hostDir, e->d_name))) continue;
         // Only a regular file of ours that no running save holds.
         int fd = ::openat(dirfd(d), e->d_name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
@@ -276,15 +296,108 @@ unsigned carryMetadata(const std::string& from, FileHandle h) {
     return NO_ERROR;
 }
 
+namespace {
+
+// A second, hidden name ".leaf.vnXXXXXX" for the file at `host`, in its
+// directory; false when the host will not link it (then `kept` is empty).
+bool keepSecondName(const std::string& host, std::string& kept) {
+    static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    timespec now {};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    uint64_t x = uint64_t(now.tv_nsec) ^ (uint64_t(now.tv_sec) << 20) ^ (uint64_t(::getpid()) << 40);
+    const std::string dir = directoryOf(host);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string name = (dir == "/" ? "/." : dir + "/.") + leafOf(host) + ".vn";
+        for (int k = 0; k < 6; ++k) {
+            x ^= x << 13;
+            x ^= x >> 7;
+            x ^= x << 17;
+            name += letters[x % 62];
+        }
+        if (name.size() >= PATH_MAX) break;
+        if (::link(host.c_str(), name.c_str()) == 0) {
+            kept = std::move(name);
+            return true;
+        }
+        if (errno != EEXIST) break;
+    }
+    kept.clear();
+    return false;
+}
+
+constexpr off_t kLaterRemovalSize = off_t(1) << 20;
+
+// Unlinking a large file frees its blocks there and then, which takes a
+// while; names set aside by replacePath go on a thread of their own, one at
+// a time, after the save has returned. Held for removeTemporaries meanwhile.
+class LaterRemoval {
+public:
+    ~LaterRemoval() { finish(); }
+    void add(std::string host) {
+        std::lock_guard<std::mutex> g(lock_);
+        if (worker_.joinable() && owner_ == ::getpid()) worker_.join();
+        else if (worker_.joinable()) worker_.detach();
+        try {
+            worker_ = std::thread([host] { removeNow(host); });
+            owner_ = ::getpid();
+        } catch (const std::system_error&) {
+            removeNow(host);
+        }
+    }
+    void finish() {
+        std::lock_guard<std::mutex> g(lock_);
+        if (!worker_.joinable()) return;
+        // A child process made by fork has no such thread to wait for.
+        if (owner_ == ::getpid()) worker_.join();
+        else worker_.detach();
+    }
+
+private:
+    static void removeNow(const std::string& host) {
+        ::unlink(host.c_str());
+        releaseTemporary(host);
+    }
+    std::mutex lock_;
+    std::thread worker_;
+    pid_t owner_ = 0;
+};
+
+LaterRemoval& laterRemoval() {
+    static LaterRemoval removal;
+    return removal;
+}
+
+}  // namespace
+
 unsigned replacePath(const std::string& from, const std::string& to) {
     std::string hostFrom, hostTo;
     if (unsigned rc = toHost(from, hostFrom)) return rc;
     if (unsigned rc = toHostTarget(to, hostTo)) return rc;
-    if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) return fromErrno(errno, hostTo);
+    // The replaced file keeps a hidden second name, so the rename only moves
+    // names and its blocks are freed later, off the save's path. The hidden
+    // name is one of our temporaries: a signal that ends the program removes
+    // it, and after kill -9 the next save of the file does.
+    // A small file is freed at once.
+    std::string kept;
+    struct stat st;
+    if (::lstat(hostTo.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kLaterRemovalSize &&
+        keepSecondName(hostTo, kept))
+        holdTemporary(kept);
+    if (::rename(hostFrom.c_str(), hostTo.c_str()) != 0) {
+        const int e = errno;
+        if (!kept.empty()) {
+            ::unlink(kept.c_str());
+            releaseTemporary(kept);
+        }
+        return fromErrno(e, hostTo);
+    }
     releaseTemporary(hostFrom);
     syncDirectory(directoryOf(hostTo));
+    if (!kept.empty()) laterRemoval().add(kept);
     return NO_ERROR;
 }
+
+void finishRemovals() { laterRemoval().finish(); }
 
 namespace {
 

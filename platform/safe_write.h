@@ -56,8 +56,12 @@ unsigned syncFile(FileHandle h);
 // permissions are then not widened either).
 unsigned carryMetadata(const std::string& from, FileHandle h);
 // Renames `from` over `to`, replacing it, and writes the directory to the disk
-// so that the rename survives a crash.
+// so that the rename survives a crash. The replaced file's blocks are freed
+// after the call returns, on a thread of its own.
 unsigned replacePath(const std::string& from, const std::string& to);
+// Waits until every file replacePath replaced is gone from the disk (it is
+// also waited for when the program exits).
+void finishRemovals();
 
 // Creates a new, empty backup file for `path` with the permissions of `path`
 // set before any data reaches it, under a hidden temporary name: beside the

@@ -19,6 +19,10 @@ namespace {
 
 constexpr size_t queueLimit = 2048;  // files waiting for a contents search
 
+// Threads listing directories ahead of the walk: a few pay, more only
+// contend for the same directories' locks.
+int defaultListingThreads() { return int(std::min(3u, std::max(1u, std::thread::hardware_concurrency()) - 1)); }
+
 std::string joinPath(const std::string& dir, const std::string& name) {
     return !dir.empty() && dir.back() == '\\' ? dir + name : dir + "\\" + name;
 }
@@ -165,15 +169,30 @@ void FindEngine::run(const FindRequest& request) {
         if (batch.size() >= 256) handOver();
     };
 
+    // Directories are listed ahead of the walk by a few threads; the walk
+    // still takes them one at a time in its own order, so the results come in
+    // the same order as from a walk alone.
+    // A name-only test is made by the listing threads as they list.
+    struct NameTest {
+        const FindRequest& request;
+        static bool test(void* self, const sys::WalkEntry& e) {
+            const FindRequest& r = static_cast<NameTest*>(self)->request;
+            if (e.hidden && !r.hidden) return false;
+            const ExactCaseNames nameCase(r.caseSensitive);  // per thread
+            return evaluateFilterName(r.mask.c_str(), e.name.c_str());
+        }
+    } nameTest{request};
+    sys::DirectoryReadAhead ahead(request.walkers > 0 ? request.walkers - 1 : defaultListingThreads(),
+                                  needsRecord ? nullptr : &NameTest::test, &nameTest);
     struct Pending {
         std::string path;
-        sys::WalkLocation where;
+        sys::DirectoryReadAhead::Ticket ticket;
     };
     std::vector<Pending> pending;
     std::set<std::pair<uint64_t, uint64_t>> seen;  // directories read, by identity
     {
-        Pending start{request.start, {}};
-        if (sys::walkLocation(request.start, start.where) == 0) pending.push_back(std::move(start));
+        sys::WalkLocation where;
+        if (sys::walkLocation(request.start, where) == 0) pending.push_back({request.start, ahead.ticket(std::move(where))});
     }
     bool first = true;
     sys::WalkEntry e;
@@ -182,12 +201,13 @@ void FindEngine::run(const FindRequest& request) {
     while (!pending.empty() && !stopRequested && !full()) {
         Pending dir = std::move(pending.back());
         pending.pop_back();
-        sys::WalkDirectory d;
-        if (d.open(dir.where) != 0) {
+        sys::WalkDirectory* listing = nullptr;
+        if (ahead.take(dir.ticket, listing) != 0) {
             ++unreadableDirectories;
             addResult(makeFoundEntry(dir.path, 0, 0, 0, 0x10), FIND_DIRECTORY_ERROR);
             continue;
         }
+        sys::WalkDirectory& d = *listing;
         const bool isStart = first;
         first = false;
         if (!seen.insert({d.device, d.inode}).second) continue;
@@ -203,7 +223,7 @@ void FindEngine::run(const FindRequest& request) {
             bool isDir = e.kind == sys::WALK_DIRECTORY;
             if (e.kind == sys::WALK_LINK) isDir = takeRecord() && (rec.attributes & 0x10);
             if (e.kind == sys::WALK_DIRECTORY && request.recurse)
-                pending.push_back({joinPath(dir.path, e.name), d.location(e)});
+                pending.push_back({joinPath(dir.path, e.name), ahead.ticket(d.location(e))});
             bool match;
             if (needsRecord) {
                 if (!takeRecord()) continue;
@@ -216,7 +236,7 @@ void FindEngine::run(const FindRequest& request) {
                 pe.attributes = uint16_t(rec.attributes);
                 match = evaluateFilter(request.mask.c_str(), pe);
             } else {
-                match = evaluateFilterName(request.mask.c_str(), e.name.c_str());
+                match = e.verdict >= 0 ? e.verdict == 1 : evaluateFilterName(request.mask.c_str(), e.name.c_str());
             }
             if (!match) continue;
             if (contents && (isDir || e.kind == sys::WALK_OTHER)) continue;
@@ -230,6 +250,7 @@ void FindEngine::run(const FindRequest& request) {
                                              rec.attributes);
             addResult(found, FIND_NO_TEXT);
         }
+        ahead.offer();
         handOver();
         if (d.readError) {
             ++unreadableDirectories;

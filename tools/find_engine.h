@@ -33,6 +33,7 @@ struct FindRequest {
     bool wholeWord = false;
     bool hidden = false;        // hidden entries too
     int workers = 0;            // contents-search threads; 0: as many as help
+    int walkers = 0;            // threads listing directories, the walk's own included; 0: as many as help
 };
 
 class FindEngine {

@@ -4,6 +4,8 @@
 // and the cases without room or past the file-size limit keep the file whole.
 #include "editor_fixture.h"
 
+#include "platform/safe_write.h"
+
 #include <csignal>
 #include <sched.h>
 #include <sys/mount.h>
@@ -19,6 +21,7 @@ namespace {
 class SaveTest : public EditorTest {
 protected:
     std::vector<std::string> names(const fs::path& in) {
+        sys::finishRemovals();  // a replaced file's hidden name goes after the save
         std::vector<std::string> out;
         for (auto& e : fs::directory_iterator(in)) out.push_back(e.path().filename().string());
         std::sort(out.begin(), out.end());

@@ -3,6 +3,7 @@
 // there again; never in a shared temporary directory.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -107,6 +108,36 @@ TEST(SafeWrite, TemporariesAreClearedExceptWhileASaveHoldsThem) {
     std::getline(in, kept);
     EXPECT_EQ(kept, "made meanwhile");
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 3);  // f.txt, .f.txt.vn-mine, new.txt
+    fs::remove_all(root);
+}
+
+// A large file replaced by rename keeps a hidden second name only until its
+// blocks are freed after the save: then no name of it is left, and only the
+// new file remains in the directory.
+TEST(SafeWrite, AReplacedLargeFileLeavesNoNameBehind) {
+    std::random_device rd;
+    const fs::path root = fs::temp_directory_path() / ("vn-safe-" + std::to_string(rd()));
+    fs::create_directories(root);
+    std::ofstream(root / "f.txt") << std::string(3 << 20, 'o');
+    const int old = ::open((root / "f.txt").c_str(), O_RDONLY);
+    ASSERT_GE(old, 0);
+    std::string name, temporary;
+    sys::toSystem((root / "f.txt").string(), name);
+    sys::FileHandle h = 0;
+    ASSERT_EQ(sys::createSibling(name, h, temporary), 0u);
+    uint32_t done = 0;
+    sys::writeFile(h, "new", 3, done);
+    sys::closeFile(h);
+    ASSERT_EQ(sys::replacePath(temporary, name), 0u);
+    sys::finishRemovals();
+    struct stat st {};
+    ASSERT_EQ(::fstat(old, &st), 0);
+    EXPECT_EQ(st.st_nlink, 0u) << "the replaced file still has a name";
+    ::close(old);
+    std::vector<std::string> left;
+    for (auto& e : fs::directory_iterator(root)) left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"f.txt"});
+    EXPECT_EQ(fs::file_size(root / "f.txt"), 3u);
     fs::remove_all(root);
 }
 

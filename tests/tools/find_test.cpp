@@ -189,6 +189,55 @@ TEST_F(FindTree, StopEndsTheSearchAtOnce) {
     EXPECT_TRUE(engine.stopped);
 }
 
+// Listing directories ahead on other threads changes nothing the user sees:
+// on a generated tree (nesting of many depths, hidden entries, a link loop,
+// more results than the limit) the results and the directories taken come in
+// the order of the walk alone, for name tests, record tests and contents.
+TEST_F(FindTree, ListingAheadKeepsTheOrderOfAWalkAlone) {
+    unsigned x = 12345;
+    auto next = [&] { return x = x * 1103515245u + 12345u, (x >> 16) % 1000; };
+    std::vector<fs::path> dirs{tree.host / "gen"};
+    for (int d = 0; d < 120; ++d) dirs.push_back(dirs[next() % dirs.size()] / ((next() % 5 ? "d" : ".d") + std::to_string(d)));
+    static const char* ext[] = {".c", ".h", ".txt", ".c", ".o"};
+    for (size_t d = 0; d < dirs.size(); ++d)
+        for (unsigned f = 0, n = next() % 80; f < n; ++f)
+            write(dirs[d] / ((f % 7 == 3 ? "." : "") + ("f" + std::to_string(f)) + ext[next() % 5]), f % 3 ? "hello\n" : "");
+    fs::create_directory_symlink(tree.host / "gen", dirs[7] / "loop");
+
+    struct Walk {
+        std::vector<std::string> results, directories;
+    };
+    auto walk = [&](FindRequest r, int walkers) {
+        Walk w;
+        r.start = tree.system;
+        r.walkers = walkers;
+        r.workers = 1;  // contents results in the order the walk hands them over
+        engine.clearResults();
+        engine.context = &w;
+        engine.directoryTaken = [](void* c, const std::string& dir) { static_cast<Walk*>(c)->directories.push_back(dir); };
+        engine.run(r);
+        engine.directoryTaken = nullptr;
+        for (const FindResult& f : engine.results) w.results.push_back(std::string(f.entry->name) + " " + std::to_string(f.offset));
+        return w;
+    };
+    struct Row {
+        const char* mask;
+        const char* containing;
+        bool hidden;
+    } rows[] = {{"*.c", "", false}, {"*", "", true}, {"*.c | *.h", "", true}, {"* & %size>0", "", false}, {"*.c", "hello", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.mask);
+        FindRequest r;
+        r.mask = row.mask;
+        r.containing = row.containing;
+        r.hidden = row.hidden;
+        const Walk alone = walk(r, 1), ahead = walk(r, 4);
+        EXPECT_GT(alone.results.size(), 50u);
+        EXPECT_EQ(ahead.results, alone.results);
+        EXPECT_EQ(ahead.directories, alone.directories);
+    }
+}
+
 // A large file: matches across the block boundary, at its very end, and the
 // word test on both sides of a boundary.
 TEST(TextSearch, LargeFileAcrossBlocks) {
