@@ -34,13 +34,10 @@ protected:
         pressApart(toggles);
         s.keys({"Enter"});
     }
-    // Keys with a pause between them: two arrow keys waiting at once collapse
-    // into one, as auto-repeated keys do.
+    // Each key waits for the one before: two arrow keys waiting at once
+    // collapse into one, as auto-repeated keys do.
     void pressApart(const std::vector<std::string>& keys) {
-        for (const std::string& k : keys) {
-            s.keys({k});
-            std::this_thread::sleep_for(std::chrono::milliseconds(150));
-        }
+        for (const std::string& k : keys) ASSERT_TRUE(s.keyAndWait(k));
     }
     bool waitForFile(const e2e::fs::path& p) {
         return s.waitUntil([&](const std::string&) { return e2e::fs::exists(e2e::fs::symlink_status(p)); }, p.string());

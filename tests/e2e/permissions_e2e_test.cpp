@@ -69,10 +69,7 @@ TEST_F(PermissionsE2E, TheBoxesAndTheOctalFieldStayInStepAndReachTheFile) {
                              "Set user ID", "Set group ID", "Sticky", "Octal", "0644"})
         EXPECT_NE(screen.find(text), std::string::npos) << text << "\n" << screen;
     // Tab to the permission boxes (the owner's read first); Right twice is the owner's execute.
-    s.keys({"Tab"});
-    s.keys({"Right"});
-    s.keys({"Right"});
-    s.keys({"Space"});
+    for (const char* key : {"Tab", "Right", "Right", "Space"}) ASSERT_TRUE(s.keyAndWait(key));
     EXPECT_TRUE(s.waitFor("0744")) << s.screen();
     // Digits typed set the boxes: Read Only then takes every write bit away.
     s.keys({"M-t"});
@@ -105,11 +102,9 @@ TEST_F(PermissionsE2E, TaggedFilesWithDifferingBitsKeepTheBitsLeftInTheMiddle) {
     ASSERT_TRUE(s.waitFor("in 2 selected files"));
     openDialog();
     EXPECT_TRUE(s.waitFor("06??")) << s.screen();
-    s.keys({"Tab"});
-    s.keys({"Right"});
-    s.keys({"Right"});
-    s.keys({"Space"});  // off for both: to the middle, then on
-    s.keys({"Space"});
+    // Each key waits for the one before: equal keys queued at once read as a
+    // repeat. Off for both: to the middle, then on.
+    for (const char* key : {"Tab", "Right", "Right", "Space", "Space"}) ASSERT_TRUE(s.keyAndWait(key));
     EXPECT_TRUE(s.waitFor("07??")) << s.screen();
     enter();
     EXPECT_TRUE(waitStat(s.work / "a.txt", "740")) << statOf(s.work / "a.txt");

@@ -158,6 +158,26 @@ public:
         tmux({"capture-pane", "-t", "vn", "-p"}, &out);
         return out;
     }
+    // The screen with the cursor's place, to see that a key had its effect.
+    std::string screenAndCursor()
+    {
+        std::string out;
+        tmux({"display-message", "-t", "vn", "-p", "#{cursor_x},#{cursor_y}"}, &out);
+        return screen() + out;
+    }
+    // Sends one key and waits until the screen or the cursor shows its effect:
+    // equal keys waiting at once are read as one auto-repeat.
+    bool keyAndWait(const std::string& key, int ms = defaultWaitMs)
+    {
+        const std::string before = screenAndCursor();
+        keys({key});
+        for (int waited = 0; waited <= ms; waited += 20) {
+            if (screenAndCursor() != before) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        ADD_FAILURE() << "no effect of " << key << "; the screen was:\n" << screen();
+        return false;
+    }
     std::string screenWithColours()
     {
         std::string out;
