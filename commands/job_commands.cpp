@@ -36,10 +36,10 @@ bool runJobCommand(const std::string& text, const std::string& display, int& res
         if (commandHooks().programRan) commandHooks().programRan();
         return true;
     }
-    const std::string spec = firstWord(rest);
-    const StoppedJob* job = findJob(spec);
+    const std::string naming = firstWord(rest);
+    const StoppedJob* job = findJob(naming);
     if (!job) {
-        askUser("No stopped program", spec.c_str(), MB_OK);
+        askUser("No stopped program", naming.c_str(), MB_OK);
         result = -1;
         return true;
     }

@@ -44,9 +44,9 @@ void forgetEndedJobs() {
                jobs.end());
 }
 
-const StoppedJob* findJob(const std::string& spec) {
+const StoppedJob* findJob(const std::string& naming) {
     const std::vector<StoppedJob>& jobs = jobTable().stopped;
-    std::string s = trimmed(spec);
+    std::string s = trimmed(naming);
     if (s.empty() || s == "%" || s == "%%" || s == "%+") return jobs.empty() ? nullptr : &jobs.back();
     if (s == "%-") return jobs.size() < 2 ? nullptr : &jobs[jobs.size() - 2];
     if (s[0] == '%') s.erase(0, 1);

@@ -30,7 +30,7 @@ void forgetEndedJobs();
 
 // The job a fg argument names: "", "%", "%%" or "%+" the current job, "%-"
 // the one before it, "N" or "%N" job N. Null when there is none such.
-const StoppedJob* findJob(const std::string& spec);
+const StoppedJob* findJob(const std::string& naming);
 
 // A shell's line for the job: "[1]+  Stopped                 sleep 30".
 std::string jobLine(const StoppedJob& job);

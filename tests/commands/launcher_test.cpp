@@ -454,11 +454,11 @@ TEST_F(LauncherTest, StoppedProgramsAreJobsThatFgContinues) {
     EXPECT_EQ(stopLines, (std::vector<std::string>{"[1]+  Stopped                 " + first,
                                                     "[2]+  Stopped                 " + second}));
     EXPECT_EQ(jobLine(table.stopped[0]), "[1]-  Stopped                 " + first);
-    struct Spec { const char* spec; int number; };
-    const Spec specs[] = {{"", 2}, {"%%", 2}, {"%+", 2}, {"%-", 1}, {"1", 1}, {"%2", 2}, {"%3", 0}, {"x", 0}};
-    for (const Spec& sp : specs) {
-        const StoppedJob* j = findJob(sp.spec);
-        EXPECT_EQ(j ? j->number : 0, sp.number) << sp.spec;
+    struct Naming { const char* naming; int number; };
+    const Naming namings[] = {{"", 2}, {"%%", 2}, {"%+", 2}, {"%-", 1}, {"1", 1}, {"%2", 2}, {"%3", 0}, {"x", 0}};
+    for (const Naming& sp : namings) {
+        const StoppedJob* j = findJob(sp.naming);
+        EXPECT_EQ(j ? j->number : 0, sp.number) << sp.naming;
     }
 
     EXPECT_EQ(executeCommand("fg %1", 0, "", 0), -1) << "stopped again";
