@@ -509,9 +509,11 @@ std::vector<TabLabel> panelTabLabels(const PanelState& p)
     if (!p.window || !panelTabs(p.side).several()) return {};
     const int width = geometryOf(p).width;
     const int clockWidth = frameClockWidth(p, config().Clock != 0);
-    const Estring title = frameTitle(p, width, clockWidth);
-    return layoutTabLabels(panelTabs(p.side), std::string(title.c_str() + 1, title.length() - 2), width,
-                           clockWidth ? clockWidth + 1 : 0);
+    auto title = [&](int cells) {
+        const Estring t = frameTitle(p, cells + 4 + clockWidth, clockWidth);
+        return std::string(t.c_str() + 1, t.length() - 2);
+    };
+    return layoutTabLabels(panelTabs(p.side), title, width, clockWidth ? clockWidth + 1 : 0);
 }
 
 void drawFrame(PanelState& p, bool active, bool clockShown) {

@@ -62,20 +62,6 @@ std::string lastPart(const std::string& path)
     return s.substr(slash + 1);
 }
 
-// The longest start of `text` no wider than `cells` columns.
-std::string cutToWidth(const std::string& text, int cells)
-{
-    std::string out = text;
-    while (!out.empty() && displayWidth(out) > cells) {
-        out.pop_back();
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
-            out.pop_back();  // never half a character
-        if (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0xC0)
-            out.pop_back();
-    }
-    return out;
-}
-
 }  // namespace
 
 std::string formatTabLists(const PanelTabList lists[2])
@@ -150,24 +136,29 @@ void parseTabLists(const std::string& text, PanelTabList lists[2])
     }
 }
 
-std::vector<TabLabel> layoutTabLabels(const PanelTabList& list, const std::string& activeTitle, int width,
+std::vector<TabLabel> layoutTabLabels(const PanelTabList& list,
+                                      const std::function<std::string(int cells)>& activeTitle, int width,
                                       int reserved)
 {
     std::vector<TabLabel> out;
     const int end = width - 1 - reserved;  // first column the labels may not use
     static const std::string mark = "\xC2\xBB";  // », the tabs cut off
-    int x = 1;
     const int n = static_cast<int>(list.tabs.size());
+    // The active tab's title gets what the other names leave, but at least a
+    // little; names that do not fit then are cut off with the mark.
+    int others = 0;
+    for (int i = 0; i < n; ++i)
+        if (i != list.active)
+            others += displayWidth(lastPart(list.tabs[i].path)) + 3;
+    const int activeRoom = std::max(end - 1 - others - 2, std::min(16, end - 1 - 2 - 2));
+    int x = 1;
     for (int i = 0; i < n; ++i) {
-        std::string name = i == list.active ? activeTitle : lastPart(list.tabs[i].path);
-        const int room = end - x - 2 - (i + 1 < n ? 1 : 0);
-        // The active tab's title is cut to leave a little room for the others.
-        if (i == list.active && displayWidth(name) > room - 12 * (n - 1 - i) && room > 12)
-            name = cutToWidth(name, std::max(room - 12 * (n - 1 - i), 8));
+        const std::string name = i == list.active ? activeTitle(activeRoom) : lastPart(list.tabs[i].path);
         std::string text = " " + name + " ";
         const int w = displayWidth(text);
-        if (x + w > end - (i + 1 < n ? 1 : 0)) {
-            if (x < end)
+        // Room for the mark stays while more tabs follow.
+        if (x + w > end - (i + 1 < n ? 2 : 0)) {
+            if (x + 1 <= end)
                 out.push_back({x, mark, -1});
             break;
         }

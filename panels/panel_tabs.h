@@ -3,6 +3,7 @@
 // small record (directory, style, sort order, filter, cursor entry, first
 // visible entry and tagged names). The active tab lives in the PanelState
 // itself; its record is brought up to date when the panel leaves it.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,8 +46,9 @@ struct TabLabel {
     int index = -1;      // the tab; -1 for the mark of tabs cut off
 };
 // Where the tab names go on a border `width` columns wide: the active tab
-// shows its title (the path), the others the last part of their directory;
-// those that do not fit are cut off with a mark. `reserved` columns at the
-// right stay free (the clock).
-std::vector<TabLabel> layoutTabLabels(const PanelTabList& list, const std::string& activeTitle, int width,
+// shows its title (the path, made to fit the columns it is given), the
+// others the last part of their directory; those that do not fit are cut
+// off with a mark. `reserved` columns at the right stay free (the clock).
+std::vector<TabLabel> layoutTabLabels(const PanelTabList& list,
+                                      const std::function<std::string(int cells)>& activeTitle, int width,
                                       int reserved);
