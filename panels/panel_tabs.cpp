@@ -151,19 +151,32 @@ std::vector<TabLabel> layoutTabLabels(const PanelTabList& list,
         if (i != list.active)
             others += displayWidth(lastPart(list.tabs[i].path)) + 3;
     const int activeRoom = std::max(end - 1 - others - 2, std::min(16, end - 1 - 2 - 2));
-    int x = 1;
-    for (int i = 0; i < n; ++i) {
-        const std::string name = i == list.active ? activeTitle(activeRoom) : lastPart(list.tabs[i].path);
-        std::string text = " " + name + " ";
-        const int w = displayWidth(text);
-        // Room for the mark stays while more tabs follow.
-        if (x + w > end - (i + 1 < n ? 2 : 0)) {
-            if (x + 1 <= end)
-                out.push_back({x, mark, -1});
-            break;
+    // From the first tab on; when that leaves the active one out, the strip
+    // starts later, after a mark for the tabs before it.
+    for (int first = 0; first <= std::max(list.active, 0); ++first) {
+        out.clear();
+        int x = 1;
+        if (first > 0) {
+            out.push_back({x, "\xC2\xAB", -1});  // «
+            x += 2;
         }
-        out.push_back({x, text, i});
-        x += w + 1;
+        bool activeShown = false;
+        for (int i = first; i < n; ++i) {
+            const std::string name = i == list.active ? activeTitle(activeRoom) : lastPart(list.tabs[i].path);
+            const std::string text = " " + name + " ";
+            const int w = displayWidth(text);
+            // Room for the mark stays while more tabs follow.
+            if (x + w > end - (i + 1 < n ? 2 : 0)) {
+                if (x + 1 <= end)
+                    out.push_back({x, mark, -1});
+                break;
+            }
+            out.push_back({x, text, i});
+            activeShown = activeShown || i == list.active;
+            x += w + 1;
+        }
+        if (activeShown)
+            break;
     }
     return out;
 }

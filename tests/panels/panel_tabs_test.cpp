@@ -108,6 +108,17 @@ TEST(PanelTabLabels, TheActiveTitleFitsBesideTheOtherNamesAndTheRestIsCutWithAMa
         for (const TabLabel& l : labels)
             EXPECT_LE(l.x + displayWidth(l.text), width - 1 - 6) << width << " " << l.text;
     }
+
+    // An active tab past those that fit: the strip starts later, after a mark.
+    list.tabs = {tab("C:\\aaaaaaaaaa", ""), tab("C:\\bbbbbbbbbb", ""), tab("C:\\cccccccccc", ""),
+                 tab("C:\\dd", "")};
+    list.active = 3;
+    labels = layoutTabLabels(list, [](int) { return std::string("C:\\dd\\"); }, 40, 0);
+    ASSERT_GE(labels.size(), 2u);
+    EXPECT_EQ(labels.front().index, -1);
+    EXPECT_EQ(labels.back().index, 3);
+    EXPECT_EQ(labels.back().text, " C:\\dd\\ ");
+    EXPECT_LE(labels.back().x + displayWidth(labels.back().text), 39);
 }
 
 }  // namespace
