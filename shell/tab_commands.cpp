@@ -49,8 +49,6 @@ void enterTab(int side, const PanelTab& tab)
     p.listedPath[0] = 0;
     changePanelDir(panels, side, "");
     restoreTabPosition(p, tab);
-    if (p.window)
-        makePanelWindow(p);  // the column separators of the style
     refreshPanel(side);
     MainLoopState& s = loopState();
     s.cursorPending = true;
