@@ -4,7 +4,9 @@
 // kept over a restart unless SaveTabs is off.
 #include "e2e/vn_session.h"
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 using e2e::VnSession;
 
@@ -22,6 +24,18 @@ protected:
     void startVn()
     {
         ASSERT_TRUE(s.start(160, 25));
+        ASSERT_TRUE(s.waitFor("10Quit"));
+    }
+    // A second run in the same directories, once the first one's server is gone.
+    void restartVn()
+    {
+        s.tmux({"kill-server"});
+        bool started = false;
+        for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            started = s.start(160, 25);
+        }
+        ASSERT_TRUE(started);
         ASSERT_TRUE(s.waitFor("10Quit"));
     }
     // The active panel changes to `dir` by the command line.
@@ -124,8 +138,7 @@ TEST_F(TabsE2E, TabsComeBackAfterARestartUnlessSaveTabsIsOff)
     ASSERT_EQ(s.waitExit(), 0);
     ASSERT_TRUE(e2e::fs::exists(s.stateDir() / "vn.tab"));
 
-    s.tmux({"kill-server"});
-    startVn();
+    restartVn();
     ASSERT_TRUE(s.waitRow(0, " one \u2550 " + e2e::systemPath(s.work / "two") + "\\ "));
     s.keys({"C-F11"});
     ASSERT_TRUE(s.waitRow(0, "\u2554 " + e2e::systemPath(s.work / "one") + "\\ \u2550 two "));
@@ -138,10 +151,9 @@ TEST_F(TabsE2E, TabsComeBackAfterARestartUnlessSaveTabsIsOff)
     ASSERT_EQ(s.waitExit(), 0);
 
     // With the setting off the saved tabs are not read, and none are written.
-    s.tmux({"kill-server"});
     e2e::fs::create_directories(s.configDir());
     std::ofstream(s.configDir() / "vn.ini", std::ios::binary) << "[General Options]\r\nSaveTabs=0\r\n";
-    startVn();
+    restartVn();
     EXPECT_EQ(s.row(0).find(" two "), std::string::npos) << s.row(0);
     EXPECT_EQ(s.row(0).find(" one "), std::string::npos) << s.row(0);
     s.keys({"F10"});
