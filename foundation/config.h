@@ -107,6 +107,7 @@ struct TCONFIG {
     uint8_t FFCase = 0;
     uint8_t FFWholeWord = 0;
     uint8_t EscPanelSwitch = 0;
+    uint8_t SaveTabs = 1;           // tabs kept over a restart
     uint8_t WaitDOS = 0;
     char CmdChar = '!';
     uint8_t SizeCountPause = 0;

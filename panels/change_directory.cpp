@@ -208,6 +208,7 @@ void swapPanels()
     std::swap(panels[0].side, panels[1].side);
     std::swap(config().LeftSort, config().RightSort);
     std::swap(config().LeftFilter, config().RightFilter);
+    std::swap(panelTabs(0), panelTabs(1));
     for (int side = 0; side < 2; ++side)
         if (panels[side].showing)
             makePanelWindow(panels[side]);

@@ -18,5 +18,5 @@ bool changeDirectory(PanelState& panel, const char* path);
 Estring promptPath(const PanelState& panel);
 
 // Exchanges the two panel records (each keeps its side), with their sort
-// orders and filters, and makes the windows of showing panels again.
+// orders, filters and tabs, and makes the windows of showing panels again.
 void swapPanels();

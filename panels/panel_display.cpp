@@ -484,6 +484,38 @@ Estring panelDiskDirectory(const PanelState& p) {
     return slash <= 2 ? file.left(3) : file.left(slash);
 }
 
+namespace {
+
+int frameClockWidth(const PanelState& p, bool clockShown)
+{
+    return (clockShown && p.side == 1) ? (config().TimeMode == 12 ? 6 : 5) : 0;
+}
+
+// The title of the top border: " INFO ", " TREE " or the path, with "?" when a filter is set.
+Estring frameTitle(const PanelState& p, int width, int clockWidth)
+{
+    if (p.panelType == PANEL_INFO) return " INFO ";
+    if (p.style == STYLE_TREE) return " TREE ";
+    Estring path = panelShownPath(p).withBackslash();
+    const Estring& filter = p.side == 0 ? config().LeftFilter : config().RightFilter;
+    if (!filter.empty() && filter != "*") path += '?';
+    return " " + shortenPath(path, width - clockWidth - 4) + " ";
+}
+
+}  // namespace
+
+std::vector<TabLabel> panelTabLabels(const PanelState& p)
+{
+    if (!p.window || !panelTabs(p.side).several()) return {};
+    const int width = geometryOf(p).width;
+    const int clockWidth = frameClockWidth(p, config().Clock != 0);
+    auto title = [&](int cells) {
+        const Estring t = frameTitle(p, cells + 4 + clockWidth, clockWidth);
+        return std::string(t.c_str() + 1, t.length() - 2);
+    };
+    return layoutTabLabels(panelTabs(p.side), title, width, clockWidth ? clockWidth + 1 : 0);
+}
+
 void drawFrame(PanelState& p, bool active, bool clockShown) {
     if (!p.showing || !p.window || p.window->hidden) return;
     Win& w = *p.window;
@@ -498,25 +530,22 @@ void drawFrame(PanelState& p, bool active, bool clockShown) {
     }
     w.printGlyphs(0, 0, top, panelColour());
 
-    const int clockWidth = (clockShown && p.side == 1) ? (config().TimeMode == 12 ? 6 : 5) : 0;
-    Estring title;
-    if (p.panelType == PANEL_INFO) {
-        title = " INFO ";
-    } else if (p.style == STYLE_TREE) {
-        title = " TREE ";
-    } else {
-        Estring path = panelShownPath(p).withBackslash();
-        const Estring& filter = p.side == 0 ? config().LeftFilter : config().RightFilter;
-        if (!filter.empty() && filter != "*") path += '?';
-        title = " " + shortenPath(path, width - clockWidth - 4) + " ";
+    const int clockWidth = frameClockWidth(p, clockShown);
+    const Estring title = frameTitle(p, width, clockWidth);
+    uint8_t c;
+    if (p.archive) c = active ? colour(COLOUR_HIGHLIGHT_TAGGED) : colour(COLOUR_TAGGED);
+    else c = active ? colour(COLOUR_HIGHLIGHT) : panelColour();
+    const PanelTabList& tabs = panelTabs(p.side);
+    if (tabs.several()) {
+        // The tab names take the place of the title, the active one showing it.
+        for (const TabLabel& label : panelTabLabels(p))
+            w.print(label.x, 0, Estring(label.text.c_str()), label.index == tabs.active ? c : panelColour());
+        return;
     }
     const int titleWidth = displayWidth(title.c_str());
     int x = (width - titleWidth) / 2;
     if (clockWidth && x + titleWidth > width - clockWidth - 1) x = width - clockWidth - 1 - titleWidth;
     if (x < 1) x = 1;
-    uint8_t c;
-    if (p.archive) c = active ? colour(COLOUR_HIGHLIGHT_TAGGED) : colour(COLOUR_TAGGED);
-    else c = active ? colour(COLOUR_HIGHLIGHT) : panelColour();
     w.print(x, 0, title, c);
 }
 

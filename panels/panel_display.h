@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 // Drawing a file panel into its window: frame and title, entry lines in the
 // full, brief, wide and tree styles, the cursor bar, the status line, and the
 // cursor movement with scrolling.
@@ -48,6 +49,8 @@ void movePanelCursor(PanelState& p, int delta);
 void fitPanelPage(PanelState& p);
 void drawStatus(PanelState& p);
 void drawFrame(PanelState& p, bool active, bool clockShown);
+// Where the tab names stand on the panel's top border; none with a single tab.
+std::vector<TabLabel> panelTabLabels(const PanelState& p);
 void activateSide(PanelState* both, int side);
 // Forgets the side last activated, so that the next activateSide does its work.
 void resetActivatedSide();

@@ -98,3 +98,4 @@ void releasePanels()
 int& activeSide() { return anySet().activeSide; }
 bool& pmAvailable() { return anySet().pmAvailable; }
 bool& windowedSession() { return anySet().windowedSession; }
+PanelTabList& panelTabs(int side) { return anySet().tabs[side & 1]; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "panels/dir_entry.h"
+#include "panels/panel_tabs.h"
 
 class Win;       // screen window
 class DirNode;   // directory tree node
@@ -85,6 +86,7 @@ struct PanelSet {
     int activeSide = 0;         // 0 left, 1 right
     bool pmAvailable = false;   // a desktop is running (clipboard, desktop objects, title)
     bool windowedSession = false;  // in a window rather than on a full-screen console
+    PanelTabList tabs[2];       // each panel's tabs, by side
     PanelSet();
 };
 
@@ -99,6 +101,8 @@ void releasePanels();
 int& activeSide();
 bool& pmAvailable();
 bool& windowedSession();
+// The tabs of the panel on that side.
+PanelTabList& panelTabs(int side);
 
 inline PanelState& otherPanel(PanelState& p) { return panels[p.side ^ 1]; }
 

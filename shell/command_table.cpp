@@ -30,6 +30,7 @@
 #include "shell/main_loop.h"
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
+#include "shell/tab_commands.h"
 #include "shell/file_commands.h"
 #include "shell/help_command.h"
 #include "shell/file_operation_commands.h"
@@ -785,6 +786,8 @@ CommandHandler findCommand(int code)
     if (CommandHandler h = findFileOperationCommand(code))
         return h;
     if (CommandHandler h = findFileCommand(code))
+        return h;
+    if (CommandHandler h = findTabCommand(code))
         return h;
     return findTreeCommand(code);
 }

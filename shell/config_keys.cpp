@@ -78,6 +78,7 @@ const ConfigKey configKeys[] = {
     flag("RetainCount", &TCONFIG::RetainCount),
     number("Saver", &TCONFIG::Saver),
     number("ScrollDelay", &TCONFIG::ScrollDelay),
+    flag("SaveTabs", &TCONFIG::SaveTabs),
     flag("Shadows", &TCONFIG::Shadows),
     flag("SizeCountPause", &TCONFIG::SizeCountPause),
     character("StartupSide", &TCONFIG::StartupSide),

@@ -71,6 +71,11 @@ MenuItem commandsItems[] = {
     ITEM("Calculate Dir Size   Ctrl-Q", 'D', 17),
     ITEM("Open WPS Window      Ctrl-W", 'O', 23),
     SEPARATOR,
+    ITEM("New Tab              Alt-F12", 'N', 1140),
+    ITEM("Close Tab            Alt-F11", 'l', 1139),
+    ITEM("Next Tab             Ctrl-F12", 'x', 1138),
+    ITEM("Previous Tab         Ctrl-F11", 'r', 1137),
+    SEPARATOR,
     ITEM("Edit Associations", 'A', 2208),
     ITEM("Edit User Menu", 'M', 2209),
 };

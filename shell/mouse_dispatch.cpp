@@ -18,6 +18,8 @@
 #include "shell/menus.h"
 #include "shell/panel_commands.h"
 #include "shell/startup.h"
+#include "shell/tab_commands.h"
+#include "foundation/display_text.h"
 
 namespace {
 
@@ -107,6 +109,26 @@ bool releasedOnTopRow()
     return false;
 }
 
+// A left press on a tab's name on a panel's top border chooses that tab
+// (and that panel). False where no tab name is drawn.
+bool tabNameClicked(const MouseEvent& m)
+{
+    const int side = m.col >= panelWidth() ? 1 : 0;
+    const PanelState& p = panels[side];
+    if (!p.showing)
+        return false;
+    const int left = panelLeft(side);
+    for (const TabLabel& label : panelTabLabels(p)) {
+        if (label.index < 0 || m.col < left + label.x || m.col >= left + label.x + displayWidth(label.text))
+            continue;
+        takeSideUnder(m);
+        chooseTab(side, label.index);
+        loopState().cursorPending = true;
+        return true;
+    }
+    return false;
+}
+
 void entryRows(const MouseEvent& m)
 {
     takeSideUnder(m);
@@ -169,6 +191,8 @@ int mainScreenMouse(const MouseEvent& m)
     if (m.kind >= 5)
         return 0;
     if (m.row == 0) {
+        if (m.kind == sys::MOUSE_LEFT_DOWN && tabNameClicked(m))
+            return 0;
         // The right button on the top line, or a left click there, opens the
         // menu bar on the menu under the pointer; the release that follows
         // pulls it down. The left button held down scrolls.

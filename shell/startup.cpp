@@ -3,6 +3,7 @@
 // names the ini file), and /v and /e leave before the history and the panels
 // are touched, so a viewer run never writes the ini file.
 #include "shell/startup.h"
+#include "shell/tab_commands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -93,6 +94,7 @@ void shutDown(const CommandLine& cl)
         else
             saveConfig();
     }
+    saveTabs();
     if (panels)
         for (int side = 0; side < 2; ++side)
             releaseArchiveChain(panels[side]);
@@ -170,6 +172,7 @@ int runVn(int argc, const char* const* argv)
     if (startupHooks.loadHistory)
         startupHooks.loadHistory();
     setUpPanels(cl);
+    restoreTabs();
     if (startupHooks.mainLoop)
         startupHooks.mainLoop();
     shutDown(cl);
