@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "archives/archive_readers.h"
+#include "archives/libarchive_reader.h"
 #include "archives/member_safety.h"
 #include "dialogs/message_box.h"
 #include "panels/dir_read_progress.h"
@@ -222,6 +223,7 @@ void Archive::read(int onlyFormat) {
         return;
     }
     progress = new DirReadProgress(&readCount);
+    onDisk = true;
     readFrom(onlyFormat);
 }
 
@@ -240,9 +242,19 @@ void Archive::readFrom(int onlyFormat) {
             break;
         }
     }
+    // libarchive last: our readers know the five formats better and faster.
+    if (status != 0 && onDisk && (onlyFormat < 0 || onlyFormat == ARCHIVE_LIBARCHIVE)) {
+        delete file;
+        file = nullptr;
+        if (readLibarchiveArchive(*this)) {
+            type = ARCHIVE_LIBARCHIVE;
+            status = 0;
+            file = new RandomFile(fileName.c_str(), 2);
+        }
+    }
     if (status == 0) {
         sortMembers(entries);
-        file->lastWriteDateTime(fileDate, fileTime);
+        if (file) file->lastWriteDateTime(fileDate, fileTime);
     }
     delete progress;
     progress = nullptr;
@@ -441,11 +453,13 @@ void Archive::totals(uint64_t& size, uint64_t& packedSize) const {
 }
 
 const char* Archive::typeNameOf(int t) {
-    static const char* const names[] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
-    return t >= 0 && t <= 4 ? names[t] : "";
+    static const char* const names[] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE", "libarchive"};
+    return t >= 0 && t <= ARCHIVE_LIBARCHIVE ? names[t] : "";
 }
 
-void Archive::typeName(Estring& out) const { out = typeNameOf(type); }
+void Archive::typeName(Estring& out) const {
+    out = type == ARCHIVE_LIBARCHIVE && !formatName.empty() ? formatName : Estring(typeNameOf(type));
+}
 
 unsigned Archive::first(const char* dir, uint32_t, DirEntry** out) {
     return findFirst(dir, out) == 0 ? 0u : ListingSource::reported;
