@@ -160,7 +160,7 @@ public:
     static void (*releaseTempDir)(Archive& a);
 
     // A libarchive format: listed and extracted, never changed.
-    bool readOnly() const { return type == ARCHIVE_LIBARCHIVE; }
+    bool readOnly() const override { return type == ARCHIVE_LIBARCHIVE; }
 
 private:
     bool onDisk = false;  // read from fileName, not from bytes in memory

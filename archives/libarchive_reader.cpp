@@ -151,6 +151,8 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
         const std::string name = storedNameOf(a, r, e);
         if (name.empty() || !wanted(name)) continue;
         const char* rawPath = archive_entry_pathname(e);
+        // ar stores a mode without the file type: its members are files.
+        if (archive_entry_filetype(e) == 0) archive_entry_set_filetype(e, AE_IFREG);
         const unsigned type = archive_entry_filetype(e);
         const char* link = archive_entry_hardlink(e);
         std::string linkName = link ? link : "";
