@@ -320,6 +320,7 @@ void Archive::addMember(const char* name, const ArchiveEntry& fields, unsigned r
     e.time = fields.time;
     e.dotPrefix = dotted;
     e.ordinal = fields.ordinal;
+    e.link = fields.link;
     // An absolute name ("\x", "C:x") loses its root in the split above; the
     // archive operations must still know it.
     e.rooted = name[0] == '\\' || (name[0] && name[1] == ':');
@@ -342,7 +343,7 @@ bool Archive::liesInside(const Estring& path, const Estring& dir) const {
 }
 
 DirEntry* Archive::produce(const char* name, uint16_t attributes, uint64_t size, uint16_t date, uint16_t time,
-                           DirEntry** out) {
+                           DirEntry** out, uint8_t link) {
     DirEntry* e;
     if (allocateEntries && out) {  // a record nobody receives would leak
         e = allocateDirEntry(name);
@@ -358,6 +359,7 @@ DirEntry* Archive::produce(const char* name, uint16_t attributes, uint64_t size,
     e->attributes = attributes;
     e->date = date;
     e->time = time;
+    e->link = link;
     if (out) *out = e;
     return e;
 }
@@ -407,7 +409,7 @@ int Archive::findNext(DirEntry** out) {
         const ArchiveEntry& e = *entries[cursor];
         if (e.outside) continue;
         if (!e.name.empty() && std::strcmp(e.path.c_str(), currentDir.c_str()) == 0) {
-            produce(e.name.c_str(), 0, e.size, e.date, e.time, out);
+            produce(e.name.c_str(), 0, e.size, e.date, e.time, out, e.link);
             dotPrefix = e.dotPrefix;
             return 0;
         }

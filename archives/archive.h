@@ -46,6 +46,7 @@ struct ArchiveEntry {
     bool dotPrefix = false;  // the stored name began with ".\", which was removed
     bool rooted = false;     // the stored name was absolute (never extracted)
     bool outside = false;    // absolute or with a ".." component: not listed, never extracted
+    uint8_t link = 0;        // sys::LinkKind: a symbolic link member (libarchive formats)
     uint32_t ordinal = 0;    // ARJ: the member's number in the archive, from 1; 0 unknown
 };
 
@@ -167,7 +168,7 @@ private:
     void read(int onlyFormat);
     void readFrom(int onlyFormat);  // `file` is open; `progress` is optional
     DirEntry* produce(const char* name, uint16_t attributes, uint64_t size, uint16_t date, uint16_t time,
-                      DirEntry** out);
+                      DirEntry** out, uint8_t link = 0);
     bool liesInside(const Estring& path, const Estring& dir) const;
 };
 

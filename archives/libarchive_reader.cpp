@@ -11,6 +11,7 @@
 #include "archives/member_safety.h"
 #include "platform/break_state.h"
 #include "platform/clock.h"
+#include "platform/unix_entry.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ bool readLibarchiveArchive(Archive& a) {
         fields.attributes = dir ? 0x10 : 0x20;
         fields.size = dir || !archive_entry_size_is_set(e) ? 0 : static_cast<uint64_t>(archive_entry_size(e));
         fields.packedSize = fields.size;
+        if (archive_entry_filetype(e) == AE_IFLNK) fields.link = sys::LINK_SYMBOLIC;
         if (archive_entry_mtime_is_set(e)) sys::toPacked(archive_entry_mtime(e), fields.date, fields.time);
         std::string buffer = name;
         a.addMember(buffer.data(), fields, MEMBER_DIR_WHOLE);

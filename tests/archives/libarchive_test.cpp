@@ -13,6 +13,7 @@
 #include "archive_test_util.h"
 #include "archives/libarchive_reader.h"
 #include "platform/clock.h"
+#include "platform/unix_entry.h"
 
 using namespace archive_test;
 
@@ -147,6 +148,24 @@ TEST(LibarchiveDeb, ListsTheMembersOfTheArArchive) {
     std::set<std::string> names;
     for (const Member& m : members(a)) names.insert(m.full);
     EXPECT_EQ(names, (std::set<std::string>{"control.tar.xz", "data.tar.xz", "debian-binary"}));
+}
+
+// A symbolic link is listed as a link, its target's file as a file.
+TEST(LibarchiveLinks, ASymbolicLinkIsListedAsALink) {
+    TempDir t;
+    writeFile(t.host("src/target.txt"), "t");
+    fs::create_symlink("target.txt", t.host("src/alias"));
+    ASSERT_TRUE(run(t.host("src"), "tar -cf ../links.tar alias target.txt"));
+    Archive a(systemPath(t.host("links.tar")).c_str(), nullptr);
+    ASSERT_EQ(a.status, 0);
+    std::map<std::string, int> links;
+    DirEntry* e = nullptr;
+    for (int r = a.findFirst("", &e); r == 0; r = a.findNext(&e)) {
+        links[e->name] = e->link;
+        if (a.allocateEntries) freeDirEntry(e);
+    }
+    EXPECT_EQ(links["alias"], sys::LINK_SYMBOLIC);
+    EXPECT_EQ(links["target.txt"], 0);
 }
 
 // A single compressed file holds its one member, named without the
