@@ -163,7 +163,13 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
         const bool outside = MemberSafety::leadsOutside(name) || (rawPath && rawPath[0] == '/') ||
                              (link && (link[0] == '/' || MemberSafety::leadsOutside(linkName)));
         const bool special = type != AE_IFREG && type != AE_IFDIR && type != AE_IFLNK;
-        if (outside || special || archive_entry_is_encrypted(e)) {
+        if (archive_entry_is_encrypted(e)) {
+            // The others still come out; the message names what did not.
+            error = "The member is encrypted: " + name;
+            result = 1;
+            continue;
+        }
+        if (outside || special) {
             skipped.push_back(name);
             continue;
         }
@@ -182,17 +188,22 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
         size_t size = 0;
         la_int64_t offset = 0;
         int drc;
+        struct archive* failed = nullptr;  // the side whose error ends the extraction
         while ((drc = archive_read_data_block(r, &block, &size, &offset)) == ARCHIVE_OK) {
-            if (archive_write_data_block(w, block, size, offset) < ARCHIVE_WARN) break;
+            if (archive_write_data_block(w, block, size, offset) < ARCHIVE_WARN) {
+                failed = w;  // a full disk, say: the half-written file is found by its size
+                break;
+            }
             if (sys::busyState.load() == sys::BUSY_BREAK) break;
         }
-        if (drc < ARCHIVE_WARN) {
-            const char* text = archive_error_string(r);
+        if (drc < ARCHIVE_WARN) failed = r;
+        if (archive_write_finish_entry(w) < ARCHIVE_WARN && !failed) failed = w;
+        if (failed) {
+            const char* text = archive_error_string(failed);
             error = text ? text : "The archive is damaged";
             result = 1;
+            break;
         }
-        archive_write_finish_entry(w);
-        if (result != 0) break;
     }
     archive_write_close(w);
     archive_write_free(w);

@@ -20,7 +20,8 @@ bool readLibarchiveArchive(Archive& a);
 // current directory. Names that climb out or are absolute, links to such
 // names, device nodes and FIFOs are never written, and go to `skipped`; no
 // path is written through a symbolic link and set-user-ID bits are dropped.
-// 0 on success, else 1 with libarchive's error text in `error`; 2 when the
-// user stopped it with Esc.
+// 0 on success, else 1 with libarchive's error text (or the name of an
+// encrypted member, which is not written) in `error`; 2 when the user
+// stopped it with the break key.
 int extractLibarchiveMembers(const Archive& a, const std::function<bool(const std::string&)>& wanted,
                              std::vector<std::string>& skipped, std::string& error);

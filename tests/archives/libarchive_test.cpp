@@ -234,6 +234,26 @@ TEST(LibarchiveSafety, NothingIsWrittenOutsideTheTarget) {
     EXPECT_TRUE(left.count("fifo"));
 }
 
+// An encrypted member says so, when listed and when extracted, and is not
+// written.
+TEST(LibarchiveSafety, AnEncryptedMemberSaysSo) {
+    if (!haveProgram("7z")) GTEST_SKIP() << "7z not installed";
+    TempDir t;
+    writeFile(t.host("src/secret.txt"), "secret");
+    ASSERT_TRUE(run(t.host("src"), "7z a -bd -psecret ../e.7z secret.txt"));
+    ErrorRecorder errors;
+    Archive a(systemPath(t.host("e.7z")).c_str(), nullptr);
+    ASSERT_EQ(a.status, 0);
+    ASSERT_EQ(errors.messages().size(), 1u);
+    EXPECT_NE(errors.messages()[0].find("encrypted"), std::string::npos);
+    fs::create_directories(t.host("out"));
+    std::vector<std::string> skipped;
+    std::string error;
+    EXPECT_EQ(extractAll(a, t.host("out"), skipped, error), 1);
+    EXPECT_EQ(error, "The member is encrypted: secret.txt");
+    EXPECT_TRUE(fs::is_empty(t.host("out")));
+}
+
 // A damaged archive lists what could be read and shows libarchive's words
 // with the archive's name.
 TEST(LibarchiveDamage, ATruncatedArchiveListsWhatCouldBeRead) {
