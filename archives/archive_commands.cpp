@@ -156,8 +156,8 @@ int extractInProcess(Archive& a, PanelState& src, const std::string& stem, std::
     auto wanted = [&](const std::string& name) {
         bool taken = false;
         for (const std::string& r : roots)
-            taken = taken || name == r || (name.size() > r.size() && name.compare(0, r.size(), r) == 0 &&
-                                           name[r.size()] == '\\');
+            taken = taken || name == r ||
+                    (name.size() > r.size() && name.compare(0, r.size(), r) == 0 && name[r.size()] == '\\');
         if (taken && safety.unsafeName(name)) {
             skipped.push_back(name);
             return false;

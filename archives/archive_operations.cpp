@@ -112,14 +112,15 @@ Estring extractWithLibarchive(Archive& a, const std::string& member, const std::
     std::vector<std::string> skipped;
     std::string error;
     const int code = inDirectory(a.tempDir, [&] {
-        return extractLibarchiveMembers(a, [&](const std::string& name) { return name == onDisk; }, skipped,
-                                        error);
+        return extractLibarchiveMembers(
+            a, [&](const std::string& name) { return name == onDisk; }, skipped, error);
     });
     sys::confineTree(tempHost);
     const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();
     if (code != 0 || !skipped.empty() || !sys::pathExists(copy.c_str())) {
         if (code == 1) {
-            a.reportError(("An error occurred extracting\n" + error).c_str(), (member + " from " + a.fileName.c_str()).c_str(), 0);
+            a.reportError(("An error occurred extracting\n" + error).c_str(),
+                          (member + " from " + a.fileName.c_str()).c_str(), 0);
         } else if (!skipped.empty()) {
             showSkipped(skipped);
         }

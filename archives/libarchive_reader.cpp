@@ -48,7 +48,8 @@ std::string rawMemberName(const Archive& a) {
     static const char* const ends[] = {".gz", ".bz2", ".xz", ".zst", ".lz4", ".lz", ".lzma", ".Z", ".z"};
     for (const char* end : ends) {
         const size_t n = std::strlen(end);
-        if (name.size() > n && name.compare(name.size() - n, n, end) == 0) return name.substr(0, name.size() - n);
+        if (name.size() > n && name.compare(name.size() - n, n, end) == 0)
+            return name.substr(0, name.size() - n);
     }
     return name + ".out";
 }
@@ -68,7 +69,9 @@ std::string storedNameOf(const Archive& a, struct archive* r, struct archive_ent
 
 // The raw reader takes any byte stream: only one that a filter decompressed
 // is a single compressed file rather than no archive at all.
-bool plainRaw(struct archive* r) { return archive_format(r) == ARCHIVE_FORMAT_RAW && archive_filter_count(r) <= 1; }
+bool plainRaw(struct archive* r) {
+    return archive_format(r) == ARCHIVE_FORMAT_RAW && archive_filter_count(r) <= 1;
+}
 
 }  // namespace
 

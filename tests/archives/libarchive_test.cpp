@@ -70,11 +70,13 @@ std::set<std::string> bsdtarNames(const std::string& archive) {
 }
 
 // Extracts every member of a into dir (host path) with libarchive.
-int extractAll(const Archive& a, const std::string& dir, std::vector<std::string>& skipped, std::string& error) {
+int extractAll(const Archive& a, const std::string& dir, std::vector<std::string>& skipped,
+               std::string& error) {
     char saved[4096];
     if (!getcwd(saved, sizeof saved)) return -1;
     if (chdir(dir.c_str()) != 0) return -1;
-    const int r = extractLibarchiveMembers(a, [](const std::string&) { return true; }, skipped, error);
+    const int r = extractLibarchiveMembers(
+        a, [](const std::string&) { return true; }, skipped, error);
     if (chdir(saved) != 0) return -1;
     return r;
 }
@@ -83,7 +85,8 @@ class LibarchiveFormat : public ::testing::TestWithParam<Maker> {};
 
 TEST_P(LibarchiveFormat, ListsWhatBsdtarListsAndExtractsTheFiles) {
     const Maker& m = GetParam();
-    if (!haveProgram(m.program) || !haveProgram("bsdtar")) GTEST_SKIP() << m.program << " or bsdtar not installed";
+    if (!haveProgram(m.program) || !haveProgram("bsdtar"))
+        GTEST_SKIP() << m.program << " or bsdtar not installed";
     TempDir t;
     makeTree(t);
     const std::string arc = t.host(std::string("test.") + m.name);
@@ -204,13 +207,16 @@ TEST(LibarchiveSafety, NothingIsWrittenOutsideTheTarget) {
     TempDir t;
     fs::create_directories(t.host("outside"));
     fs::create_directories(t.host("work/target"));
-    writeFile(t.host("work/spec"), "#mtree\n"
-                                   "../evil type=file contents=spec\n"
-                                   "link type=link link=" + t.host("outside") + "\n"
-                                   "link/pwned type=file contents=spec\n"
-                                   "fifo type=fifo\n"
-                                   "suid type=file mode=4755 contents=spec\n"
-                                   "ok.txt type=file contents=spec\n");
+    writeFile(t.host("work/spec"),
+              "#mtree\n"
+              "../evil type=file contents=spec\n"
+              "link type=link link=" +
+                  t.host("outside") +
+                  "\n"
+                  "link/pwned type=file contents=spec\n"
+                  "fifo type=fifo\n"
+                  "suid type=file mode=4755 contents=spec\n"
+                  "ok.txt type=file contents=spec\n");
     writeFile(t.host("work/abs"), "abs");
     ASSERT_TRUE(run(t.host("work"), "tar -cPf abs.tar '" + t.host("work/abs") + "'"));
     ASSERT_TRUE(run(t.host("work"), "bsdtar -cPf evil.tar @spec @abs.tar"));

@@ -19,7 +19,8 @@ protected:
         e2e::fs::create_directories(s.work / "out");
     }
     bool sh(const std::string& command) {
-        return e2e::runProgram({"sh", "-c", "cd \"$0\" && " + command + " >/dev/null 2>&1", s.work.string()}) == 0;
+        return e2e::runProgram(
+                   {"sh", "-c", "cd \"$0\" && " + command + " >/dev/null 2>&1", s.work.string()}) == 0;
     }
     // vn on the work directory and out; the cursor on `name` in the left panel.
     void startOn(const std::string& name) {
@@ -30,7 +31,8 @@ protected:
     void cursorTo(const std::string& name) {
         s.keys({"Home"});
         ASSERT_TRUE(s.waitRow(21, "\u2551.."));
-        ASSERT_TRUE(s.stepUntilRow(21, "\u2551" + name, "Down", 12)) << "no entry " << name << "\n" << s.screen();
+        ASSERT_TRUE(s.stepUntilRow(21, "\u2551" + name, "Down", 12)) << "no entry " << name << "\n"
+                                                                     << s.screen();
     }
     std::string bytesOf(const e2e::fs::path& p) {
         std::ifstream in(p, std::ios::binary);
@@ -57,16 +59,19 @@ TEST_F(LibarchiveE2E, ATarGzOpensViewsExtractsAndIsLeft) {
     s.keys({"F5"});
     ASSERT_TRUE(s.waitFor(" to")) << s.screen();
     s.keys({"Enter"});
-    ASSERT_TRUE(s.waitUntil([&](const std::string&) {
-        return e2e::fs::exists(s.work / "out" / "sub" / "deeper" / "data.bin");
-    }, "data.bin extracted")) << s.screen();
+    ASSERT_TRUE(s.waitUntil(
+        [&](const std::string&) { return e2e::fs::exists(s.work / "out" / "sub" / "deeper" / "data.bin"); },
+        "data.bin extracted"))
+        << s.screen();
     EXPECT_EQ(bytesOf(s.work / "out" / "sub" / "deeper" / "data.bin"),
               bytesOf(s.work / "tree" / "sub" / "deeper" / "data.bin"));
 
     cursorTo("..");
     s.keys({"Enter"});
-    ASSERT_TRUE(s.waitUntil([](const std::string& scr) { return scr.find("pack.tar.gz\\") == std::string::npos; },
-                            "the archive left")) << s.screen();
+    ASSERT_TRUE(
+        s.waitUntil([](const std::string& scr) { return scr.find("pack.tar.gz\\") == std::string::npos; },
+                    "the archive left"))
+        << s.screen();
     EXPECT_NE(s.row(21).find("pack.tar.gz"), std::string::npos) << s.screen();
 }
 
@@ -109,7 +114,8 @@ TEST_F(LibarchiveE2E, HostileMembersWriteNothingOutsideTheTarget) {
     EXPECT_NE(s.screen().find("link/pwned"), std::string::npos) << s.screen();
     s.keys({"Enter"});
     ASSERT_TRUE(s.waitUntil([&](const std::string&) { return e2e::fs::exists(s.work / "out" / "ok.txt"); },
-                            "ok.txt extracted")) << s.screen();
+                            "ok.txt extracted"))
+        << s.screen();
     EXPECT_TRUE(e2e::fs::is_empty(s.work / "outside"));
     EXPECT_FALSE(e2e::fs::exists(s.work / "evil"));
     EXPECT_FALSE(e2e::fs::exists(s.work / "abs"));
@@ -143,8 +149,9 @@ TEST_F(LibarchiveE2E, F8OnAMemberSaysTheArchiveCannotBeChanged) {
     EXPECT_EQ(s.screen().find("Do you wish to delete"), std::string::npos);
     s.keys({"Enter"});
     ASSERT_TRUE(s.waitGone("This archive cannot be changed"));
-    EXPECT_EQ(e2e::runProgram({"sh", "-c", "tar -tJf \"$0\" | grep -q notes.txt",
-                               (s.work / "pack.tar.xz").string()}), 0);
+    EXPECT_EQ(e2e::runProgram(
+                  {"sh", "-c", "tar -tJf \"$0\" | grep -q notes.txt", (s.work / "pack.tar.xz").string()}),
+              0);
 }
 
 }  // namespace
