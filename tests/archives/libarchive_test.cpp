@@ -72,12 +72,15 @@ std::set<std::string> bsdtarNames(const std::string& archive) {
 // Extracts every member of a into dir (host path) with libarchive.
 int extractAll(const Archive& a, const std::string& dir, std::vector<std::string>& skipped,
                std::string& error) {
-    char saved[4096];
-    if (!getcwd(saved, sizeof saved)) return -1;
+    // An earlier test may have left the current directory removed: then
+    // the temporary directory is where this one goes back to.
+    std::error_code ec;
+    fs::path saved = fs::current_path(ec);
+    if (ec) saved = fs::temp_directory_path();
     if (chdir(dir.c_str()) != 0) return -1;
     const int r = extractLibarchiveMembers(
         a, [](const std::string&) { return true; }, skipped, error);
-    if (chdir(saved) != 0) return -1;
+    if (chdir(saved.c_str()) != 0) return -1;
     return r;
 }
 
