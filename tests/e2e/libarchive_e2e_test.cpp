@@ -154,4 +154,23 @@ TEST_F(LibarchiveE2E, F8OnAMemberSaysTheArchiveCannotBeChanged) {
               0);
 }
 
+// An edited member cannot go back: the refusal is said and the edit kept.
+TEST_F(LibarchiveE2E, AnEditedMemberIsKeptAndTheArchiveLeftAsItWas) {
+    ASSERT_TRUE(sh("tar -czf pack.tar.gz -C tree notes.txt"));
+    const std::string before = bytesOf(s.work / "pack.tar.gz");
+    startOn("pack.tar.gz");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("pack.tar.gz\\")) << s.screen();
+    cursorTo("notes.txt");
+    s.keys({"F4"});
+    ASSERT_TRUE(s.waitFor("hello from the tarball")) << s.screen();
+    s.literal("X");
+    s.keys({"F2"});
+    s.keys({"F10"});
+    ASSERT_TRUE(s.waitFor("This archive cannot be changed")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("The edited copy is kept in")) << s.screen();
+    EXPECT_EQ(bytesOf(s.work / "pack.tar.gz"), before);
+}
+
 }  // namespace
