@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "archives/archive_readers.h"
+#include "archives/libarchive_reader.h"
 #include "archives/member_safety.h"
 #include "dialogs/message_box.h"
 #include "panels/dir_read_progress.h"
@@ -230,6 +231,7 @@ void Archive::read(int onlyFormat) {
         return;
     }
     progress = new DirReadProgress(&readCount);
+    onDisk = true;
     readFrom(onlyFormat);
 }
 
@@ -248,9 +250,19 @@ void Archive::readFrom(int onlyFormat) {
             break;
         }
     }
+    // libarchive last: our readers know the five formats better and faster.
+    if (status != 0 && onDisk && (onlyFormat < 0 || onlyFormat == ARCHIVE_LIBARCHIVE)) {
+        delete file;
+        file = nullptr;
+        if (readLibarchiveArchive(*this)) {
+            type = ARCHIVE_LIBARCHIVE;
+            status = 0;
+            file = new RandomFile(fileName.c_str(), 2);
+        }
+    }
     if (status == 0) {
         sortMembers(entries);
-        file->lastWriteDateTime(fileDate, fileTime);
+        if (file) file->lastWriteDateTime(fileDate, fileTime);
     }
     delete progress;
     progress = nullptr;
@@ -330,6 +342,7 @@ void Archive::addMember(const char* name, size_t nameLength, const ArchiveEntry&
     e.time = fields.time;
     e.dotPrefix = dotted;
     e.ordinal = fields.ordinal;
+    e.link = fields.link;
     // An absolute name ("\x", "C:x") loses its root in the split above; the
     // archive operations must still know it.
     e.rooted = name[0] == '\\' || (name[0] && name[1] == ':');
@@ -352,7 +365,7 @@ bool Archive::liesInside(const Estring& path, const Estring& dir) const {
 }
 
 DirEntry* Archive::produce(const char* name, uint16_t attributes, uint64_t size, uint16_t date, uint16_t time,
-                           DirEntry** out) {
+                           DirEntry** out, uint8_t link) {
     DirEntry* e;
     if (allocateEntries && out) {  // a record nobody receives would leak
         e = allocateDirEntry(name);
@@ -368,6 +381,7 @@ DirEntry* Archive::produce(const char* name, uint16_t attributes, uint64_t size,
     e->attributes = attributes;
     e->date = date;
     e->time = time;
+    e->link = link;
     if (out) *out = e;
     return e;
 }
@@ -417,7 +431,7 @@ int Archive::findNext(DirEntry** out) {
         const ArchiveEntry& e = *entries[cursor];
         if (e.outside) continue;
         if (!e.name.empty() && std::strcmp(e.path.c_str(), currentDir.c_str()) == 0) {
-            produce(e.name.c_str(), 0, e.size, e.date, e.time, out);
+            produce(e.name.c_str(), 0, e.size, e.date, e.time, out, e.link);
             dotPrefix = e.dotPrefix;
             return 0;
         }
@@ -463,11 +477,13 @@ void Archive::totals(uint64_t& size, uint64_t& packedSize) const {
 }
 
 const char* Archive::typeNameOf(int t) {
-    static const char* const names[] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE"};
-    return t >= 0 && t <= 4 ? names[t] : "";
+    static const char* const names[] = {"ZIP", "RAR", "LHARC", "ARJ", "ACE", "libarchive"};
+    return t >= 0 && t <= ARCHIVE_LIBARCHIVE ? names[t] : "";
 }
 
-void Archive::typeName(Estring& out) const { out = typeNameOf(type); }
+void Archive::typeName(Estring& out) const {
+    out = type == ARCHIVE_LIBARCHIVE && !formatName.empty() ? formatName : Estring(typeNameOf(type));
+}
 
 unsigned Archive::first(const char* dir, uint32_t, DirEntry** out) {
     return findFirst(dir, out) == 0 ? 0u : ListingSource::reported;

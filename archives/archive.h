@@ -1,5 +1,6 @@
 #pragma once
-// Archive: the member list of a ZIP, RAR (1.5 to 4.x), LHA, ARJ or ACE archive,
+// Archive: the member list of a ZIP, RAR (1.5 to 4.x), LHA, ARJ or ACE archive
+// (or of any other format libarchive reads, see libarchive_reader.h),
 // read once from its headers and then handed to a panel one directory level at a
 // time through findFirst/findNext, in the DirEntry records the directory reader
 // gives. Nothing is decompressed; extracting, adding and deleting go through the
@@ -28,6 +29,7 @@ enum ArchiveType : int8_t {
     ARCHIVE_LHA = 2,
     ARCHIVE_ARJ = 3,
     ARCHIVE_ACE = 4,
+    ARCHIVE_LIBARCHIVE = 5,  // every other format libarchive reads (libarchive_reader.h)
 };
 
 // One member. Directory members of RAR, ARJ and ACE keep their whole name in
@@ -44,6 +46,7 @@ struct ArchiveEntry {
     bool dotPrefix = false;  // the stored name began with ".\", which was removed
     bool rooted = false;     // the stored name was absolute (never extracted)
     bool outside = false;    // absolute or with a ".." component: not listed, never extracted
+    uint8_t link = 0;        // sys::LinkKind: a symbolic link member (libarchive formats)
     uint32_t ordinal = 0;    // ARJ: the member's number in the archive, from 1; 0 unknown
 };
 
@@ -139,6 +142,7 @@ public:
     ArchiveEntryList entries;     // sorted after reading
     ArchiveType type = ARCHIVE_NONE;
     Estring fileName;           // full path of the archive file
+    Estring formatName;         // libarchive's name of the format and filters
     Archive* parent = nullptr;  // not owned
     uint16_t fileDate = 0, fileTime = 0;
     Estring currentDir;
@@ -158,11 +162,15 @@ public:
     // archive operations. Called by the destructor when tempDir is not empty.
     static void (*releaseTempDir)(Archive& a);
 
+    // A libarchive format: listed and extracted, never changed.
+    bool readOnly() const override { return type == ARCHIVE_LIBARCHIVE; }
+
 private:
+    bool onDisk = false;  // read from fileName, not from bytes in memory
     void read(int onlyFormat);
     void readFrom(int onlyFormat);  // `file` is open; `progress` is optional
     DirEntry* produce(const char* name, uint16_t attributes, uint64_t size, uint16_t date, uint16_t time,
-                      DirEntry** out);
+                      DirEntry** out, uint8_t link = 0);
     bool liesInside(const Estring& path, const Estring& dir) const;
 };
 

@@ -10,6 +10,7 @@
 #include "archives/archiver_command.h"
 #include "archives/archive_support.h"
 #include "archives/extraction_check.h"
+#include "archives/libarchive_reader.h"
 #include "archives/member_safety.h"
 #include "dialogs/dialog.h"
 #include "dialogs/message_box.h"
@@ -121,6 +122,7 @@ int askReplaceMember(const Archive& a, const Estring& sourceDir, const AddedFile
 
 void deleteTakenMembers(PanelState& panel) {
     Archive* a = panelArchive(panel);
+    if (refuseChange(a)) return;
     const ArchiverProgram& record = archiverProgram(a->type);
     if (!kindCan(record.Delete, a->type, "delete from")) return;
     const Estring prefix = memberPrefixOf(*a);
@@ -133,6 +135,39 @@ void deleteTakenMembers(PanelState& panel) {
     });
     reopenArchive(panel);
 }
+
+namespace {
+
+// The taken entries of a libarchive panel written below the current
+// directory by libarchive itself, untagged as runArchiver untags them: a
+// directory brings every member below it; unsafe names go to skipped.
+int extractInProcess(Archive& a, PanelState& src, const std::string& stem, std::vector<std::string>& skipped,
+                     std::string& error) {
+    std::vector<std::string> roots;
+    const bool tagged = src.taggedCount > 0;
+    for (int i : entriesToTake(src)) {
+        if (tagged) {
+            setTag(src, i, -1);
+            src.entries[i]->previouslyTagged = 1;
+        }
+        roots.push_back(stem + src.entries[i]->name);
+    }
+    const MemberSafety safety(a);
+    auto wanted = [&](const std::string& name) {
+        bool taken = false;
+        for (const std::string& r : roots)
+            taken = taken || name == r ||
+                    (name.size() > r.size() && name.compare(0, r.size(), r) == 0 && name[r.size()] == '\\');
+        if (taken && safety.unsafeName(name)) {
+            skipped.push_back(name);
+            return false;
+        }
+        return taken;
+    };
+    return extractLibarchiveMembers(a, wanted, skipped, error);
+}
+
+}  // namespace
 
 // Extract: into a private directory in the destination, checked, then
 // moved into place. The archiver runs away from the terminal; when it fails
@@ -162,7 +197,10 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
     call.command = record.Extract;
     call.archive = hostOf(a->fileName);
     call.watched = &watched;
-    const int code = runArchiver(call, prefix.c_str(), src, record, true, a, &skipped);
+    std::string readError;  // libarchive's words when it failed
+    const int code = a->readOnly() ? extractInProcess(*a, src, stem, skipped, readError)
+                                   : runArchiver(call, prefix.c_str(), src, record, true, a, &skipped);
+    if (code == 2 && a->readOnly()) watched.stopped = true;
     setCurrentPath(dest);
     for (const std::string& removed : sys::confineTree(tempHost)) skipped.push_back(removed);
 
@@ -184,7 +222,9 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
     // How it failed, in its own words (an exit status of 0 too, when it
     // left a file half written all the same); not when the user stopped it.
     if (!watched.stopped && (code > 0 || !whole || watched.signal != 0))
-        messageBox(("An error occurred extracting\n" + archiverFailureText(call, code)).c_str(),
+        messageBox(("An error occurred extracting\n" +
+                    (a->readOnly() ? readError : archiverFailureText(call, code)))
+                       .c_str(),
                    a->fileName.c_str(), MB_OK);
 
     bool moved = code == 0 && whole;
@@ -239,6 +279,7 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
 // copy asks before it overwrites a file; the files kept out go unnamed. A
 // move then deletes only the sources that the archive, read again, holds.
 void addToArchive(PanelState* both, int source, bool move) {
+    if (refuseChange(panelArchive(both[source ^ 1]))) return;
     PanelState& src = both[source];
     for (int i = 0; i < src.count; ++i) src.entries[i]->previouslyTagged = 0;
     PanelState& dst = both[source ^ 1];
@@ -338,6 +379,7 @@ void copyWithArchive(PanelState* both, int source, bool move) {
     Archive* destArchive = filesShown(dst) ? panelArchive(dst) : nullptr;
     const bool extract = sourceArchive != nullptr;
     if (!extract && !destArchive) return;
+    if (refuseChange(destArchive) || (move && refuseChange(sourceArchive))) return;
     const DirEntry* cursor = src.current();
     if (src.count == 0 || (src.taggedCount == 0 && (!cursor || cursor->isDotDot()))) return;
 

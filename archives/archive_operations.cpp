@@ -18,6 +18,7 @@
 #include "archives/archiver_command.h"
 #include "archives/archive_support.h"
 #include "archives/extraction_check.h"
+#include "archives/libarchive_reader.h"
 #include "archives/member_safety.h"
 #include "commands/macros.h"
 #include "dialogs/message_box.h"
@@ -102,6 +103,34 @@ bool numberArjMembers(const Archive& a, ArchiverCall& call, std::vector<Archiver
     call.command = call.command + " -#";
     parts = std::move(numbers);
     return true;
+}
+
+// extractStoredMember for a libarchive format: the one member written by
+// libarchive into the archive's temporary directory (tempHost).
+Estring extractWithLibarchive(Archive& a, const std::string& member, const std::string& onDisk,
+                              const std::string& tempHost) {
+    std::vector<std::string> skipped;
+    std::string error;
+    const int code = inDirectory(a.tempDir, [&] {
+        return extractLibarchiveMembers(
+            a, [&](const std::string& name) { return name == onDisk; }, skipped, error);
+    });
+    sys::confineTree(tempHost);
+    const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();
+    if (code != 0 || !skipped.empty() || !sys::pathExists(copy.c_str())) {
+        if (code == 1) {
+            a.reportError(("An error occurred extracting\n" + error).c_str(),
+                          (member + " from " + a.fileName.c_str()).c_str(), 0);
+        } else if (!skipped.empty()) {
+            showSkipped(skipped);
+        }
+        a.extractedMember = "";
+        releaseArchiveTemp(a);
+        return Estring();
+    }
+    pathDateTime(copy, a.extractedDate, a.extractedTime);
+    sys::fileStamp(hostOf(copy), a.extractedStamp);
+    return copy;
 }
 
 }  // namespace
@@ -330,6 +359,7 @@ Estring extractStoredMember(Archive& a, const char* innerPath) {
     a.tempDir = systemOf(tempHost);
     a.extractedMember = member.c_str();
 
+    if (a.readOnly()) return extractWithLibarchive(a, member, onDisk, tempHost);
     const ArchiverProgram& record = archiverProgram(a.type);
     ArchiverCall call;
     call.command = record.Extract;
@@ -383,7 +413,7 @@ bool updateMember(Archive& a) {
 
     const ArchiverProgram& record = archiverProgram(a.type);
     int code = -1;
-    if (kindCan(record.Compress, a.type, "add to")) {
+    if (!refuseChange(&a) && kindCan(record.Compress, a.type, "add to")) {
         const bool changed = changeOnCopy(hostOf(a.fileName), {}, [&](const std::string& work) {
             ArchiverCall call;
             call.command = record.Compress;

@@ -55,6 +55,12 @@ bool kindCan(const Estring& command, int type, const char* what) {
     return false;
 }
 
+bool refuseChange(const Archive* a) {
+    if (!a || !a->readOnly()) return false;
+    messageBox("This archive cannot be changed", a->fileName.c_str(), MB_OK);
+    return true;
+}
+
 // Runs the archiver on a copy of the archive that replaces it on success;
 // the archiver may also remove an archive it emptied.
 bool changeOnCopy(const std::string& archiveHost, const std::vector<std::string>& alsoNames,

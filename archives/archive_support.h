@@ -27,6 +27,9 @@ std::string stripDot(std::string s);
 // False, after saying so, when the kind has no command for `what` ("add
 // to", "delete from", "make").
 bool kindCan(const Estring& command, int type, const char* what);
+// A libarchive format cannot be changed: true, after saying so, for such an
+// archive (null: none).
+bool refuseChange(const Archive* a);
 
 // Stored names as the host writes them ("/" separated), joined with ", "
 // and cut after about 200 characters.

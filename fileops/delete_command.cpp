@@ -16,6 +16,7 @@
 #include "fileops/tree_services.h"
 #include "foundation/os_services.h"
 #include "platform/break_state.h"
+#include "panels/listing_source.h"
 #include "panels/panel_state.h"
 #include "platform/file_tree.h"
 #include "platform/files.h"
@@ -80,6 +81,11 @@ bool toTrashFrom(const PanelState& p) {
 
 void deleteCommand(PanelState& p, bool permanently) {
     if (p.count == 0) return;
+    // The member deleter says that such an archive cannot be changed.
+    if (p.archive && p.archive->readOnly()) {
+        if (memberDeleter) memberDeleter(p);
+        return;
+    }
     FileAnswers& a = answers();
     a.forceDelete = permanently;
     a.treeAll = false;

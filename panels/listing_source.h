@@ -32,6 +32,8 @@ public:
     virtual void totals(uint64_t& size, uint64_t& packedSize) const = 0;
     // The kind of source as the info panel names it ("ZIP", ...).
     virtual void typeName(Estring& out) const = 0;
+    // Its members can only be read: a change is refused before any question.
+    virtual bool readOnly() const { return false; }
 };
 
 // Opens `file` as a listing source inside `outer` (none for a disk file); null

@@ -134,7 +134,7 @@ const CorpusCase corpus[] = {
     {"la_rar4_encrypted.rar", ARCHIVE_RAR, nullptr},
     {"la_rar_noeof.rar", ARCHIVE_RAR, nullptr},
     {"patool_t.rar", ARCHIVE_RAR, nullptr},
-    {"patool_p_rar5.rar", ARCHIVE_NONE, nullptr},
+    {"patool_p_rar5.rar", ARCHIVE_LIBARCHIVE, nullptr},  // RAR 5: libarchive reads it
     {"rar_dotslash.rar", ARCHIVE_RAR, nullptr},  // ".\" removed everywhere, no dotPrefix
     {"rar_bad_headsize.rar", ARCHIVE_NONE, "Error in RAR header"},
     {"lha_l0.lzh", ARCHIVE_LHA, nullptr},
@@ -188,9 +188,17 @@ TEST_P(ArchiveCorpus, ListsWhatTheToolListed) {
     } else {
         EXPECT_TRUE(errors.messages().empty()) << errors.messages()[0];
     }
-    // The same bytes read from memory give the same outcome.
+    // The same bytes read from memory give the same outcome; libarchive
+    // reads only files, after our readers refused them.
     const std::string bytes = readFile(host);
     Archive inMemory(bytes.data(), bytes.size(), "memory", ARCHIVE_NONE);
+    if (c.type == ARCHIVE_LIBARCHIVE) {
+        EXPECT_EQ(inMemory.status, -1);
+        ASSERT_EQ(a.status, 0);
+        EXPECT_EQ(a.type, ARCHIVE_LIBARCHIVE);
+        EXPECT_FALSE(a.entries.count == 0);
+        return;
+    }
     EXPECT_EQ(inMemory.status, a.status);
     EXPECT_EQ(inMemory.type, a.type);
     EXPECT_EQ(members(inMemory), members(a));

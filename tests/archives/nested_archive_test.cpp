@@ -94,5 +94,21 @@ TEST_F(Nested, APathToAMissingMemberFailsWithoutAMessage) {
     EXPECT_TRUE(errors.messages().empty());
 }
 
+// A .tar.gz inside a .zip inside a .7z: libarchive takes the outer and the
+// inner level, our reader the middle one, and a member comes out whole.
+TEST_F(Nested, LibarchiveFormatsNestWithOurOwn) {
+    if (!have("7z")) GTEST_SKIP() << "7z is needed";
+    write("pack/dir/y.txt", "deepest\n");
+    sh("pack", "tar -czf t.tar.gz dir && zip -q m.zip t.tar.gz && 7z a -bd ../o.7z m.zip");
+    show(0, "o.7z\\m.zip\\t.tar.gz\\dir");
+    PanelState& p = panels[0];
+    ASSERT_NE(p.archive, nullptr);
+    EXPECT_GE(indexOf(0, "y.txt"), 0);
+    cursorTo(0, "y.txt");
+    extractToDirectory(panels, 0, tree.sysPath("out").c_str(), false);
+    EXPECT_EQ(read("out/y.txt"), "deepest\n");
+    EXPECT_TRUE(errors.messages().empty()) << errors.messages()[0];
+}
+
 }  // namespace
 }  // namespace archive_ops_test
