@@ -30,43 +30,20 @@
 #include "screen/screen.h"
 #include "foundation/config.h"
 
+#include "bench_work_dir.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path base() {
-    static const fs::path b = [] {
-        const char* d = std::getenv("VN_BENCH_DIR");
-        fs::path p = fs::path(d && *d ? d : "/tmp") / ("vn-bench-fileops-" + std::to_string(::getpid()));
-        fs::create_directories(p);
-        return p;
-    }();
+const fs::path& base() {
+    static const fs::path b = bench_work::folder("fileops");
     return b;
 }
 
-// The path is made first, so that it outlives this object: a static is
-// destroyed before the objects made ahead of it.
-struct Cleanup {
-    Cleanup() { base(); }
-    ~Cleanup() {
-        std::error_code ec;
-        fs::remove_all(base(), ec);
-    }
-} cleanup;
+bench_work::Cleanup<base> cleanup;
 
-int run(const std::vector<std::string>& args) {
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-        argv.push_back(nullptr);
-        ::execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+using bench_work::run;
 
 void makeSmallFiles(const fs::path& dir, int count, int perDir) {
     for (int i = 0; i < count; ++i) {
