@@ -24,7 +24,7 @@ TESTDATA    ?= ../shared/testdata
 # Debian packages the build and the tests need.
 BUILD_PKGS := cmake make g++ libgtest-dev libgmock-dev libbenchmark-dev libarchive-dev
 TEST_PKGS  := tmux clang libclang-rt-14-dev zip unzip arj jlha-utils unrar-free unace file zsh fish \
-              libarchive-tools p7zip-full xorriso cpio zstd lz4 lzip xz-utils bzip2
+              libarchive-tools p7zip-full xorriso cpio zstd lz4 lzip xz-utils bzip2 btrfs-progs
 BENCH_PKGS := mc
 
 .PHONY: all configure build run test unit asan fuzz fuzz-build fuzz-long bench deps deps-test deps-bench clean install

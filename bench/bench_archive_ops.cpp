@@ -1,15 +1,18 @@
 // The archive operations against the archiver run by hand: extracting a
-// directory of 10,000 ZIP members into a directory (our private directory,
+// directory of 1,000, 10,000 and 100,000 ZIP members into a directory (our private directory,
 // its check and the moves into place, against `unzip -o -q` into the target
 // directly), and entering an archive of 10 MB inside an archive (taking it
 // out, reading its listing) against `unzip` taking it out plus
 // `unzip -Z1` listing it. Both sides run unzip quietly, so that the
-// terminal's speed at printing 10,000 names does not count.
+// terminal's speed at printing the names does not count.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
 #include <string>
 
 #include "archives/archive.h"
@@ -31,21 +34,33 @@ fs::path dataDir() { return fs::path(VN_BINARY_DIR) / "bench-data"; }
 
 bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
 
-// all/m0000 ... all/m9999, 200 bytes each, stored.
-const fs::path& tenThousand() {
-    static fs::path zip;
-    if (!zip.empty()) return zip;
-    const fs::path z = dataDir() / "members10k.zip";
+// A word and a number: "m12", "members1000.zip". (Appended, not added: GCC 12
+// warns falsely about a literal + std::to_string.)
+std::string numbered(const char* word, int i, const char* ending = "") {
+    std::string name = word;
+    name += std::to_string(i);
+    name += ending;
+    return name;
+}
+
+// all/m0 ... all/m<count-1>, 200 bytes each, stored.
+fs::path members(int count) {
+    static std::map<int, fs::path> made;
+    if (auto it = made.find(count); it != made.end()) return it->second;
+    const fs::path z = dataDir() / numbered("members", count, ".zip");
     if (!fs::exists(z)) {
-        fs::create_directories(dataDir() / "t10k" / "all");
-        const std::string make = "cd '" + (dataDir() / "t10k" / "all").string() +
-                                 "' && head -c 200 /dev/urandom > seed && for i in $(seq -w 0 9999); do "
-                                 "cp seed m$i; done && rm seed && cd .. && zip -q -0 -r '" +
-                                 z.string() + "' all && cd .. && rm -rf t10k";
-        if (!run(make)) return zip;
+        const fs::path t = dataDir() / numbered("t", count);
+        fs::remove_all(t);
+        fs::create_directories(t / "all");
+        std::string seed(200, '\0');
+        std::mt19937 gen(1);
+        for (char& c : seed) c = char(gen());
+        for (int i = 0; i < count; ++i) std::ofstream(t / "all" / numbered("m", i), std::ios::binary) << seed;
+        const bool zipped = run("cd '" + t.string() + "' && zip -q -0 -r '" + z.string() + "' all");
+        fs::remove_all(t);
+        if (!zipped) return {};
     }
-    zip = z;
-    return zip;
+    return made[count] = z;
 }
 
 // outer.zip holding inner.zip of 10 MB (100 members of 100 KB, stored).
@@ -98,14 +113,17 @@ std::string systemOf(const fs::path& p) {
     return s;
 }
 
-void BM_ExtractTenThousandMembers(benchmark::State& state) {
-    const fs::path& zip = tenThousand();
+// The argument is the number of members, so that the rows show how the time
+// grows with it.
+void BM_ExtractMembers(benchmark::State& state) {
+    const int count = int(state.range(0));
+    const fs::path zip = members(count);
     if (zip.empty()) {
         state.SkipWithError("could not make the archive (zip missing?)");
         return;
     }
     Program program;
-    const fs::path dest = dataDir() / "dest10k";
+    const fs::path dest = dataDir() / "dest-members";
     PanelState& p = panels[0];
     for (auto _ : state) {
         state.PauseTiming();
@@ -118,17 +136,17 @@ void BM_ExtractTenThousandMembers(benchmark::State& state) {
         state.ResumeTiming();
         extractToDirectory(panels, 0, Estring(systemOf(dest).c_str()), false);
     }
-    if (!fs::exists(dest / "all" / "m9999")) state.SkipWithError("members not extracted");
+    if (!fs::exists(dest / "all" / numbered("m", count - 1))) state.SkipWithError("members not extracted");
     fs::remove_all(dest);
 }
 
-void BM_UnzipTenThousandMembers(benchmark::State& state) {
-    const fs::path& zip = tenThousand();
+void BM_UnzipMembers(benchmark::State& state) {
+    const fs::path zip = members(int(state.range(0)));
     if (zip.empty()) {
         state.SkipWithError("could not make the archive (zip missing?)");
         return;
     }
-    const fs::path dest = dataDir() / "dest10k-unzip";
+    const fs::path dest = dataDir() / "dest-members-unzip";
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove_all(dest);
@@ -181,8 +199,8 @@ void BM_UnzipAndListNestedArchive(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ExtractTenThousandMembers)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_UnzipTenThousandMembers)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ExtractMembers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_UnzipMembers)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_EnterNestedArchive)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_UnzipAndListNestedArchive)->Unit(benchmark::kMillisecond)->Iterations(10);
 

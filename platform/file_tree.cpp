@@ -23,7 +23,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/fs.h>
 #include <string>
+#include <string_view>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <sys/xattr.h>
@@ -512,6 +515,34 @@ bool sourceUnchanged(const FileCopy& c) {
            now.st_mtim.tv_nsec == c.mtime.tv_nsec;
 }
 
+// Where a clone of the extents was refused (a file system without shared
+// extents, another file system than the source's): the source's device and the
+// target's directory. The next file for the same place goes straight to the
+// byte copy; a tree copy into one directory asks the kernel once, not per file.
+struct CloneRefusal {
+    uint64_t sourceDev = 0;
+    std::string targetDir;
+    bool set = false;
+};
+thread_local CloneRefusal cloneRefusal;
+
+// Makes the whole copy share the source's extents (btrfs, XFS with reflink):
+// no data is read or written. False where the file system cannot, and the
+// copy goes on byte by byte.
+bool cloneWhole(FileCopy& c) {
+    const size_t slash = c.targetHost.find_last_of('/');
+    const std::string_view dir(c.targetHost.data(), slash == std::string::npos ? 0 : slash);
+    if (cloneRefusal.set && cloneRefusal.sourceDev == c.dev && cloneRefusal.targetDir == dir) return false;
+    if (::ioctl(c.out, FICLONE, c.in) == 0) return true;
+    const int err = errno;
+    if (err == EOPNOTSUPP || err == EXDEV || err == EINVAL || err == ENOTTY || err == ENOSYS) {
+        cloneRefusal.sourceDev = c.dev;
+        cloneRefusal.targetDir = dir;
+        cloneRefusal.set = true;
+    }
+    return false;
+}
+
 }  // namespace
 
 unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& c) {
@@ -551,6 +582,10 @@ unsigned copyStep(FileCopy& c, uint64_t chunk, uint64_t& moved) {
     c.failedOnRead = false;
     if (c.in < 0 || c.out < 0) return ERROR_INVALID_HANDLE;
     if (c.offset >= c.size) return NO_ERROR;
+    if (c.offset == 0 && !c.device && !c.plainCopy && cloneWhole(c)) {
+        c.offset = c.written = moved = c.size;
+        return NO_ERROR;
+    }
     uint64_t start = c.offset, end = c.size;
     if (c.sparse) {
         off_t data = ::lseek(c.in, off_t(start), SEEK_DATA);

@@ -130,7 +130,8 @@ unsigned openCopy(const FileRef& source, const FileRef& target, FileCopy& copy);
 // no one reads with 5 as well.
 unsigned openCopyIntoDevice(const FileRef& source, const FileRef& target, FileCopy& copy);
 // Copies the next piece of at most `chunk` bytes; moved gets the source bytes
-// handled (0 at the end). A write that takes no bytes counts as a full disk; a
+// handled (0 at the end). On a file system with shared extents the first step
+// clones the whole file at once. A write that takes no bytes counts as a full disk; a
 // source that ends early gives ERROR_SOURCE_CHANGED.
 unsigned copyStep(FileCopy& copy, uint64_t chunk, uint64_t& moved);
 // Checks that the source kept its length and modification time
