@@ -11,6 +11,7 @@
 #include "archives/member_safety.h"
 #include "platform/break_state.h"
 #include "platform/clock.h"
+#include "platform/files.h"
 #include "platform/unix_entry.h"
 
 namespace {
@@ -125,7 +126,8 @@ bool readLibarchiveArchive(Archive& a) {
 }
 
 int extractLibarchiveMembers(const Archive& a, const std::function<bool(const std::string&)>& wanted,
-                             std::vector<std::string>& skipped, std::string& error) {
+                             std::vector<std::string>& skipped, std::string& error,
+                             const std::function<bool(uint64_t)>& progress) {
     struct archive* r = openReader(a);
     if (!r) {
         error = "Unable to open";
@@ -139,8 +141,10 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
                                           ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                           ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_UNLINK);
     int result = 0;
+    uint64_t written = 0;
+    bool stopped = false;
     for (;;) {
-        if (sys::busyState.load() == sys::BUSY_BREAK) {
+        if (stopped || sys::busyState.load() == sys::BUSY_BREAK) {
             result = 2;
             break;
         }
@@ -197,10 +201,17 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
                 failed = w;  // a full disk, say: the half-written file is found by its size
                 break;
             }
-            if (sys::busyState.load() == sys::BUSY_BREAK) break;
+            written += size;
+            if (sys::busyState.load() == sys::BUSY_BREAK || (progress && !progress(written))) {
+                stopped = true;
+                break;
+            }
         }
         if (drc < ARCHIVE_WARN) failed = r;
         if (archive_write_finish_entry(w) < ARCHIVE_WARN && !failed) failed = w;
+        // Finishing the entry sets the file to its full size (a sparse
+        // file's last hole), so a stopped one would pass for whole: it goes.
+        if (stopped && type == AE_IFREG) sys::forceDelete(name);
         if (failed) {
             const char* text = archive_error_string(failed);
             error = text ? text : "The archive is damaged";
