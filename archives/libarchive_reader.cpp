@@ -74,6 +74,15 @@ bool plainRaw(struct archive* r) {
     return archive_format(r) == ARCHIVE_FORMAT_RAW && archive_filter_count(r) <= 1;
 }
 
+// The member's mode with its type; ar stores none, and its members are files.
+uint32_t ownMode(struct archive_entry* e) {
+    const uint32_t mode = archive_entry_mode(e);
+    return (mode & AE_IFMT) ? mode : (mode | AE_IFREG);
+}
+
+// The stored user or group name, or its number when the archive has none.
+std::string ownerName(const char* name, la_int64_t id) { return name && *name ? name : std::to_string(id); }
+
 }  // namespace
 
 bool readLibarchiveArchive(Archive& a) {
@@ -106,6 +115,9 @@ bool readLibarchiveArchive(Archive& a) {
         if (archive_entry_mtime_is_set(e)) sys::toPacked(archive_entry_mtime(e), fields.date, fields.time);
         std::string buffer = name;
         a.addMember(buffer.data(), fields, MEMBER_DIR_WHOLE);
+        a.setMemberUnix(name, ownMode(e), ownerName(archive_entry_uname(e), archive_entry_uid(e)),
+                        ownerName(archive_entry_gname(e), archive_entry_gid(e)),
+                        archive_entry_filetype(e) == AE_IFLNK ? archive_entry_symlink(e) : nullptr);
         if (archive_entry_is_encrypted(e) && !error.size()) error = "The archive holds encrypted members";
     }
     if (read == 0 && !error.empty() && archive_format(r) == ARCHIVE_FORMAT_RAW) {

@@ -211,3 +211,20 @@ TEST_F(LibarchiveE2E, ALongExtractionShowsItsProgressAndStopsOnEsc) {
         << s.screen();
     EXPECT_TRUE(bytesOf(s.work / "out" / "big.txt") == bytesOf(s.work / "big.txt"));
 }
+
+// The info panel shows a member's mode, owner and group as stored, and a
+// symbolic link member with its target.
+TEST_F(LibarchiveE2E, TheInfoPanelShowsAMembersModeAndOwners) {
+    ASSERT_TRUE(sh("cp tree/notes.txt run.sh && ln -s run.sh start && tar --owner=alice:1234 --group=staff:50 "
+                   "--mode=0750 -cf owned.tar run.sh start"));
+    startOn("owned.tar");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("owned.tar\\")) << s.screen();
+    cursorTo("run.sh");
+    s.keys({"C-l"});
+    ASSERT_TRUE(s.waitFor(" INFO ")) << s.screen();
+    ASSERT_TRUE(s.waitFor("-rwxr-x---  alice staff")) << s.screen();
+    cursorTo("start");
+    ASSERT_TRUE(s.waitFor("start -> run.sh")) << s.screen();
+    ASSERT_TRUE(s.waitFor("lrwxr-x---  alice staff")) << s.screen();
+}
