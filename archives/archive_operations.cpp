@@ -113,7 +113,8 @@ Estring extractWithLibarchive(Archive& a, const std::string& member, const std::
     std::vector<std::string> skipped;
     std::string error;
     const ArchiveEntry* entry = findMember(a, onDisk);
-    ExtractionProgress progress(member, a.fileName.c_str(), entry ? entry->size : 0);
+    ExtractionProgress progress(std::string(a.fileName.withBackslash().c_str()) + member, a.tempDir.c_str(),
+                                entry ? entry->size : 0);
     const int code = inDirectory(a.tempDir, [&] {
         return extractLibarchiveMembers(
             a, [&](const std::string& name) { return name == onDisk; }, skipped, error,
