@@ -11,7 +11,7 @@
 #include "archives/member_safety.h"
 #include "platform/break_state.h"
 #include "platform/clock.h"
-#include "platform/files.h"
+#include "platform/private_dir.h"
 #include "platform/unix_entry.h"
 
 namespace {
@@ -223,7 +223,7 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
         if (archive_write_finish_entry(w) < ARCHIVE_WARN && !failed) failed = w;
         // Finishing the entry sets the file to its full size (a sparse
         // file's last hole), so a stopped one would pass for whole: it goes.
-        if (stopped && type == AE_IFREG) sys::forceDelete(name);
+        if (stopped && type == AE_IFREG) sys::removeTree(path);  // below the current directory
         if (failed) {
             const char* text = archive_error_string(failed);
             error = text ? text : "The archive is damaged";
