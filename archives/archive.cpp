@@ -490,3 +490,32 @@ unsigned Archive::first(const char* dir, uint32_t, DirEntry** out) {
 }
 
 unsigned Archive::next(DirEntry** out) { return findNext(out) == 0 ? 0u : 18u; }
+
+uint16_t Archive::ownerIndex(const std::string& name) {
+    for (size_t i = 0; i < ownerNames.size(); ++i)
+        if (ownerNames[i] == name) return static_cast<uint16_t>(i);
+    if (ownerNames.size() >= 0xFFFF) return 0xFFFF;  // more names than any archive holds: none shown
+    ownerNames.push_back(name);
+    return static_cast<uint16_t>(ownerNames.size() - 1);
+}
+
+void Archive::setMemberUnix(const std::string& stored, uint32_t mode, const std::string& owner,
+                            const std::string& group, const char* linkTarget) {
+    MemberUnix& m = memberUnix[stored];
+    m.mode = static_cast<uint16_t>(mode);
+    m.owner = ownerIndex(owner);
+    m.group = ownerIndex(group);
+    if (linkTarget) linkTargets[stored] = linkTarget;
+}
+
+bool Archive::memberDetails(const char* member, sys::UnixEntry& out) const {
+    const auto m = memberUnix.find(member);
+    if (m == memberUnix.end()) return false;
+    out.mode = m->second.mode;
+    out.owner = m->second.owner < ownerNames.size() ? ownerNames[m->second.owner] : std::string();
+    out.group = m->second.group < ownerNames.size() ? ownerNames[m->second.group] : std::string();
+    const auto t = linkTargets.find(member);
+    out.link = t == linkTargets.end() ? sys::LINK_NONE : sys::LINK_SYMBOLIC;
+    out.target = t == linkTargets.end() ? std::string() : t->second;
+    return true;
+}

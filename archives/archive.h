@@ -12,6 +12,9 @@
 // directories that exist only inside member paths show up as well.
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "foundation/estring.h"
 #include "foundation/ptr_list.h"
@@ -165,7 +168,23 @@ public:
     // A libarchive format: listed and extracted, never changed.
     bool readOnly() const override { return type == ARCHIVE_LIBARCHIVE; }
 
+    // The Unix side of libarchive's members, by stored name. Our own five
+    // formats keep none, so it lives here rather than in every entry.
+    struct MemberUnix {
+        uint16_t mode = 0;   // st_mode: type and permission bits
+        uint16_t owner = 0;  // indexes into ownerNames
+        uint16_t group = 0;
+    };
+    void setMemberUnix(const std::string& stored, uint32_t mode, const std::string& owner,
+                       const std::string& group, const char* linkTarget);
+    bool keepsMemberDetails() const override { return readOnly(); }
+    bool memberDetails(const char* member, sys::UnixEntry& out) const override;
+
 private:
+    uint16_t ownerIndex(const std::string& name);
+    std::unordered_map<std::string, MemberUnix> memberUnix;
+    std::unordered_map<std::string, std::string> linkTargets;  // symbolic link members only
+    std::vector<std::string> ownerNames;
     bool onDisk = false;  // read from fileName, not from bytes in memory
     void read(int onlyFormat);
     void readFrom(int onlyFormat);  // `file` is open; `progress` is optional

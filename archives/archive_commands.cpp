@@ -10,6 +10,7 @@
 #include "archives/archiver_command.h"
 #include "archives/archive_support.h"
 #include "archives/extraction_check.h"
+#include "archives/extraction_progress.h"
 #include "archives/libarchive_reader.h"
 #include "archives/member_safety.h"
 #include "dialogs/dialog.h"
@@ -141,8 +142,8 @@ namespace {
 // The taken entries of a libarchive panel written below the current
 // directory by libarchive itself, untagged as runArchiver untags them: a
 // directory brings every member below it; unsafe names go to skipped.
-int extractInProcess(Archive& a, PanelState& src, const std::string& stem, std::vector<std::string>& skipped,
-                     std::string& error) {
+int extractInProcess(Archive& a, PanelState& src, const std::string& stem, const Estring& target,
+                     std::vector<std::string>& skipped, std::string& error) {
     std::vector<std::string> roots;
     const bool tagged = src.taggedCount > 0;
     for (int i : entriesToTake(src)) {
@@ -153,18 +154,27 @@ int extractInProcess(Archive& a, PanelState& src, const std::string& stem, std::
         roots.push_back(stem + src.entries[i]->name);
     }
     const MemberSafety safety(a);
-    auto wanted = [&](const std::string& name) {
-        bool taken = false;
+    auto taken = [&](const std::string& name) {
         for (const std::string& r : roots)
-            taken = taken || name == r ||
-                    (name.size() > r.size() && name.compare(0, r.size(), r) == 0 && name[r.size()] == '\\');
-        if (taken && safety.unsafeName(name)) {
+            if (name == r ||
+                (name.size() > r.size() && name.compare(0, r.size(), r) == 0 && name[r.size()] == '\\'))
+                return true;
+        return false;
+    };
+    auto wanted = [&](const std::string& name) {
+        if (taken(name) && safety.unsafeName(name)) {
             skipped.push_back(name);
             return false;
         }
-        return taken;
+        return taken(name);
     };
-    return extractLibarchiveMembers(a, wanted, skipped, error);
+    uint64_t total = 0;  // the listing's sizes of what comes out
+    for (int32_t i = 0; i < a.entries.count; ++i)
+        if (!a.entries[i]->name.empty() && taken(MemberSafety::storedName(*a.entries[i])))
+            total += a.entries[i]->size;
+    ExtractionProgress progress(a.fileName.c_str(), target.c_str(), total);
+    return extractLibarchiveMembers(a, wanted, skipped, error,
+                                    [&](uint64_t done) { return progress.update(done); });
 }
 
 }  // namespace
@@ -198,7 +208,7 @@ void extractToDirectory(PanelState* both, int source, const Estring& dest, bool 
     call.archive = hostOf(a->fileName);
     call.watched = &watched;
     std::string readError;  // libarchive's words when it failed
-    const int code = a->readOnly() ? extractInProcess(*a, src, stem, skipped, readError)
+    const int code = a->readOnly() ? extractInProcess(*a, src, stem, dest, skipped, readError)
                                    : runArchiver(call, prefix.c_str(), src, record, true, a, &skipped);
     if (code == 2 && a->readOnly()) watched.stopped = true;
     setCurrentPath(dest);

@@ -18,6 +18,7 @@
 #include "archives/archiver_command.h"
 #include "archives/archive_support.h"
 #include "archives/extraction_check.h"
+#include "archives/extraction_progress.h"
 #include "archives/libarchive_reader.h"
 #include "archives/member_safety.h"
 #include "commands/macros.h"
@@ -111,9 +112,13 @@ Estring extractWithLibarchive(Archive& a, const std::string& member, const std::
                               const std::string& tempHost) {
     std::vector<std::string> skipped;
     std::string error;
+    const ArchiveEntry* entry = findMember(a, onDisk);
+    ExtractionProgress progress(std::string(a.fileName.withBackslash().c_str()) + member, a.tempDir.c_str(),
+                                entry ? entry->size : 0);
     const int code = inDirectory(a.tempDir, [&] {
         return extractLibarchiveMembers(
-            a, [&](const std::string& name) { return name == onDisk; }, skipped, error);
+            a, [&](const std::string& name) { return name == onDisk; }, skipped, error,
+            [&](uint64_t done) { return progress.update(done); });
     });
     sys::confineTree(tempHost);
     const Estring copy = a.tempDir.withBackslash() + onDisk.c_str();

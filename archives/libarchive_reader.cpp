@@ -11,6 +11,7 @@
 #include "archives/member_safety.h"
 #include "platform/break_state.h"
 #include "platform/clock.h"
+#include "platform/private_dir.h"
 #include "platform/unix_entry.h"
 
 namespace {
@@ -73,6 +74,15 @@ bool plainRaw(struct archive* r) {
     return archive_format(r) == ARCHIVE_FORMAT_RAW && archive_filter_count(r) <= 1;
 }
 
+// The member's mode with its type; ar stores none, and its members are files.
+uint32_t ownMode(struct archive_entry* e) {
+    const uint32_t mode = archive_entry_mode(e);
+    return (mode & AE_IFMT) ? mode : (mode | AE_IFREG);
+}
+
+// The stored user or group name, or its number when the archive has none.
+std::string ownerName(const char* name, la_int64_t id) { return name && *name ? name : std::to_string(id); }
+
 }  // namespace
 
 bool readLibarchiveArchive(Archive& a) {
@@ -105,6 +115,9 @@ bool readLibarchiveArchive(Archive& a) {
         if (archive_entry_mtime_is_set(e)) sys::toPacked(archive_entry_mtime(e), fields.date, fields.time);
         std::string buffer = name;
         a.addMember(buffer.data(), fields, MEMBER_DIR_WHOLE);
+        a.setMemberUnix(name, ownMode(e), ownerName(archive_entry_uname(e), archive_entry_uid(e)),
+                        ownerName(archive_entry_gname(e), archive_entry_gid(e)),
+                        archive_entry_filetype(e) == AE_IFLNK ? archive_entry_symlink(e) : nullptr);
         if (archive_entry_is_encrypted(e) && !error.size()) error = "The archive holds encrypted members";
     }
     if (read == 0 && !error.empty() && archive_format(r) == ARCHIVE_FORMAT_RAW) {
@@ -125,7 +138,8 @@ bool readLibarchiveArchive(Archive& a) {
 }
 
 int extractLibarchiveMembers(const Archive& a, const std::function<bool(const std::string&)>& wanted,
-                             std::vector<std::string>& skipped, std::string& error) {
+                             std::vector<std::string>& skipped, std::string& error,
+                             const std::function<bool(uint64_t)>& progress) {
     struct archive* r = openReader(a);
     if (!r) {
         error = "Unable to open";
@@ -139,8 +153,10 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
                                           ARCHIVE_EXTRACT_SECURE_NODOTDOT |
                                           ARCHIVE_EXTRACT_SECURE_NOABSOLUTEPATHS | ARCHIVE_EXTRACT_UNLINK);
     int result = 0;
+    uint64_t written = 0;
+    bool stopped = false;
     for (;;) {
-        if (sys::busyState.load() == sys::BUSY_BREAK) {
+        if (stopped || sys::busyState.load() == sys::BUSY_BREAK) {
             result = 2;
             break;
         }
@@ -197,10 +213,17 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
                 failed = w;  // a full disk, say: the half-written file is found by its size
                 break;
             }
-            if (sys::busyState.load() == sys::BUSY_BREAK) break;
+            written += size;
+            if (sys::busyState.load() == sys::BUSY_BREAK || (progress && !progress(written))) {
+                stopped = true;
+                break;
+            }
         }
         if (drc < ARCHIVE_WARN) failed = r;
         if (archive_write_finish_entry(w) < ARCHIVE_WARN && !failed) failed = w;
+        // Finishing the entry sets the file to its full size (a sparse
+        // file's last hole), so a stopped one would pass for whole: it goes.
+        if (stopped && type == AE_IFREG) sys::removeTree(path);  // below the current directory
         if (failed) {
             const char* text = archive_error_string(failed);
             error = text ? text : "The archive is damaged";

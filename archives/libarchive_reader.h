@@ -4,6 +4,7 @@
 // ar (and .deb), rpm, cab, xar, RAR 5, and a single compressed file, which
 // lists as its one decompressed member. Listing and extracting both read the
 // archive from its start; nothing here changes an archive.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ bool readLibarchiveArchive(Archive& a);
 // path is written through a symbolic link and set-user-ID bits are dropped.
 // 0 on success, else 1 with libarchive's error text (or the name of an
 // encrypted member, which is not written) in `error`; 2 when the user
-// stopped it with the break key.
+// stopped it with the break key, or `progress` (given the bytes written so
+// far, after every block) returned false.
 int extractLibarchiveMembers(const Archive& a, const std::function<bool(const std::string&)>& wanted,
-                             std::vector<std::string>& skipped, std::string& error);
+                             std::vector<std::string>& skipped, std::string& error,
+                             const std::function<bool(uint64_t)>& progress = nullptr);

@@ -238,7 +238,7 @@ void drawInfo(PanelState& p) {
             ++row;
         }
     }
-    if (!o.archive && row + kCursorEntryRows < page.lastRow) {
+    if ((!o.archive || o.archive->keepsMemberDetails()) && row + kCursorEntryRows < page.lastRow) {
         cursorEntryRow[p.side & 1] = row;
         drawCursorEntry(page, o, row);
         row += kCursorEntryRows + 1;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "foundation/estring.h"
+#include "platform/unix_entry.h"
 
 struct DirEntry;
 
@@ -34,6 +35,16 @@ public:
     virtual void typeName(Estring& out) const = 0;
     // Its members can only be read: a change is refused before any question.
     virtual bool readOnly() const { return false; }
+    // The mode, owner, group and link target a member was stored with
+    // (`member` its path inside, no leading backslash); false when the
+    // format keeps none.
+    // The format stores them, so the info panel has a place for them.
+    virtual bool keepsMemberDetails() const { return false; }
+    virtual bool memberDetails(const char* member, sys::UnixEntry& out) const {
+        (void)member;
+        (void)out;
+        return false;
+    }
 };
 
 // Opens `file` as a listing source inside `outer` (none for a disk file); null

@@ -9,8 +9,8 @@
 // '@' for a symbolic link, '!' for one whose target is missing, 0 otherwise.
 char linkMark(const DirEntry& e);
 
-// Looks the entry up on disk; false for an archive listing or an entry that
-// is gone.
+// Looks the entry up on disk, or in the archive that lists it; false for an
+// archive format that keeps no modes and owners or an entry that is gone.
 bool entryUnixDetails(const PanelState& p, const DirEntry& e, sys::UnixEntry& out);
 
 // "name -> target" for a symbolic link, the name otherwise.

@@ -286,3 +286,36 @@ TEST(LibarchiveDamage, ATruncatedArchiveListsWhatCouldBeRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// Stopped in the middle of a member: 2, and the file it was writing is gone
+// rather than left at its full size with a hole where the rest would be.
+TEST(LibarchiveStop, AStoppedMemberIsNotLeftBehind) {
+    TempDir t;
+    writeFile(t.host("src/big.txt"), std::string(3000000, 'b'));
+    ASSERT_TRUE(run(t.host("src"), "tar -cJf ../big.tar.xz big.txt"));
+    Archive a(systemPath(t.host("big.tar.xz")).c_str(), nullptr);
+    ASSERT_EQ(a.status, 0);
+    fs::create_directories(t.host("out"));
+    std::error_code ec;
+    fs::path saved = fs::current_path(ec);
+    if (ec) saved = fs::temp_directory_path();
+    ASSERT_EQ(chdir(t.host("out").c_str()), 0);
+    std::vector<std::string> skipped;
+    std::string error;
+    uint64_t seen = 0;
+    const int r = extractLibarchiveMembers(
+        a, [](const std::string&) { return true; }, skipped, error,
+        [&](uint64_t done) {
+            seen = done;
+            return false;
+        });
+    ASSERT_EQ(chdir(saved.c_str()), 0);
+    EXPECT_EQ(r, 2);
+    EXPECT_GT(seen, 0u);
+    EXPECT_LT(seen, 3000000u);
+    EXPECT_FALSE(fs::exists(t.host("out/big.txt")));
+}
+
+}  // namespace

@@ -174,3 +174,57 @@ TEST_F(LibarchiveE2E, AnEditedMemberIsKeptAndTheArchiveLeftAsItWas) {
 }
 
 }  // namespace
+
+// A long decompression shows its window with a bar; Esc stops it and leaves
+// no file of the member's name; run again to the end, the bytes are whole.
+// Base64 text keeps xz's decoder busy on literals for a few seconds.
+TEST_F(LibarchiveE2E, ALongExtractionShowsItsProgressAndStopsOnEsc) {
+    ASSERT_TRUE(sh("head -c 60M /dev/urandom | base64 -w 76 > big.txt && XZ_OPT='-T0 -1' tar -cJf big.tar.xz big.txt"));
+    startOn("big.tar.xz");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("big.tar.xz\\", 20000)) << s.screen();
+    cursorTo("big.txt");
+    auto noneUnderOut = [&] {
+        for (const auto& e : e2e::fs::directory_iterator(s.work / "out"))
+            ADD_FAILURE() << "left in the target: " << e.path().filename();
+    };
+
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor(" to")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Extracting")) << s.screen();
+    ASSERT_TRUE(s.waitFor("\u2588")) << s.screen();  // some of the bar filled
+    EXPECT_NE(s.screen().find("\u2591"), std::string::npos) << s.screen();
+    s.keys({"Escape"});
+    ASSERT_TRUE(s.waitGone("Extracting")) << s.screen();
+    s.keys({"Enter"});  // the member not extracted, named
+    ASSERT_TRUE(s.waitFor("5Copy")) << s.screen();
+    noneUnderOut();
+
+    s.keys({"F5"});
+    ASSERT_TRUE(s.waitFor(" to")) << s.screen();
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("Extracting")) << s.screen();
+    ASSERT_TRUE(s.waitGone("Extracting", 30000)) << s.screen();
+    ASSERT_TRUE(s.waitUntil([&](const std::string&) { return e2e::fs::exists(s.work / "out" / "big.txt"); },
+                            "big.txt extracted"))
+        << s.screen();
+    EXPECT_TRUE(bytesOf(s.work / "out" / "big.txt") == bytesOf(s.work / "big.txt"));
+}
+
+// The info panel shows a member's mode, owner and group as stored, and a
+// symbolic link member with its target.
+TEST_F(LibarchiveE2E, TheInfoPanelShowsAMembersModeAndOwners) {
+    ASSERT_TRUE(sh("cp tree/notes.txt run.sh && ln -s run.sh start && tar --owner=alice:1234 --group=staff:50 "
+                   "--mode=0750 -cf owned.tar run.sh start"));
+    startOn("owned.tar");
+    s.keys({"Enter"});
+    ASSERT_TRUE(s.waitFor("owned.tar\\")) << s.screen();
+    cursorTo("run.sh");
+    s.keys({"C-l"});
+    ASSERT_TRUE(s.waitFor(" INFO ")) << s.screen();
+    ASSERT_TRUE(s.waitFor("-rwxr-x---  alice staff")) << s.screen();
+    cursorTo("start");
+    ASSERT_TRUE(s.waitFor("start -> run.sh")) << s.screen();
+    ASSERT_TRUE(s.waitFor("lrwxr-x---  alice staff")) << s.screen();
+}
