@@ -210,19 +210,19 @@ TEST(LibarchiveSafety, NothingIsWrittenOutsideTheTarget) {
     TempDir t;
     fs::create_directories(t.host("outside"));
     fs::create_directories(t.host("work/target"));
-    writeFile(t.host("work/spec"),
+    writeFile(t.host("work/manifest"),
               "#mtree\n"
-              "../evil type=file contents=spec\n"
+              "../evil type=file contents=manifest\n"
               "link type=link link=" +
                   t.host("outside") +
                   "\n"
-                  "link/pwned type=file contents=spec\n"
+                  "link/pwned type=file contents=manifest\n"
                   "fifo type=fifo\n"
-                  "suid type=file mode=4755 contents=spec\n"
-                  "ok.txt type=file contents=spec\n");
+                  "suid type=file mode=4755 contents=manifest\n"
+                  "ok.txt type=file contents=manifest\n");
     writeFile(t.host("work/abs"), "abs");
     ASSERT_TRUE(run(t.host("work"), "tar -cPf abs.tar '" + t.host("work/abs") + "'"));
-    ASSERT_TRUE(run(t.host("work"), "bsdtar -cPf evil.tar @spec @abs.tar"));
+    ASSERT_TRUE(run(t.host("work"), "bsdtar -cPf evil.tar @manifest @abs.tar"));
     fs::remove(t.host("work/abs"));
 
     Archive a(systemPath(t.host("work/evil.tar")).c_str(), nullptr);
@@ -238,7 +238,7 @@ TEST(LibarchiveSafety, NothingIsWrittenOutsideTheTarget) {
     EXPECT_FALSE(fs::exists(fs::symlink_status(t.host("work/target/fifo"))));
     ASSERT_TRUE(fs::exists(t.host("work/target/suid")));
     EXPECT_EQ(fs::status(t.host("work/target/suid")).permissions() & fs::perms::set_uid, fs::perms::none);
-    EXPECT_EQ(readFile(t.host("work/target/ok.txt")), readFile(t.host("work/spec")));
+    EXPECT_EQ(readFile(t.host("work/target/ok.txt")), readFile(t.host("work/manifest")));
     std::set<std::string> left(skipped.begin(), skipped.end());
     EXPECT_TRUE(left.count("fifo"));
 }

@@ -89,13 +89,13 @@ TEST_F(LibarchiveE2E, AGzFileShowsItsOneMember) {
 // a file through it are taken with everything: nothing lands outside out.
 TEST_F(LibarchiveE2E, HostileMembersWriteNothingOutsideTheTarget) {
     e2e::fs::create_directories(s.work / "outside");
-    std::ofstream(s.work / "spec") << "#mtree\n"
-                                   << "../evil type=file contents=spec\n"
+    std::ofstream(s.work / "manifest") << "#mtree\n"
+                                   << "../evil type=file contents=manifest\n"
                                    << "link type=link link=" << (s.work / "outside").string() << "\n"
-                                   << "link/pwned type=file contents=spec\n"
-                                   << "ok.txt type=file contents=spec\n";
+                                   << "link/pwned type=file contents=manifest\n"
+                                   << "ok.txt type=file contents=manifest\n";
     std::ofstream(s.work / "abs") << "abs";
-    ASSERT_TRUE(sh("tar -cPf abs.tar \"$PWD/abs\" && bsdtar -cPf evil.tar @spec @abs.tar && rm abs"));
+    ASSERT_TRUE(sh("tar -cPf abs.tar \"$PWD/abs\" && bsdtar -cPf evil.tar @manifest @abs.tar && rm abs"));
     startOn("evil.tar");
     s.keys({"Enter"});
     ASSERT_TRUE(s.waitFor("2 members left out")) << s.screen();
