@@ -83,6 +83,12 @@ uint32_t ownMode(struct archive_entry* e) {
 // The stored user or group name, or its number when the archive has none.
 std::string ownerName(const char* name, la_int64_t id) { return name && *name ? name : std::to_string(id); }
 
+// libarchive's own words for what went wrong with a reader or writer.
+std::string errorText(struct archive* failed) {
+    const char* text = archive_error_string(failed);
+    return text ? text : "The archive is damaged";
+}
+
 }  // namespace
 
 bool readLibarchiveArchive(Archive& a) {
@@ -95,8 +101,7 @@ bool readLibarchiveArchive(Archive& a) {
         const int rc = archive_read_next_header(r, &e);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) {
-            const char* text = archive_error_string(r);
-            error = text ? text : "The archive is damaged";
+            error = errorText(r);
             break;
         }
         if (read == 0 && plainRaw(r)) {
@@ -164,8 +169,7 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
         const int rc = archive_read_next_header(r, &e);
         if (rc == ARCHIVE_EOF) break;
         if (rc < ARCHIVE_WARN) {
-            const char* text = archive_error_string(r);
-            error = text ? text : "The archive is damaged";
+            error = errorText(r);
             result = 1;
             break;
         }
@@ -225,8 +229,7 @@ int extractLibarchiveMembers(const Archive& a, const std::function<bool(const st
         // file's last hole), so a stopped one would pass for whole: it goes.
         if (stopped && type == AE_IFREG) sys::removeTree(path);  // below the current directory
         if (failed) {
-            const char* text = archive_error_string(failed);
-            error = text ? text : "The archive is damaged";
+            error = errorText(failed);
             result = 1;
             break;
         }
